@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace vx {
+
+// Modal alerts shown to the administrator. Each has a fixed title and text.
+class Alerts {
+public:
+    virtual ~Alerts() = default;
+
+    // One default button (usually "OK"); returns when the alert is closed.
+    virtual void showAlert(const std::string &title, const std::string &text, const std::string &button = "OK") = 0;
+
+    // The two-button form; true when the administrator chose `yesButton`.
+    virtual bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton = "Yes",
+                          const std::string &noButton = "No") = 0;
+};
+
+} // namespace vx

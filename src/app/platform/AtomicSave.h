@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+struct IoResult {
+    bool ok = false;
+    std::string error; // the system's text when !ok
+
+    explicit operator bool() const { return ok; }
+};
+
+// The one way the program writes a file: a temporary file in the same folder,
+// flushed to disk, then renamed over the old one, so a failed write leaves the
+// old file as it was. `mode`, when given, is set before the rename.
+IoResult saveFileAtomically(const std::filesystem::path &path, std::string_view contents,
+                            std::optional<std::filesystem::perms> mode = std::nullopt);
+
+} // namespace vx

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "transport/RConResult.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vx {
+
+// One request/reply exchange with a game server: up to three transmissions,
+// repeated only after a timeout, one socket opened and closed per exchange.
+class RCon final {
+public:
+    RCon() = delete;
+
+    // Blocks the calling thread until the exchange ends. Only the low 16 bits
+    // of the port are used. Text is UTF-8; it travels as Windows-1252.
+    static RConReply sendTo(const std::string &host, std::int64_t port, const std::string &password,
+                            const std::string &command);
+
+    static std::string resultStr(RConResult code);
+};
+
+// The exchange as a value, so that callers can be handed another one in tests.
+using RConExchange = std::function<RConReply(const std::string &host, std::int64_t port,
+                                             const std::string &password, const std::string &command)>;
+
+inline RConExchange defaultExchange() { return &RCon::sendTo; }
+
+} // namespace vx

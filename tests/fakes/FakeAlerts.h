@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/platform/Alerts.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace vx::test {
+
+// Records every alert; answers Yes/No questions from a queue (No when empty).
+class FakeAlerts final : public Alerts {
+public:
+    struct Shown {
+        std::string title;
+        std::string text;
+        std::string button; // for a question: the Yes button's text
+        bool question = false;
+    };
+
+    void showAlert(const std::string &title, const std::string &text, const std::string &button) override
+    {
+        shown.push_back({title, text, button, false});
+    }
+
+    bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton,
+                  const std::string &) override
+    {
+        shown.push_back({title, text, yesButton, true});
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> result;
+        for (const auto &s : shown)
+            result.push_back(s.title);
+        return result;
+    }
+
+    std::vector<Shown> shown;
+    std::deque<bool> answers;
+};
+
+} // namespace vx::test
