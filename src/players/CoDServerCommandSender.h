@@ -1,0 +1,20 @@
+#pragma once
+
+#include "connection/CoDServer.h"
+#include "players/CommandSender.h"
+
+namespace vx {
+
+// Hands the Players tab's commands to the one server connection.
+class CoDServerCommandSender final : public CommandSender {
+public:
+    explicit CoDServerCommandSender(CoDServer &server) : m_server(server) {}
+
+    RConReply sendCommand(const std::string &command) override { return m_server.sendCommand(command); }
+    bool isConnected() const override { return m_server.isConnected(); }
+
+private:
+    CoDServer &m_server;
+};
+
+} // namespace vx

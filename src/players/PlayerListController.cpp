@@ -1,0 +1,107 @@
+#include "players/PlayerListController.h"
+
+#include "app/platform/Preferences.h"
+#include "players/CommandSender.h"
+#include "players/PlayerTable.h"
+#include "players/TeamStatus.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace vx {
+
+PlayerListController::PlayerListController(CommandSender &server, PlayerTable &table, Scheduler &scheduler,
+                                           Preferences &preferences, PlayersTabShown playersTabShown)
+    : m_server(server), m_table(table), m_scheduler(scheduler), m_preferences(preferences),
+      m_playersTabShown(std::move(playersTabShown)), m_self(std::make_shared<PlayerListController *>(this))
+{
+}
+
+PlayerListController::~PlayerListController()
+{
+    m_scheduler.stopTimer(m_timer);
+}
+
+void PlayerListController::updatePlayerList()
+{
+    if (!m_server.isConnected())
+        return;
+    if (!m_playersTabShown || !m_playersTabShown())
+        return;
+
+    // Every refresh that gets this far restarts the countdown.
+    setupAutoupdatePlayerTimer();
+
+    const RConReply reply = m_server.sendCommand("teamstatus");
+    if (!reply.ok())
+        return;
+
+    const std::vector<PlayerInst> selected = m_table.selectedRows();
+    std::vector<PlayerInst> rows = parseTeamStatus(reply.text);
+    const std::vector<std::size_t> reselect = rowsToReselect(rows, selected);
+    m_table.showRows(std::move(rows), reselect);
+}
+
+void PlayerListController::updatePlayerListAfter(std::chrono::milliseconds delay)
+{
+    std::weak_ptr<PlayerListController *> self = m_self;
+    m_scheduler.postDelayed(delay, [self] {
+        if (const auto alive = self.lock())
+            (*alive)->updatePlayerList();
+    });
+}
+
+std::vector<std::size_t> PlayerListController::rowsToReselect(const std::vector<PlayerInst> &rows,
+                                                              const std::vector<PlayerInst> &previouslySelected)
+{
+    std::vector<std::size_t> result;
+    if (previouslySelected.empty())
+        return result;
+    std::unordered_set<std::string> keys;
+    keys.reserve(previouslySelected.size());
+    for (const auto &row : previouslySelected)
+        keys.insert(row.selectionKey());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (keys.count(rows[i].selectionKey()) != 0)
+            result.push_back(i);
+    return result;
+}
+
+void PlayerListController::setupAutoupdatePlayerTimer()
+{
+    m_scheduler.stopTimer(m_timer);
+    m_timer = kNoTimer;
+    if (!autoUpdateEnabled())
+        return;
+    const std::chrono::seconds interval(autoUpdateSeconds());
+    m_timer = m_scheduler.startTimer(interval, true, [this] { updatePlayerList(); });
+}
+
+void PlayerListController::autoupdatePlayerChanged(bool enabled)
+{
+    m_preferences.setBool(kAutoUpdateKey, enabled);
+    setupAutoupdatePlayerTimer();
+}
+
+void PlayerListController::autoupdatePlayerTimeChanged(long long seconds)
+{
+    m_preferences.setInt(kAutoUpdateTimeKey, seconds);
+    setupAutoupdatePlayerTimer();
+}
+
+bool PlayerListController::autoUpdateEnabled() const
+{
+    return m_preferences.boolValue(kAutoUpdateKey);
+}
+
+long long PlayerListController::autoUpdateSeconds() const
+{
+    return std::clamp(m_preferences.intValue(kAutoUpdateTimeKey), kMinimumIntervalSeconds, kMaximumIntervalSeconds);
+}
+
+bool PlayerListController::isAutoUpdateTimerRunning() const
+{
+    return m_timer != kNoTimer && m_scheduler.isTimerActive(m_timer);
+}
+
+} // namespace vx

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/platform/Scheduler.h"
+#include "players/PlayerInst.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vx {
+
+class CommandSender;
+class PlayerTable;
+class Preferences;
+
+// Keeps the Players tab's list in step with the server: on demand, on a
+// repeating timer the administrator can switch on, and after player commands.
+class PlayerListController final {
+public:
+    // Whether the tab view shows the "Players" tab right now.
+    using PlayersTabShown = std::function<bool()>;
+
+    static constexpr const char *kAutoUpdateKey = "autoUpdatePlayers";
+    static constexpr const char *kAutoUpdateTimeKey = "autoUpdatePlayersTime";
+    // Shorter intervals would keep the server busy answering teamstatus.
+    static constexpr long long kMinimumIntervalSeconds = 5;
+    // A day; keeps the timer's milliseconds far from overflowing.
+    static constexpr long long kMaximumIntervalSeconds = 86400;
+
+    PlayerListController(CommandSender &server, PlayerTable &table, Scheduler &scheduler, Preferences &preferences,
+                         PlayersTabShown playersTabShown);
+    ~PlayerListController();
+    PlayerListController(const PlayerListController &) = delete;
+    PlayerListController &operator=(const PlayerListController &) = delete;
+
+    // Reads "teamstatus" into the table, keeping the selection. Does nothing
+    // while not connected or while another tab is shown; a failed exchange
+    // leaves the rows and the selection as they were.
+    void updatePlayerList();
+    void refreshPlayersButtonPressed() { updatePlayerList(); }
+    // Same as updatePlayerList, run after `delay` unless this controller is gone by then.
+    void updatePlayerListAfter(std::chrono::milliseconds delay);
+
+    // (Re)starts or stops the auto-refresh timer from the preferences.
+    void setupAutoupdatePlayerTimer();
+    void autoupdatePlayerChanged(bool enabled);
+    void autoupdatePlayerTimeChanged(long long seconds);
+
+    bool autoUpdateEnabled() const;
+    // The interval in use: the preference, held between the two bounds.
+    long long autoUpdateSeconds() const;
+    bool isAutoUpdateTimerRunning() const;
+
+    // Indices of `rows` whose selection key is among those of `previouslySelected`.
+    static std::vector<std::size_t> rowsToReselect(const std::vector<PlayerInst> &rows,
+                                                   const std::vector<PlayerInst> &previouslySelected);
+
+private:
+    CommandSender &m_server;
+    PlayerTable &m_table;
+    Scheduler &m_scheduler;
+    Preferences &m_preferences;
+    PlayersTabShown m_playersTabShown;
+    TimerId m_timer = kNoTimer;
+    // Delayed refreshes hold only a weak link, so one that outlives us does nothing.
+    std::shared_ptr<PlayerListController *> m_self;
+};
+
+} // namespace vx

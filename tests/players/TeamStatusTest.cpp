@@ -1,0 +1,85 @@
+#include "players/TeamStatus.h"
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+struct ParseCase {
+    const char *label;
+    const char *reply;
+    std::vector<PlayerInst> rows;
+};
+
+PlayerInst row(std::string id, std::string score, std::string ping, std::string guid, std::string name,
+               std::string team, std::string address)
+{
+    return {std::move(id), std::move(name), std::move(guid), std::move(address),
+            std::move(team), std::move(score), std::move(ping)};
+}
+
+const PlayerInst kWolf = row("12", "150", "48", "0123456789abcdef", "Big Bad Wolf", "2", "192.0.2.5:5000");
+
+class TeamStatusParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(TeamStatusParse, YieldsRows)
+{
+    EXPECT_EQ(parseTeamStatus(GetParam().reply), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TeamStatusParse,
+    ::testing::Values(
+        ParseCase{"TwelveTokens", "12 150 48 0123456789abcdef Big Bad Wolf 2 0 192.0.2.5:5000 5 9\n", {kWolf}},
+        ParseCase{"TabsAndDoubleSpaces", "\t12\t150\t48\t0123456789abcdef\tBig  Bad Wolf\t2\t0\t192.0.2.5:5000\t5\t9  ",
+                  {kWolf}},
+        ParseCase{"NineTokens", "12 150 48 0123 Wolf 0 192.0.2.5:5000 5 9\n", {}},
+        ParseCase{"HeadingAndRuler",
+                  "num score ping guid       name            team lastmsg address               qport  rate\n"
+                  "--- ----- ---- ---------- --------------- ---- ------- --------------------- ------ -----\n",
+                  {}},
+        ParseCase{"LeadingZeros", "007 1 2 3 Bond 1 0 192.0.2.7:1 4 5", {row("7", "1", "2", "3", "Bond", "1", "192.0.2.7:1")}},
+        ParseCase{"SignedClientNumberIsNoNumber", "-1 1 2 3 Bond 1 0 192.0.2.7:1 4 5", {}},
+        ParseCase{"Democlient", "  0     0    0      0 democlient              0       0 unknown                 1773  5000\n",
+                  {}},
+        ParseCase{"NameThatBeginsWithDemoclient", "1 0 0 0 democlients 0 0 unknown 1773 5000",
+                  {row("1", "0", "0", "0", "democlients", "0", "unknown")}},
+        ParseCase{"DemoclientWithMoreWords", "1 0 0 0 democlient two 0 0 unknown 1773 5000",
+                  {row("1", "0", "0", "0", "democlient two", "0", "unknown")}}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// A whole reply as a server prints it, colour codes already removed: the map
+// line, the headings, a connecting and a zombie row, a negative port and the
+// blank line after the rows.
+TEST(TeamStatus, ServerReply)
+{
+    const char *reply = "map: mp_nuketown\n"
+                        "num score ping guid       name            team lastmsg address               qport  rate\n"
+                        "--- ----- ---- ---------- --------------- ---- ------- --------------------- ------ -----\n"
+                        "  0     0    0      0 democlient              0       0 unknown                 1773  5000\n"
+                        "  3    10   48 123456 Bob                     2       0 1.2.3.4:28960          12345 25000\n"
+                        "  4     0 CNCT -98765 Mister  Spaced  Out     0     150 198.51.100.2:-3072     4242 25000\n"
+                        " 11     7 ZMBI   4711 ExactlySixteen!!   3    9999 loopback                  77 25000\n"
+                        "\n";
+    const std::vector<PlayerInst> expected{
+        row("3", "10", "48", "123456", "Bob", "2", "1.2.3.4:28960"),
+        row("4", "0", "CNCT", "-98765", "Mister Spaced Out", "0", "198.51.100.2:-3072"),
+        row("11", "7", "ZMBI", "4711", "ExactlySixteen!!", "3", "loopback"),
+    };
+    EXPECT_EQ(parseTeamStatus(reply), expected);
+    EXPECT_TRUE(parseTeamStatus("").empty());
+    EXPECT_TRUE(parseTeamStatus("Server is not running.\n").empty());
+}
+
+TEST(PlayerInst, NumericColumnsSortAsNumbersBeforeText)
+{
+    EXPECT_TRUE(playerValueLess(PlayerColumn::Score, "9", "10"));
+    EXPECT_FALSE(playerValueLess(PlayerColumn::Score, "10", "9"));
+    EXPECT_TRUE(playerValueLess(PlayerColumn::Guid, "-5", "3"));
+    EXPECT_TRUE(playerValueLess(PlayerColumn::Ping, "999", "CNCT"));
+    EXPECT_FALSE(playerValueLess(PlayerColumn::Ping, "CNCT", "999"));
+    EXPECT_TRUE(playerValueLess(PlayerColumn::Name, "10", "9")); // names stay text
+}
+
+} // namespace
+} // namespace vx
