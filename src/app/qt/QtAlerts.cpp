@@ -1,0 +1,66 @@
+#include "app/qt/QtAlerts.h"
+
+#include "app/qt/ModalState.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vx {
+
+namespace {
+
+QString toQt(const std::string &text) { return QString::fromStdString(text); }
+
+// Server replies end up in alerts, so the text is never read as markup.
+void fill(QMessageBox &box, const std::string &title, const std::string &text)
+{
+    box.setObjectName(QtAlerts::objectName());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowTitle(toQt(title));
+#ifdef Q_OS_MACOS
+    // macOS shows no title on a message box: the title leads in bold instead.
+    box.setText(toQt(title));
+    box.setInformativeText(toQt(text));
+#else
+    box.setText(toQt(text));
+#endif
+}
+
+} // namespace
+
+QtAlerts::QtAlerts(ModalState &modal, QWidget *parentWindow) : m_modal(modal), m_parentWindow(parentWindow) {}
+
+void QtAlerts::setParentWindow(QWidget *window) { m_parentWindow = window; }
+
+QString QtAlerts::objectName() { return QStringLiteral("vantorelixAlert"); }
+
+void QtAlerts::showAlert(const std::string &title, const std::string &text, const std::string &button)
+{
+    QMessageBox box(m_parentWindow ? m_parentWindow.data() : QApplication::activeWindow());
+    fill(box, title, text);
+    box.setIcon(QMessageBox::Warning);
+    QPushButton *ok = box.addButton(toQt(button), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    ModalState::Guard open(m_modal);
+    box.exec();
+}
+
+bool QtAlerts::askYesNo(const std::string &title, const std::string &text, const std::string &yesButton,
+                        const std::string &noButton)
+{
+    QMessageBox box(m_parentWindow ? m_parentWindow.data() : QApplication::activeWindow());
+    fill(box, title, text);
+    box.setIcon(QMessageBox::Question);
+    QPushButton *yes = box.addButton(toQt(yesButton), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(toQt(noButton), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    ModalState::Guard open(m_modal);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+} // namespace vx

@@ -1,0 +1,279 @@
+#include "app/qt/ModalState.h"
+#include "app/qt/QtAlerts.h"
+#include "app/qt/QtPaths.h"
+#include "app/qt/QtPreferences.h"
+#include "app/qt/QtScheduler.h"
+
+#include "fakes/TempPaths.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QMessageBox *openAlert() { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }
+
+QPushButton *buttonLabelled(QMessageBox *box, const QString &label)
+{
+    for (QAbstractButton *button : box->buttons())
+        if (button->text() == label)
+            return qobject_cast<QPushButton *>(button);
+    return nullptr;
+}
+
+} // namespace
+
+class QtPlatformTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void timersWaitWhileAnAlertIsOpen();
+    void alertShowsTitleTextAndOneButton();
+    void askYesNo_data();
+    void askYesNo();
+    void oneShotAndRepeatingTimers();
+    void workFromAWorkerRunsOnTheMainThread();
+    void preferencesReadStoredValuesThenDefaults();
+    void dataFolderIsCreatedOnceWithItsParents();
+    void resourcesBesideTheProgramComeFirst();
+};
+
+// Qt delivers timers inside a dialog's nested loop; ours must wait for the close.
+void QtPlatformTest::timersWaitWhileAnAlertIsOpen()
+{
+    vx::ModalState modal;
+    vx::QtAlerts alerts(modal);
+    vx::QtScheduler scheduler(modal);
+
+    std::vector<std::string> events;
+    int repeatingRunsWhileOpen = 0;
+    int runsSoonAfterClose = 0;
+    bool alertOpen = false;
+    QElapsedTimer sinceClose;
+
+    vx::TimerId cancelled = vx::kNoTimer;
+    const vx::TimerId repeating = scheduler.startTimer(25ms, true, [&] {
+        if (alertOpen)
+            ++repeatingRunsWhileOpen;
+        if (sinceClose.isValid() && sinceClose.elapsed() < 15)
+            ++runsSoonAfterClose;
+    });
+    scheduler.startTimer(10ms, false, [&] {
+        events.push_back("alert opens");
+        alertOpen = true;
+        // Not ours: closes the alert once the other timers have come due behind it.
+        QTimer::singleShot(300, [&] {
+            QMessageBox *box = openAlert();
+            QVERIFY(box);
+            scheduler.stopTimer(cancelled);
+            events.push_back("closing");
+            alertOpen = false;
+            sinceClose.start();
+            box->defaultButton()->click();
+        });
+        alerts.showAlert("Busy", "Timers wait");
+        events.push_back("alert closed");
+    });
+    scheduler.startTimer(50ms, false, [&] { events.push_back("one-shot"); });
+    scheduler.postDelayed(60ms, [&] { events.push_back("posted"); });
+    cancelled = scheduler.startTimer(70ms, false, [&] { events.push_back("stopped while held back"); });
+
+    QTRY_VERIFY(sinceClose.isValid() && sinceClose.elapsed() >= 15);
+    scheduler.stopTimer(repeating);
+
+    const std::vector<std::string> expected{"alert opens", "closing", "alert closed", "one-shot", "posted"};
+    QCOMPARE(events, expected);
+    QCOMPARE(repeatingRunsWhileOpen, 0);
+    // It came due about a dozen times behind the alert: one run stands for
+    // all of them, perhaps followed by one regular firing (every 25 ms).
+    QVERIFY2(runsSoonAfterClose >= 1 && runsSoonAfterClose <= 2, qPrintable(QString::number(runsSoonAfterClose)));
+    QVERIFY(!modal.isAlertOpen());
+}
+
+void QtPlatformTest::alertShowsTitleTextAndOneButton()
+{
+    vx::ModalState modal;
+    vx::QtAlerts alerts(modal);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QMessageBox *box = openAlert();
+        QVERIFY(box);
+        QVERIFY(modal.isAlertOpen());
+        QCOMPARE(box->objectName(), vx::QtAlerts::objectName());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Unknown dvar"));
+        QCOMPARE(box->text(), QStringLiteral("<b>not markup</b>"));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->defaultButton()->text(), QStringLiteral("Dismiss"));
+        QVERIFY(box->isModal());
+        seen = true;
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    alerts.showAlert("Unknown dvar", "<b>not markup</b>", "Dismiss");
+    QVERIFY(seen);
+    QVERIFY(!modal.isAlertOpen());
+}
+
+void QtPlatformTest::askYesNo_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes button") << QStringLiteral("Replace") << true;
+    QTest::newRow("no button") << QStringLiteral("Keep") << false;
+    QTest::newRow("return takes the default") << QStringLiteral("Return") << true;
+    QTest::newRow("escape means no") << QStringLiteral("Escape") << false;
+}
+
+void QtPlatformTest::askYesNo()
+{
+    QFETCH(QString, press);
+    QFETCH(bool, answer);
+    vx::ModalState modal;
+    vx::QtAlerts alerts(modal);
+    QTimer::singleShot(0, [&] {
+        QMessageBox *box = openAlert();
+        QVERIFY(box);
+        QCOMPARE(box->buttons().size(), 2);
+        if (press == QLatin1String("Return"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (press == QLatin1String("Escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            buttonLabelled(box, press)->click();
+    });
+    QCOMPARE(alerts.askYesNo("Replace server", "Replace it?", "Replace", "Keep"), answer);
+}
+
+void QtPlatformTest::oneShotAndRepeatingTimers()
+{
+    vx::ModalState modal;
+    vx::QtScheduler scheduler(modal);
+    int oneShotRuns = 0;
+    int repeatingRuns = 0;
+    const vx::TimerId oneShot = scheduler.startTimer(5ms, false, [&] { ++oneShotRuns; });
+    vx::TimerId repeating = vx::kNoTimer;
+    repeating = scheduler.startTimer(5ms, true, [&] {
+        if (++repeatingRuns == 3)
+            scheduler.stopTimer(repeating); // from inside its own callback
+    });
+    QVERIFY(scheduler.isTimerActive(oneShot));
+    QTRY_COMPARE(repeatingRuns, 3);
+    QTest::qWait(30);
+    QCOMPARE(repeatingRuns, 3);
+    QCOMPARE(oneShotRuns, 1);
+    QVERIFY(!scheduler.isTimerActive(oneShot));
+    QVERIFY(!scheduler.isTimerActive(repeating));
+    scheduler.stopTimer(oneShot); // already gone: nothing happens
+    scheduler.stopTimer(vx::kNoTimer);
+}
+
+void QtPlatformTest::workFromAWorkerRunsOnTheMainThread()
+{
+    vx::ModalState modal;
+    vx::QtScheduler scheduler(modal);
+    QVERIFY(scheduler.isMainThread());
+
+    std::atomic<bool> workerSawMain{true};
+    std::atomic<bool> ranOnMain{false};
+    std::atomic<bool> postedOnMain{false};
+    std::atomic<bool> workerDone{false};
+    int valueSetOnMain = 0;
+    int valueSeenByWorker = -1;
+    std::thread worker([&] {
+        workerSawMain = scheduler.isMainThread();
+        scheduler.runOnMainAndWait([&] {
+            ranOnMain = scheduler.isMainThread();
+            valueSetOnMain = 42;
+        });
+        valueSeenByWorker = valueSetOnMain; // the wait orders the two
+        scheduler.postDelayed(0ms, [&] { postedOnMain = scheduler.isMainThread(); });
+        workerDone = true;
+    });
+    QTRY_VERIFY(workerDone.load());
+    worker.join();
+    QTRY_VERIFY(postedOnMain.load());
+    QVERIFY(!workerSawMain);
+    QVERIFY(ranOnMain);
+    QCOMPARE(valueSeenByWorker, 42);
+
+    bool ranAtOnce = false;
+    scheduler.runOnMainAndWait([&] { ranAtOnce = true; });
+    QVERIFY(ranAtOnce);
+}
+
+void QtPlatformTest::preferencesReadStoredValuesThenDefaults()
+{
+    vx::test::TempDir dir;
+    const QString ini = QString::fromStdString((dir.path() / "prefs.ini").string());
+    {
+        vx::QtPreferences prefs(ini);
+        prefs.registerDefaults({{"autoUpdatePlayers", false}, {"autoUpdatePlayersTime", 30LL}, {"name", std::string("x")}});
+        QCOMPARE(prefs.boolValue("autoUpdatePlayers"), false);
+        QCOMPARE(prefs.intValue("autoUpdatePlayersTime"), 30LL);
+        QCOMPARE(prefs.stringValue("name"), std::string("x"));
+        QCOMPARE(prefs.intValue("never registered"), 0LL);
+        QCOMPARE(prefs.stringValue("autoUpdatePlayersTime"), std::string()); // default of another kind
+
+        prefs.setBool("autoUpdatePlayers", true);
+        prefs.setInt("autoUpdatePlayersTime", 45);
+        prefs.setString("name", "Grüße");
+        prefs.setString("autoupdateMapsInterval", "soon");
+    }
+    vx::QtPreferences again(ini); // stored values outlive the instance; defaults do not
+    again.registerDefaults({{"autoupdateMapsInterval", 30LL}});
+    QCOMPARE(again.boolValue("autoUpdatePlayers"), true);
+    QCOMPARE(again.intValue("autoUpdatePlayersTime"), 45LL);
+    QCOMPARE(again.stringValue("name"), std::string("Grüße"));
+    QCOMPARE(again.intValue("autoupdateMapsInterval"), 30LL); // stored text is not a number
+}
+
+void QtPlatformTest::dataFolderIsCreatedOnceWithItsParents()
+{
+    vx::test::TempDir dir;
+    const auto base = dir.path() / "missing" / "parents";
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(base.string()));
+
+    vx::QtPaths paths;
+    std::vector<std::filesystem::path> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = paths.dataFolder(); });
+    for (auto &t : threads)
+        t.join();
+    qputenv("XDG_DATA_HOME", saved);
+
+    const auto expected = base / "Vantorelix Console";
+    QVERIFY(std::filesystem::is_directory(expected));
+    for (const auto &path : seen)
+        QCOMPARE(path, expected);
+    // Computed once: later changes to the environment do not move it.
+    QCOMPARE(paths.dataFolder(), expected);
+    QVERIFY(!paths.loginName().empty());
+}
+
+void QtPlatformTest::resourcesBesideTheProgramComeFirst()
+{
+    const auto beside = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "resources";
+    if (std::filesystem::exists(beside))
+        QSKIP("a resources folder already sits beside the test program");
+    QCOMPARE(vx::QtPaths().resourcesFolder(), std::filesystem::path(VANTORELIX_INSTALLED_RESOURCES));
+    std::filesystem::create_directory(beside);
+    const auto found = vx::QtPaths().resourcesFolder();
+    std::filesystem::remove(beside);
+    QCOMPARE(found, beside);
+}
+
+QTEST_MAIN(QtPlatformTest)
+#include "QtPlatformTest.moc"
