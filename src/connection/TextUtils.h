@@ -1,0 +1,130 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace vx {
+
+// Small helpers on text, dictionaries and output files that every subsystem
+// shares. All text is UTF-8.
+
+// The quoted strings of a server reply, in order, each still wrapped in its
+// double quotes. A backslash before a double quote escapes it; white space
+// right after an opening (or escaped) quote is dropped; an unfinished quoted
+// string at the end is dropped.
+std::vector<std::string> quotedStrings(std::string_view text);
+
+// Removes the game's colour codes (a caret and a digit). The digits are
+// removed one after another, 0 first, so a removal can leave a caret before a
+// digit that was already handled: "^^10" becomes "^0".
+std::string stringByStrippingColorCodes(std::string_view text);
+void stripColorCodesInPlace(std::string &text);
+
+// True when the first occurrence of `prefix` in `text` is at its start; an
+// empty prefix never matches.
+bool startsWithString(std::string_view text, std::string_view prefix);
+
+// Byte-wise comparison with ASCII letters folded to lower case: <0, 0 or >0.
+int caseInsensitiveCompare(std::string_view a, std::string_view b);
+
+// The keys in case-insensitive ascending order; keys that differ only in case
+// come in no promised order relative to each other.
+template <typename T>
+std::vector<std::string> sortedKeys(const std::map<std::string, T> &dictionary)
+{
+    std::vector<std::string> keys;
+    keys.reserve(dictionary.size());
+    for (const auto &entry : dictionary)
+        keys.push_back(entry.first);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const std::string &a, const std::string &b) { return caseInsensitiveCompare(a, b) < 0; });
+    return keys;
+}
+
+template <typename T>
+std::vector<T> valuesSortedByKey(const std::map<std::string, T> &dictionary)
+{
+    std::vector<T> values;
+    values.reserve(dictionary.size());
+    for (const auto &key : sortedKeys(dictionary))
+        values.push_back(dictionary.at(key));
+    return values;
+}
+
+// One argument of formatText: a text, a signed or unsigned integer or a
+// floating-point number.
+class FormatArg final {
+public:
+    enum class Kind { Text, Signed, Unsigned, Floating };
+
+    FormatArg(std::string_view text) : m_kind(Kind::Text), m_text(text) {}
+    FormatArg(const std::string &text) : m_kind(Kind::Text), m_text(text) {}
+    FormatArg(const char *text) : m_kind(Kind::Text), m_text(text ? text : "") {}
+    template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>, int> = 0>
+    FormatArg(T value) : m_kind(Kind::Signed), m_signed(value)
+    {
+    }
+    template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T>, int> = 0>
+    FormatArg(T value) : m_kind(Kind::Unsigned), m_unsigned(value)
+    {
+    }
+    FormatArg(double value) : m_kind(Kind::Floating), m_floating(value) {}
+
+    Kind kind() const { return m_kind; }
+    std::string_view text() const { return m_text; }
+    long long signedValue() const { return m_signed; }
+    unsigned long long unsignedValue() const { return m_unsigned; }
+    double floatingValue() const { return m_floating; }
+
+private:
+    Kind m_kind;
+    std::string_view m_text;
+    long long m_signed = 0;
+    unsigned long long m_unsigned = 0;
+    double m_floating = 0;
+};
+
+// printf-style formatting: %@ and %s take a text (a number is written in
+// decimal), with optional positions ("%2$@"), the "-" flag, a width and a
+// precision counted in characters; %d %i %u %x %X %f %g %e take numbers with
+// the usual flags, width and precision (length modifiers are accepted and
+// ignored); %% is a percent sign. A conversion without an argument writes
+// nothing.
+std::string formatText(std::string_view format, const std::vector<FormatArg> &args);
+
+template <typename... Args>
+std::string formatText(std::string_view format, const Args &...args)
+{
+    return formatText(format, std::vector<FormatArg>{FormatArg(args)...});
+}
+
+// UTF-8 line writers, without byte-order mark; a line ends with one line feed.
+// They write to a stream or append to a buffer (to be saved with
+// saveFileAtomically).
+void writeLine(std::ostream &out, std::string_view text = {});
+void writeLine(std::string &out, std::string_view text = {});
+
+template <typename... Args>
+void writeFormat(std::ostream &out, std::string_view format, const Args &...args)
+{
+    out << formatText(format, args...);
+}
+template <typename... Args>
+void writeFormat(std::string &out, std::string_view format, const Args &...args)
+{
+    out += formatText(format, args...);
+}
+template <typename Sink, typename... Args>
+void writeLineFormat(Sink &out, std::string_view format, const Args &...args)
+{
+    writeLine(out, formatText(format, args...));
+}
+
+} // namespace vx
