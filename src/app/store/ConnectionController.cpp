@@ -1,0 +1,139 @@
+#include "app/store/ConnectionController.h"
+
+#include "app/platform/Preferences.h"
+#include "app/store/ConnectionAreaView.h"
+#include "app/store/SavedServerStore.h"
+#include "app/store/ServerLink.h"
+
+namespace vx {
+
+namespace {
+
+void run(const std::function<void()> &step)
+{
+    if (step)
+        step();
+}
+
+} // namespace
+
+ConnectionController::ConnectionController(ConnectionAreaView &view, ServerLink &server, SavedServerStore &store,
+                                           Preferences &preferences, ConnectionSteps steps)
+    : m_view(view), m_server(server), m_store(store), m_preferences(preferences), m_steps(std::move(steps))
+{
+}
+
+std::string ConnectionController::connectingStatus(const std::string &label)
+{
+    return "Connecting to " + label + "...";
+}
+
+std::string ConnectionController::connectedStatus(const std::string &label, bool ranked)
+{
+    return "Connected to " + label + (ranked ? " (Ranked)" : " (Unranked)");
+}
+
+void ConnectionController::start()
+{
+    m_savedServers = m_store.load();
+    m_view.showSavedServers(m_savedServers);
+    m_view.setStatusText(kNotConnectedStatus);
+    m_view.setWebPageButtonVisible(!m_preferences.stringValue(kWebPageKey).empty());
+    controlTextDidChange();
+}
+
+void ConnectionController::connectToServerWithLabel(const std::string &label, const std::string &host,
+                                                    const std::string &port, const std::string &password)
+{
+    run(m_steps.loadMapList);
+    run(m_steps.loadMessageRotation);
+    run(m_steps.loadPlaylists);
+    run(m_steps.loadMapRotation);
+
+    m_view.setStatusText(connectingStatus(label));
+    m_view.setConnectEnabled(false);
+    m_view.processPendingEvents();
+
+    m_view.setBusy(true);
+    m_server.connectToHost(host, port, password);
+    m_view.setBusy(false);
+    m_view.setConnectEnabled(true);
+
+    if (!m_server.isConnected()) {
+        m_view.setStatusText(kNotConnectedStatus);
+        return;
+    }
+    m_view.setStatusText(connectedStatus(label, m_server.isRanked()));
+    run(m_steps.updatePlayerList);
+    run(m_steps.updateMapList);
+    run(m_steps.autoupdateMapsChanged);
+}
+
+void ConnectionController::connectButtonPressed()
+{
+    connectToServerWithLabel(kQuickConnectLabel, m_view.hostText(), m_view.portText(), m_view.passwordText());
+    m_server.setPasswordTextBox(m_view.passwordField());
+}
+
+void ConnectionController::disconnectButtonPressed()
+{
+    run(m_steps.stopMapTimer);
+    run(m_steps.stopRotation);
+    m_view.setStatusText(kNotConnectedStatus);
+    m_server.disconnect();
+}
+
+void ConnectionController::harbinwellButtonPressed()
+{
+    const std::string address = m_preferences.stringValue(kWebPageKey);
+    if (!address.empty())
+        m_view.openWebPage(address);
+}
+
+void ConnectionController::saveToServerListButtonPressed()
+{
+    m_savedServers[m_view.labelText()] = SavedServer{m_view.hostText(), m_view.portText(), m_view.passwordText()};
+    saveSavedServersList();
+}
+
+void ConnectionController::controlTextDidChange()
+{
+    const bool connectEnabled =
+        !m_view.hostText().empty() && !m_view.portText().empty() && !m_view.passwordText().empty();
+    m_view.setConnectEnabled(connectEnabled);
+    m_view.setSaveEnabled(connectEnabled && !m_view.labelText().empty());
+}
+
+void ConnectionController::deleteSelectedSavedServers()
+{
+    const auto selected = m_view.selectedSavedServers();
+    if (selected.empty())
+        return;
+    for (const auto &label : selected)
+        m_savedServers.erase(label);
+    saveSavedServersList();
+}
+
+void ConnectionController::connectToSavedServerButtonPressed()
+{
+    const auto selected = m_view.selectedSavedServers();
+    if (selected.empty())
+        return;
+    const auto it = m_savedServers.find(selected.back());
+    if (it == m_savedServers.end())
+        return;
+    // Copied: the attempt may redraw the table, and the entry must not change under us.
+    const std::string label = it->first;
+    const SavedServer server = it->second;
+    connectToServerWithLabel(label, server.host, server.port, server.password.value_or(std::string()));
+    m_server.setPasswordTextBox(m_view.savedPasswordField());
+}
+
+void ConnectionController::saveSavedServersList()
+{
+    // A failed write keeps the old file; the list in memory stays as edited.
+    (void)m_store.save(m_savedServers);
+    m_view.showSavedServers(m_savedServers);
+}
+
+} // namespace vx

@@ -1,0 +1,214 @@
+#include "app/store/ConnectionAreaView.h"
+#include "app/store/ConnectionController.h"
+#include "app/store/SavedServerStore.h"
+#include "app/store/ServerLink.h"
+#include "connection/ConnectionViews.h"
+#include "fakes/MemoryPreferences.h"
+#include "fakes/TempPaths.h"
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+struct FakePasswordField final : PasswordFieldView {
+    void setText(const std::string &t) override { text = t; }
+    std::string text;
+};
+
+// Records what the controller does, in order, in one shared log.
+struct Log {
+    std::vector<std::string> events;
+    void add(std::string e) { events.push_back(std::move(e)); }
+};
+
+struct FakeArea final : ConnectionAreaView {
+    explicit FakeArea(Log &log) : log(log) {}
+    std::string labelText() const override { return label; }
+    std::string hostText() const override { return host; }
+    std::string portText() const override { return port; }
+    std::string passwordText() const override { return password; }
+    void setConnectEnabled(bool e) override { connectEnabled = e; }
+    void setSaveEnabled(bool e) override { saveEnabled = e; }
+    void setStatusText(const std::string &t) override
+    {
+        status = t;
+        log.add("status " + t);
+    }
+    void setWebPageButtonVisible(bool v) override { webButtonVisible = v; }
+    void showSavedServers(const SavedServerList &s) override { shown = s; }
+    std::vector<std::string> selectedSavedServers() const override { return selected; }
+    void processPendingEvents() override { log.add(std::string("drawn, connect ") + (connectEnabled ? "on" : "off")); }
+    void setBusy(bool b) override { log.add(b ? "busy" : "idle"); }
+    void openWebPage(const std::string &a) override { opened.push_back(a); }
+    PasswordFieldView *passwordField() override { return &typedPassword; }
+    PasswordFieldView *savedPasswordField() override { return &savedPassword; }
+
+    Log &log;
+    std::string label, host, port, password, status;
+    bool connectEnabled = true, saveEnabled = true, webButtonVisible = true;
+    SavedServerList shown;
+    std::vector<std::string> selected;
+    std::vector<std::string> opened;
+    FakePasswordField typedPassword, savedPassword;
+};
+
+struct FakeServer final : ServerLink {
+    explicit FakeServer(Log &log) : log(log) {}
+    void connectToHost(const std::string &h, const std::string &p, const std::string &pw) override
+    {
+        log.add("connect " + h + ":" + p + " " + pw);
+        connected = answers;
+    }
+    bool isConnected() const override { return connected; }
+    bool isRanked() const override { return ranked; }
+    void disconnect() override
+    {
+        log.add("disconnect");
+        connected = false;
+    }
+    void setPasswordTextBox(PasswordFieldView *f) override { passwordTextBox = f; }
+
+    Log &log;
+    bool answers = true, connected = false, ranked = false;
+    PasswordFieldView *passwordTextBox = nullptr;
+};
+
+class ConnectionControllerTest : public ::testing::Test {
+protected:
+    ConnectionControllerTest()
+    {
+        prefs.registerDefaults({{SavedServerStore::kPassPhraseKey, std::string(SavedServerStore::kDefaultPassPhrase)},
+                                {ConnectionController::kWebPageKey, std::string()}});
+    }
+
+    ConnectionSteps loggingSteps()
+    {
+        auto step = [this](const char *name) { return [this, name] { log.add(name); }; };
+        return {step("loadMapList"),    step("loadMessageRotation"), step("loadPlaylists"),
+                step("loadMapRotation"), step("updatePlayerList"),   step("updateMapList"),
+                step("autoupdateMapsChanged"), step("stopMapTimer"),  step("stopRotation")};
+    }
+
+    test::TempPaths paths;
+    test::MemoryPreferences prefs;
+    Log log;
+    FakeArea area{log};
+    FakeServer server{log};
+    SavedServerStore store{paths.dataFolder() / SavedServerStore::kFileName, prefs, "tester"};
+    ConnectionController controller{area, server, store, prefs, loggingSteps()};
+};
+
+TEST_F(ConnectionControllerTest, ConnectReloadsDrawsThenHandshakesThenRefreshes)
+{
+    area.host = "127.0.0.1", area.port = "28960", area.password = "pw";
+    controller.connectButtonPressed();
+    EXPECT_EQ(log.events, (std::vector<std::string>{
+                              "loadMapList", "loadMessageRotation", "loadPlaylists", "loadMapRotation",
+                              "status Connecting to QuickConnect...", "drawn, connect off", "busy",
+                              "connect 127.0.0.1:28960 pw", "idle", "status Connected to QuickConnect (Unranked)",
+                              "updatePlayerList", "updateMapList", "autoupdateMapsChanged"}));
+    EXPECT_TRUE(area.connectEnabled);
+    EXPECT_EQ(server.passwordTextBox, &area.typedPassword);
+}
+
+TEST_F(ConnectionControllerTest, FailedAttemptStillReloadsAndLeavesConnectEnabled)
+{
+    server.answers = false;
+    area.host = "h", area.port = "1", area.password = "p";
+    controller.connectButtonPressed();
+    EXPECT_EQ(log.events.front(), "loadMapList");
+    EXPECT_EQ(log.events.back(), "status Not connected");
+    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "updatePlayerList"), 0);
+    EXPECT_TRUE(area.connectEnabled);
+}
+
+TEST_F(ConnectionControllerTest, RankedServerAndMissingStepsAreFine)
+{
+    ConnectionController bare{area, server, store, prefs};
+    server.ranked = true;
+    bare.connectToServerWithLabel("Home", "h", "1", "p");
+    EXPECT_EQ(area.status, "Connected to Home (Ranked)");
+    bare.disconnectButtonPressed();
+    EXPECT_EQ(area.status, "Not connected");
+}
+
+TEST_F(ConnectionControllerTest, DisconnectStopsTimerAndRotationThenDisconnects)
+{
+    controller.disconnectButtonPressed();
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"stopMapTimer", "stopRotation", "status Not connected", "disconnect"}));
+}
+
+TEST_F(ConnectionControllerTest, EnablingRulesOfConnectAndSave)
+{
+    struct Case {
+        const char *label, *host, *port, *password;
+        bool connect, save;
+    };
+    for (const Case &c : {Case{"", "h", "1", "p", true, false}, Case{"L", "h", "1", "p", true, true},
+                          Case{"L", "", "1", "p", false, false}, Case{"L", "h", "", "p", false, false},
+                          Case{"L", "h", "1", "", false, false}}) {
+        area.label = c.label, area.host = c.host, area.port = c.port, area.password = c.password;
+        controller.controlTextDidChange();
+        EXPECT_EQ(area.connectEnabled, c.connect) << c.label << c.host << c.port << c.password;
+        EXPECT_EQ(area.saveEnabled, c.save) << c.label << c.host << c.port << c.password;
+    }
+}
+
+TEST_F(ConnectionControllerTest, StartLoadsTheListAndHidesAnEmptyWebPageButton)
+{
+    ASSERT_TRUE(store.save({{"A", {"h", "1", "p"}}}));
+    controller.start();
+    EXPECT_EQ(area.shown.size(), 1u);
+    EXPECT_EQ(area.status, "Not connected");
+    EXPECT_FALSE(area.webButtonVisible);
+    EXPECT_FALSE(area.connectEnabled);
+
+    prefs.setString(ConnectionController::kWebPageKey, "https://example.org/");
+    controller.start();
+    EXPECT_TRUE(area.webButtonVisible);
+    controller.harbinwellButtonPressed();
+    EXPECT_EQ(area.opened, std::vector<std::string>{"https://example.org/"});
+}
+
+TEST_F(ConnectionControllerTest, SaveReplacesAnEntryOfTheSameLabel)
+{
+    controller.start();
+    area.label = "Home", area.host = "h1", area.port = "1", area.password = "p1";
+    controller.saveToServerListButtonPressed();
+    area.host = "h2";
+    controller.saveToServerListButtonPressed();
+    const auto loaded = store.load();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.at("Home"), (SavedServer{"h2", "1", "p1"}));
+    EXPECT_EQ(area.shown, loaded);
+}
+
+TEST_F(ConnectionControllerTest, DeleteRemovesEverySelectedEntry)
+{
+    ASSERT_TRUE(store.save({{"A", {"h", "1", "p"}}, {"B", {"h", "2", "p"}}, {"C", {"h", "3", "p"}}}));
+    controller.start();
+    area.selected = {"A", "C"};
+    controller.deleteSelectedSavedServers();
+    EXPECT_EQ(store.load(), (SavedServerList{{"B", {"h", "2", "p"}}}));
+    EXPECT_EQ(area.shown.size(), 1u);
+}
+
+TEST_F(ConnectionControllerTest, SavedServerConnectUsesTheLastSelectedRow)
+{
+    ASSERT_TRUE(store.save({{"A", {"ha", "1", "pa"}}, {"B", {"hb", "2", std::nullopt}}}));
+    controller.start();
+
+    controller.connectToSavedServerButtonPressed();
+    EXPECT_TRUE(std::find(log.events.begin(), log.events.end(), "loadMapList") == log.events.end());
+
+    area.selected = {"A", "B"};
+    controller.savedServerDoubleClick();
+    EXPECT_NE(std::find(log.events.begin(), log.events.end(), "connect hb:2 "), log.events.end());
+    EXPECT_EQ(area.status, "Connected to B (Unranked)");
+    EXPECT_EQ(server.passwordTextBox, &area.savedPassword);
+}
+
+} // namespace
+} // namespace vx

@@ -1,0 +1,195 @@
+#include "app/store/PasswordCrypto.h"
+#include "app/store/SavedServerStore.h"
+#include "fakes/MemoryPreferences.h"
+#include "fakes/TempPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace vx {
+namespace {
+
+std::string hex(const Bytes &bytes)
+{
+    static const char *digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+std::string readAll(const std::filesystem::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeAll(const std::filesystem::path &p, const std::string &text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Vectors made with `openssl dgst -sha256` and `openssl enc -aes-256-cbc`.
+// They pin the key derivation: a change would lose every stored password.
+struct CryptoVector {
+    const char *name;
+    std::string plain;
+    std::string cipherHex;
+};
+
+class PasswordCryptoVectors : public ::testing::TestWithParam<CryptoVector> {};
+
+TEST_P(PasswordCryptoVectors, EncryptsToTheKnownBytesAndBack)
+{
+    const auto &v = GetParam();
+    const auto cipher = AES256EncryptWithPassword(v.plain, "GrimTesaVun", "tester");
+    ASSERT_TRUE(cipher);
+    EXPECT_EQ(hex(*cipher), v.cipherHex);
+    EXPECT_EQ(cipher->size(), 16 * (v.plain.size() / 16 + 1));
+    EXPECT_EQ(AES256DecryptWithPassword(*cipher, "GrimTesaVun", "tester"), v.plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Known, PasswordCryptoVectors,
+    ::testing::Values(CryptoVector{"Empty", "", "32b29c7ce77e53059583038883ca94d5"},
+                      CryptoVector{"Short", "secret", "205c7518640132ef937831a663c7c3bc"},
+                      CryptoVector{"FullBlockGetsAPaddingBlock", "exactly16bytes!!",
+                                   "7769374b91fb784b8567a7939495c29b02990adc6139ae88788390f7e19b2b91"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PasswordCrypto, KeyIsSha256OfWordPassPhraseAndSalt)
+{
+    const auto key = keyFromPassword("GrimTesaVun", "tester");
+    EXPECT_EQ(hex(Bytes(key.begin(), key.end())), "8be8e7ba84f60b70347465bee1dc6f709623e9caf8637da830d618932f4f86f4");
+}
+
+TEST(PasswordCrypto, WrongKeyOrDamagedBytesGiveNothing)
+{
+    const auto cipher = *AES256EncryptWithPassword(std::string("secret"), "GrimTesaVun", "tester");
+    // Another key almost always breaks the padding; when it happens not to,
+    // the bytes are noise and must still not come back as "secret".
+    EXPECT_NE(AES256DecryptWithPassword(cipher, "GrimTesaVun", "someone"), std::optional<std::string>("secret"));
+    EXPECT_FALSE(AES256DecryptWithPassword(Bytes(cipher.begin(), cipher.begin() + 7), "GrimTesaVun", "tester"));
+    EXPECT_FALSE(AES256DecryptWithPassword(Bytes{}, "GrimTesaVun", "tester"));
+}
+
+TEST(PasswordCrypto, PlainBytesThatAreNotUtf8GiveNothing)
+{
+    for (const Bytes &bad : {Bytes{0xff}, Bytes{0xc0, 0x80}, Bytes{'a', 0xe2, 0x82}, Bytes{0xed, 0xa0, 0x80}}) {
+        const auto cipher = *AES256EncryptWithPassword(bad, "p", "s");
+        EXPECT_FALSE(AES256DecryptWithPassword(cipher, "p", "s")) << hex(bad);
+    }
+    const std::string utf8 = "p\xc3\xa4ss\xe2\x82\xac\xf0\x9f\x98\x80";
+    EXPECT_EQ(AES256DecryptWithPassword(*AES256EncryptWithPassword(utf8, "p", "s"), "p", "s"), utf8);
+}
+
+class SavedServerStoreTest : public ::testing::Test {
+protected:
+    SavedServerStoreTest()
+    {
+        prefs.registerDefaults({{SavedServerStore::kPassPhraseKey, std::string(SavedServerStore::kDefaultPassPhrase)}});
+    }
+
+    std::filesystem::path file() { return paths.dataFolder() / SavedServerStore::kFileName; }
+    SavedServerStore store(const std::string &login = "tester") { return SavedServerStore(file(), prefs, login); }
+
+    test::TempPaths paths;
+    test::MemoryPreferences prefs;
+};
+
+TEST_F(SavedServerStoreTest, SavesAndLoadsBackOwnerOnly)
+{
+    const SavedServerList servers{{"Home", {"127.0.0.1", "28960", "pw"}}, {"No password", {"10.0.0.2", "3074", ""}}};
+    ASSERT_TRUE(store().save(servers));
+    EXPECT_EQ(store().load(), servers);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // The published XML form, password as data, never in the clear.
+    const std::string xml = readAll(file());
+    EXPECT_NE(xml.find("<!DOCTYPE plist"), std::string::npos);
+    EXPECT_NE(xml.find("<key>host</key>"), std::string::npos);
+    EXPECT_NE(xml.find("<data>"), std::string::npos);
+    EXPECT_EQ(xml.find(">pw<"), std::string::npos);
+}
+
+TEST_F(SavedServerStoreTest, FileFromAnotherAccountOrPassPhraseLoadsWithoutPasswords)
+{
+    ASSERT_TRUE(store("someone-else").save({{"Theirs", {"1.2.3.4", "28960", "their secret"}}}));
+    const auto loaded = store().load();
+    ASSERT_EQ(loaded.count("Theirs"), 1u);
+    EXPECT_EQ(loaded.at("Theirs").host, "1.2.3.4");
+    EXPECT_EQ(loaded.at("Theirs").port, "28960");
+    EXPECT_NE(loaded.at("Theirs").password, std::optional<std::string>("their secret"));
+
+    ASSERT_TRUE(store().save({{"Mine", {"h", "1", "secret"}}}));
+    prefs.setString(SavedServerStore::kPassPhraseKey, "changed");
+    EXPECT_NE(store().load().at("Mine").password, std::optional<std::string>("secret"));
+}
+
+TEST_F(SavedServerStoreTest, EntryWithoutPasswordKeepsNone)
+{
+    ASSERT_TRUE(store().save({{"Bare", {"h", "1", std::nullopt}}}));
+    EXPECT_EQ(readAll(file()).find("password"), std::string::npos);
+    EXPECT_EQ(store().load().at("Bare").password, std::nullopt);
+}
+
+TEST_F(SavedServerStoreTest, MissingOrMalformedFileLoadsEmptyAndIsLeftAlone)
+{
+    EXPECT_TRUE(store().load().empty());
+    for (const std::string bad : {"not a plist", "<?xml version=\"1.0\"?><plist><array><string>x</string></array></plist>",
+                                  "<plist><dict><key>a</key>"}) {
+        writeAll(file(), bad);
+        EXPECT_TRUE(store().load().empty()) << bad;
+        EXPECT_EQ(readAll(file()), bad);
+    }
+}
+
+TEST_F(SavedServerStoreTest, OddEntriesAreSkippedOrFilledEmpty)
+{
+    writeAll(file(), R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>Scalar</key><string>not an entry</string>
+  <key>Partial</key><dict><key>host</key><string>h</string><key>port</key><integer>5</integer>
+    <key>password</key><string>plain text is not ours</string></dict>
+</dict></plist>)");
+    const auto loaded = store().load();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.at("Partial"), (SavedServer{"h", "", std::nullopt}));
+}
+
+TEST_F(SavedServerStoreTest, FailedWriteLeavesTheOldFile)
+{
+    ASSERT_TRUE(store().save({{"Old", {"h", "1", "p"}}}));
+    const std::string before = readAll(file());
+
+    // A file-size limit makes the write fail even for root.
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = before.size();
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+    SavedServerList bigger{{"Old", {"h", "1", "p"}}, {"New", {std::string(500, 'x'), "2", "q"}}};
+    const IoResult result = store().save(bigger);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(readAll(file()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(paths.dataFolder()), {}), 1);
+}
+
+} // namespace
+} // namespace vx
