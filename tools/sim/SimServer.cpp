@@ -1,0 +1,274 @@
+#include "SimServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vx {
+
+namespace {
+
+// Large replies leave in small bursts: on loopback a burst bigger than the
+// client's receive buffer would simply be lost.
+constexpr std::size_t kBurst = 16;
+constexpr auto kBurstGap = std::chrono::microseconds(250);
+constexpr auto kFloodTick = std::chrono::milliseconds(1);
+constexpr auto kFloodLimit = std::chrono::seconds(40);
+
+int openUdp(std::uint16_t port, std::uint16_t &bound, std::string &error)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (fd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    int size = 4 * 1024 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        error = "bind 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    bound = ntohs(address.sin_port);
+    return fd;
+}
+
+std::string describe(const SimRequest &request)
+{
+    if (!request.executable())
+        return std::to_string(request.lineLength) + " bytes";
+    return request.command;
+}
+
+} // namespace
+
+SimServer::SimServer(SimConfig config, SimState state)
+    : m_config(std::move(config))
+    , m_state(std::move(state))
+    , m_console(m_state)
+{
+}
+
+SimServer::~SimServer()
+{
+    for (int fd : {m_socket, m_straySocket, m_stopPipe[0], m_stopPipe[1]})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+bool SimServer::open(std::string &error)
+{
+    if (!m_config.transcriptPath.empty() && !m_transcript.open(m_config.transcriptPath)) {
+        error = "cannot write the transcript " + m_config.transcriptPath;
+        return false;
+    }
+    if (::pipe2(m_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    m_socket = openUdp(m_config.port, m_port, error);
+    if (m_socket < 0)
+        return false;
+    if (m_config.faults.strayReply) {
+        std::uint16_t strayPort = 0;
+        m_straySocket = openUdp(0, strayPort, error);
+        if (m_straySocket < 0)
+            return false;
+    }
+    if (auto *netPort = m_state.findDvar("net_port"))
+        netPort->value = std::to_string(m_port);
+    return true;
+}
+
+void SimServer::stop()
+{
+    if (m_stopPipe[1] >= 0) {
+        const char byte = 'x';
+        [[maybe_unused]] const auto written = ::write(m_stopPipe[1], &byte, 1);
+    }
+}
+
+void SimServer::inspect(const std::function<void(const SimState &)> &reader) const
+{
+    std::lock_guard lock(m_mutex);
+    reader(m_state);
+}
+
+std::vector<std::string> SimServer::transcriptLines() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_transcript.lines();
+}
+
+void SimServer::run()
+{
+    while (true) {
+        pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        const int ready = ::poll(fds, 2, pollTimeoutMs(Clock::now()));
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents & POLLIN)
+            return;
+        if (ready > 0 && (fds[0].revents & POLLIN))
+            receiveAll();
+        const auto now = Clock::now();
+        sendDue(now);
+        floodTick(now);
+    }
+}
+
+int SimServer::pollTimeoutMs(Clock::time_point now) const
+{
+    std::optional<Clock::time_point> next;
+    if (!m_outgoing.empty())
+        next = m_outgoing.front().due;
+    if (m_flood && (!next || m_flood->next < *next))
+        next = m_flood->next;
+    if (!next)
+        return -1;
+    if (*next <= now)
+        return 0;
+    // Round up so that the wait never ends just before the due time.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
+    return static_cast<int>(wait.count());
+}
+
+void SimServer::receiveAll()
+{
+    char buffer[2048];
+    while (true) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        // MSG_TRUNC gives the real size, so oversized packets are recognised.
+        const ssize_t size = ::recvfrom(m_socket, buffer, sizeof buffer, MSG_TRUNC,
+                                        reinterpret_cast<sockaddr *>(&from), &length);
+        if (size < 0)
+            return;
+        const auto kept = std::min<std::size_t>(static_cast<std::size_t>(size), sizeof buffer);
+        const std::string_view datagram(buffer, kept);
+        if (static_cast<std::size_t>(size) > sizeof buffer) {
+            std::lock_guard lock(m_mutex);
+            m_transcript.write("#dropped size: " + std::to_string(size) + " bytes");
+            continue;
+        }
+        handle(datagram, from, Clock::now());
+    }
+}
+
+void SimServer::handle(std::string_view datagram, const sockaddr_in &from, Clock::time_point now)
+{
+    m_flood.reset(); // a new request ends a flood
+    std::lock_guard lock(m_mutex);
+    const SimRequest request = simParseRequest(datagram);
+    if (request.kind == SimRequest::Kind::BadSize) {
+        m_transcript.write("#dropped size: " + std::to_string(datagram.size()) + " bytes");
+        return;
+    }
+    if (request.kind == SimRequest::Kind::NotRcon) {
+        m_transcript.write("#dropped header");
+        return;
+    }
+    if (m_requests++ < m_config.faults.ignoreFirst) {
+        m_transcript.write("#dropped ignored: " + describe(request));
+        return;
+    }
+    if (m_config.rateLimit && m_lastProcessed && now - *m_lastProcessed < kRequestSpacing) {
+        m_transcript.write("#dropped rate-limit: " + describe(request));
+        return;
+    }
+    m_lastProcessed = now;
+    if (m_config.faults.refusePassword) {
+        m_transcript.write("#refused: " + describe(request));
+        Outgoing refusal{now + std::chrono::milliseconds(m_config.faults.delayMs), from,
+                         std::string("\xFF\xFF\xFF\xFF\x0A", 5)};
+        m_outgoing.push_back(std::move(refusal));
+        return;
+    }
+    queueReply(answer(request), from, now);
+}
+
+std::vector<std::string> SimServer::answer(const SimRequest &request)
+{
+    SimOutput out;
+    const std::string password = m_state.value("rcon_password");
+    if (password.empty() || request.password.empty() || request.password != password) {
+        m_transcript.write("#refused: " + describe(request));
+        if (password.empty())
+            out.print("The server must set 'rcon_password' for clients to use 'rcon'.\n");
+        else if (request.password.empty())
+            out.print("You must log in with 'rcon login <password>' before using 'rcon'.\n");
+        else
+            out.print("Invalid password.\n");
+    } else if (!request.executable()) {
+        m_transcript.write("#not-executed too-long: " + describe(request));
+    } else {
+        m_transcript.write(request.command);
+        m_console.execute(request.command, out);
+    }
+    std::vector<std::string> datagrams;
+    for (const auto &piece : out.finish())
+        datagrams.push_back(m_writer.frame(piece));
+    return datagrams;
+}
+
+void SimServer::queueReply(std::vector<std::string> datagrams, const sockaddr_in &to, Clock::time_point now)
+{
+    const auto insertAt = [&](int position, std::string bytes) {
+        const auto index = std::min<std::size_t>(static_cast<std::size_t>(position - 1), datagrams.size());
+        datagrams.insert(datagrams.begin() + static_cast<std::ptrdiff_t>(index), std::move(bytes));
+    };
+    if (m_config.faults.badHeaderAt > 0) {
+        std::string bad = m_writer.frame("a datagram with a broken header\n");
+        bad[3] = '\xFE';
+        insertAt(m_config.faults.badHeaderAt, std::move(bad));
+    }
+    if (m_config.faults.zeroDatagramAt > 0)
+        insertAt(m_config.faults.zeroDatagramAt, std::string());
+
+    const auto start = now + std::chrono::milliseconds(m_config.faults.delayMs);
+    if (m_straySocket >= 0)
+        m_outgoing.push_back({start, to, m_writer.frame("a reply from another port\n"), true});
+    for (std::size_t i = 0; i < datagrams.size(); ++i)
+        m_outgoing.push_back({start + kBurstGap * static_cast<int>(i / kBurst), to, std::move(datagrams[i])});
+    if (m_config.faults.flood)
+        m_flood = Flood{to, m_outgoing.back().due + kFloodTick, now + kFloodLimit};
+}
+
+void SimServer::sendDue(Clock::time_point now)
+{
+    while (!m_outgoing.empty() && m_outgoing.front().due <= now) {
+        const Outgoing &next = m_outgoing.front();
+        const int fd = next.fromStray ? m_straySocket : m_socket;
+        ::sendto(fd, next.bytes.data(), next.bytes.size(), 0, reinterpret_cast<const sockaddr *>(&next.to),
+                 sizeof next.to);
+        m_outgoing.pop_front();
+    }
+}
+
+void SimServer::floodTick(Clock::time_point now)
+{
+    if (!m_flood || now < m_flood->next)
+        return;
+    if (now >= m_flood->until) {
+        m_flood.reset();
+        return;
+    }
+    const std::string datagram = m_writer.frame(std::string(SimOutput::kPieceSize, 'f'));
+    for (std::size_t i = 0; i < kBurst; ++i)
+        ::sendto(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr *>(&m_flood->to),
+                 sizeof m_flood->to);
+    m_flood->next = now + kFloodTick;
+}
+
+} // namespace vx

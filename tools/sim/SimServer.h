@@ -1,0 +1,100 @@
+#pragma once
+
+#include "SimConsole.h"
+#include "SimOutput.h"
+#include "SimRequest.h"
+#include "SimState.h"
+#include "SimTranscript.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+// Misbehaviour on demand, for the tests and benchmarks of the console.
+struct SimFaults {
+    int ignoreFirst = 0;        // the first N requests get no reply at all
+    int delayMs = 0;            // every reply leaves this much later
+    bool strayReply = false;    // a datagram from a second port precedes each reply
+    int zeroDatagramAt = 0;     // 1-based position of a zero-length datagram in each reply
+    int badHeaderAt = 0;        // 1-based position of a datagram with a broken header
+    bool flood = false;         // after a reply, keep sending until the next request
+    bool refusePassword = false; // answer every request with FF FF FF FF 0A
+};
+
+struct SimConfig {
+    std::uint16_t port = 0;     // 0: the system picks a free one
+    std::string transcriptPath; // empty: kept in memory only
+    bool rateLimit = true;      // the engine's global 500 ms request spacing
+    SimFaults faults;
+};
+
+// The simulated dedicated server on 127.0.0.1: one UDP socket, one thread
+// running run() until stop(). Replies go only to the address a request came
+// from.
+class SimServer final {
+public:
+    static constexpr auto kRequestSpacing = std::chrono::milliseconds(500);
+
+    SimServer(SimConfig config, SimState state);
+    ~SimServer();
+    SimServer(const SimServer &) = delete;
+    SimServer &operator=(const SimServer &) = delete;
+
+    // Binds the sockets; false with a reason when that fails.
+    bool open(std::string &error);
+    std::uint16_t port() const { return m_port; }
+    void run();
+    // Safe from any thread and from a signal handler.
+    void stop();
+
+    // Reads the state or the transcript while the server runs.
+    void inspect(const std::function<void(const SimState &)> &reader) const;
+    std::vector<std::string> transcriptLines() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Outgoing {
+        Clock::time_point due;
+        sockaddr_in to;
+        std::string bytes;
+        bool fromStray = false;
+    };
+    struct Flood {
+        sockaddr_in to;
+        Clock::time_point next;
+        Clock::time_point until;
+    };
+
+    void receiveAll();
+    void handle(std::string_view datagram, const sockaddr_in &from, Clock::time_point now);
+    std::vector<std::string> answer(const SimRequest &request);
+    void queueReply(std::vector<std::string> datagrams, const sockaddr_in &to, Clock::time_point now);
+    void sendDue(Clock::time_point now);
+    void floodTick(Clock::time_point now);
+    int pollTimeoutMs(Clock::time_point now) const;
+
+    SimConfig m_config;
+    SimState m_state;
+    SimConsole m_console;
+    SimDatagramWriter m_writer;
+    SimTranscript m_transcript;
+    mutable std::mutex m_mutex; // guards the state and the transcript
+    int m_socket = -1;
+    int m_straySocket = -1;
+    int m_stopPipe[2] = {-1, -1};
+    std::uint16_t m_port = 0;
+    int m_requests = 0;
+    std::optional<Clock::time_point> m_lastProcessed;
+    std::deque<Outgoing> m_outgoing;
+    std::optional<Flood> m_flood;
+};
+
+} // namespace vx

@@ -1,0 +1,136 @@
+// vantorelix-sim: a simulated Black Ops dedicated server on 127.0.0.1.
+#include "SimServer.h"
+#include "SimStateFile.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+vx::SimServer *g_server = nullptr; // reached only by the signal handler
+
+void onSignal(int) { g_server->stop(); }
+
+const char *kUsage =
+    "usage: vantorelix-sim --port PORT --password PASSWORD [--state FILE] [--transcript FILE]\n"
+    "                      [--no-rate-limit] [--extra-dvars N] [--ignore-first N] [--delay MS]\n"
+    "                      [--stray-reply] [--zero-datagram-at K] [--bad-header-at K] [--flood]\n"
+    "                      [--refuse-password]\n"
+    "The password may also come from --password-file FILE (first line).\n";
+
+int usage(const std::string &problem)
+{
+    std::fprintf(stderr, "vantorelix-sim: %s\n%s", problem.c_str(), kUsage);
+    return 64;
+}
+
+bool number(const char *text, long long min, long long max, long long &value)
+{
+    char *end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return *text != '\0' && *end == '\0' && value >= min && value <= max;
+}
+
+bool firstLine(const std::string &path, std::string &line)
+{
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char buffer[4096];
+    line = std::fgets(buffer, sizeof buffer, file) ? buffer : "";
+    std::fclose(file);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    vx::SimConfig config;
+    std::string password;
+    bool havePassword = false;
+    bool havePort = false;
+    std::string statePath;
+    long long extraDvars = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        long long value = 0;
+        const auto numeric = [&](long long min, long long max) {
+            return hasValue && number(argv[i + 1], min, max, value) && ++i;
+        };
+        if (option == "--port" && numeric(0, 65535)) {
+            config.port = static_cast<std::uint16_t>(value);
+            havePort = true;
+        } else if (option == "--password" && hasValue) {
+            password = argv[++i];
+            havePassword = true;
+        } else if (option == "--password-file" && hasValue) {
+            if (!firstLine(argv[++i], password))
+                return usage(std::string("cannot read ") + argv[i]);
+            havePassword = true;
+        } else if (option == "--state" && hasValue) {
+            statePath = argv[++i];
+        } else if (option == "--transcript" && hasValue) {
+            config.transcriptPath = argv[++i];
+        } else if (option == "--no-rate-limit") {
+            config.rateLimit = false;
+        } else if (option == "--extra-dvars" && numeric(0, 10'000'000)) {
+            extraDvars = value;
+        } else if (option == "--ignore-first" && numeric(0, 1'000'000)) {
+            config.faults.ignoreFirst = static_cast<int>(value);
+        } else if (option == "--delay" && numeric(0, 600'000)) {
+            config.faults.delayMs = static_cast<int>(value);
+        } else if (option == "--stray-reply") {
+            config.faults.strayReply = true;
+        } else if (option == "--zero-datagram-at" && numeric(1, 1'000'000)) {
+            config.faults.zeroDatagramAt = static_cast<int>(value);
+        } else if (option == "--bad-header-at" && numeric(1, 1'000'000)) {
+            config.faults.badHeaderAt = static_cast<int>(value);
+        } else if (option == "--flood") {
+            config.faults.flood = true;
+        } else if (option == "--refuse-password") {
+            config.faults.refusePassword = true;
+        } else if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            return usage("bad option or value: " + option);
+        }
+    }
+    if (!havePort || !havePassword)
+        return usage("--port and a password are required");
+
+    vx::SimState state = vx::SimState::makeDefault(password);
+    if (!statePath.empty()) {
+        const std::string problem = vx::simApplyStateFile(state, statePath);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "vantorelix-sim: %s: %s\n", statePath.c_str(), problem.c_str());
+            return 65;
+        }
+    }
+    state.addExtraDvars(static_cast<int>(extraDvars));
+
+    vx::SimServer server(config, std::move(state));
+    std::string error;
+    if (!server.open(error)) {
+        std::fprintf(stderr, "vantorelix-sim: %s\n", error.c_str());
+        return 1;
+    }
+    g_server = &server;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    std::printf("listening 127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
+    std::fflush(stdout);
+    server.run();
+    return 0;
+}
