@@ -1,0 +1,129 @@
+#include "catalogs/DataFileLoader.h"
+
+#include "app/platform/Alerts.h"
+#include "app/platform/Paths.h"
+#include "catalogs/XmlReading.h"
+#include "connection/TextUtils.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace vx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The user copy must not stay locked: the next refresh has to be able to
+// replace it. Linux has no user-settable immutable flag.
+void clearImmutableFlag([[maybe_unused]] const fs::path &path)
+{
+#if defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && (info.st_flags & UF_IMMUTABLE))
+        ::chflags(path.c_str(), info.st_flags & ~UF_IMMUTABLE);
+#endif
+}
+
+} // namespace
+
+bool isWritableFile(const fs::path &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), W_OK) != 0)
+        return false;
+    if (::geteuid() == 0) // root ignores the bits; a file nobody may write still counts as read-only
+        return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (info.st_uid == ::geteuid())
+        return (info.st_mode & S_IWUSR) != 0;
+    if (info.st_gid == ::getegid())
+        return (info.st_mode & S_IWGRP) != 0;
+    return (info.st_mode & S_IWOTH) != 0;
+}
+
+DataFileLoader::DataFileLoader(Paths &paths, Alerts &alerts, std::function<void()> quit)
+    : m_paths(paths), m_alerts(alerts), m_quit(std::move(quit))
+{
+}
+
+fs::path DataFileLoader::userPath(const DataFile &file) { return m_paths.dataFolder() / file.userName; }
+
+fs::path DataFileLoader::shippedPath(const DataFile &file) const
+{
+    return m_paths.resourcesFolder() / file.shippedName;
+}
+
+void DataFileLoader::copyShipped(const fs::path &shipped, const fs::path &user)
+{
+    std::error_code ignored;
+    if (!fs::copy_file(shipped, user, ignored))
+        return;
+    // The copy carries the shipped copy's time, so the next load finds equal
+    // times and keeps it until either side changes.
+    fs::last_write_time(user, fs::last_write_time(shipped, ignored), ignored);
+    // An installed shipped copy may be read-only; a read-only user copy would
+    // never be refreshed again.
+    fs::permissions(user, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ignored);
+    clearImmutableFlag(user);
+}
+
+void DataFileLoader::replaceUserCopy(const fs::path &shipped, const fs::path &user)
+{
+    std::error_code ignored;
+    fs::remove(user, ignored);
+    copyShipped(shipped, user);
+}
+
+DataFileLoader::Refresh DataFileLoader::refreshUserCopy(const DataFile &file)
+{
+    const fs::path user = userPath(file);
+    const fs::path shipped = shippedPath(file);
+    std::error_code ec;
+    const bool haveUser = fs::exists(user, ec);
+    const bool haveShipped = fs::exists(shipped, ec);
+
+    if (!haveUser && !haveShipped)
+        return Refresh::Missing;
+    if (!haveUser) {
+        copyShipped(shipped, user);
+        return Refresh::Copied;
+    }
+    if (!haveShipped || !isWritableFile(user))
+        return Refresh::Kept;
+
+    const auto userTime = fs::last_write_time(user, ec);
+    const auto shippedTime = fs::last_write_time(shipped, ec);
+    bool replace = shippedTime > userTime;
+    if (!replace && file.requiredVersion) {
+        pugi::xml_document document;
+        const bool parsed = document.load_file(user.c_str());
+        replace = !parsed || documentVersion(document) != file.requiredVersion;
+    }
+    if (!replace)
+        return Refresh::Kept;
+    replaceUserCopy(shipped, user);
+    return Refresh::Replaced;
+}
+
+std::unique_ptr<pugi::xml_document> DataFileLoader::open(const DataFile &file)
+{
+    if (refreshUserCopy(file) == Refresh::Missing) {
+        m_alerts.showAlert(data_files::kMissingTitle, file.missingText);
+        if (m_quit)
+            m_quit();
+        return nullptr;
+    }
+    auto document = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result result = document->load_file(userPath(file).c_str());
+    if (!result) {
+        m_alerts.showAlert(data_files::kUnreadableTitle,
+                           formatText("The file '%@' could not be read: %@ (at byte %@).", file.userName,
+                                      result.description(), static_cast<long long>(result.offset)));
+        return nullptr;
+    }
+    return document;
+}
+
+} // namespace vx

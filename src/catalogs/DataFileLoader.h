@@ -1,0 +1,54 @@
+#pragma once
+
+#include "catalogs/DataFile.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <pugixml.hpp>
+
+namespace vx {
+
+class Alerts;
+class Paths;
+
+// Finds an XML data file for the catalogs: keeps the user copy in the data
+// folder up to date with the shipped copy, then opens the user copy. An
+// administrator may edit his copy: it stays until a later shipped copy comes.
+class DataFileLoader final {
+public:
+    // `quit` ends the program; it runs after the missing-file alert.
+    DataFileLoader(Paths &paths, Alerts &alerts, std::function<void()> quit);
+
+    enum class Refresh {
+        Missing,  // neither copy exists
+        Copied,   // first start: the shipped copy was copied
+        Replaced, // the user copy was older (or, for maps, of another version)
+        Kept,     // the user copy is used as it is
+    };
+
+    // Brings the user copy up to date; reports nothing. Failures to delete,
+    // copy or unlock are silent: opening the file reports what is left.
+    Refresh refreshUserCopy(const DataFile &file);
+
+    // Refreshes and parses the user copy. None after an alert: the missing-file
+    // alert (then quit) or the parser's error.
+    std::unique_ptr<pugi::xml_document> open(const DataFile &file);
+
+    std::filesystem::path userPath(const DataFile &file);
+    std::filesystem::path shippedPath(const DataFile &file) const;
+
+private:
+    void copyShipped(const std::filesystem::path &shipped, const std::filesystem::path &user);
+    void replaceUserCopy(const std::filesystem::path &shipped, const std::filesystem::path &user);
+
+    Paths &m_paths;
+    Alerts &m_alerts;
+    std::function<void()> m_quit;
+};
+
+// True when this process may change the file, going by its permission bits as
+// well as by the system (a read-only copy counts as read-only even for root).
+bool isWritableFile(const std::filesystem::path &path);
+
+} // namespace vx

@@ -1,0 +1,117 @@
+#include "catalogs/DvarSetting.h"
+
+#include "app/platform/Alerts.h"
+#include "catalogs/DvarServer.h"
+#include "catalogs/PlainNumber.h"
+#include "catalogs/XmlReading.h"
+#include "connection/TextUtils.h"
+
+#include <iterator>
+#include <regex>
+
+namespace vx {
+
+namespace {
+
+struct SettingQueries {
+    pugi::xpath_query name{"name"};
+    pugi::xpath_query dvar{"dvar"};
+    pugi::xpath_query type{"type"};
+    pugi::xpath_query description{"description"};
+    pugi::xpath_query category{"category"};
+};
+
+const SettingQueries &queries()
+{
+    static const SettingQueries compiled;
+    return compiled;
+}
+
+// Valid when the expression matches exactly once in the whole text.
+bool matchesOnce(const std::string &value, const std::regex &expression)
+{
+    const std::sregex_iterator first(value.begin(), value.end(), expression);
+    return std::distance(first, std::sregex_iterator()) == 1;
+}
+
+constexpr const char *kFailureTitle = "Remote Command Failure";
+
+} // namespace
+
+DvarSetting::DvarSetting(std::string name, std::string dvar, std::string type, std::optional<std::string> category,
+                         std::optional<std::string> description)
+    : m_name(std::move(name)), m_dvar(std::move(dvar)), m_type(std::move(type)), m_category(std::move(category)),
+      m_description(std::move(description))
+{
+}
+
+std::shared_ptr<DvarSetting> DvarSetting::fromXml(const pugi::xml_node &element)
+{
+    const SettingQueries &q = queries();
+    auto name = childText(element, q.name);
+    if (!name)
+        return nullptr;
+    return std::make_shared<DvarSetting>(std::move(*name), childText(element, q.dvar).value_or(std::string()),
+                                         childText(element, q.type).value_or("string"),
+                                         childText(element, q.category), childText(element, q.description));
+}
+
+std::string DvarSetting::text() const
+{
+    return formatText("%@ (%@)(%@)(%@): %@", m_name, m_dvar, m_type, m_category.value_or("(none)"),
+                      m_description.value_or("(none)"));
+}
+
+std::optional<std::string> DvarSetting::dvarValue(const DvarServer &server) const
+{
+    if (m_dvar.empty())
+        return std::nullopt;
+    return server.dvarValue(m_dvar);
+}
+
+bool DvarSetting::validateValue(const std::string &value) const
+{
+    static const std::regex integer("^[0-9]+$");
+    static const std::regex floating("^[-+]?[0-9]*\\.?[0-9]+$");
+    if (m_type == "bool") {
+        // Its whole-number part (cut toward zero) is 0 or 1.
+        const auto number = parsePlainNumber(value);
+        return number && *number > -1 && *number < 2;
+    }
+    if (m_type == "int")
+        return matchesOnce(value, integer);
+    if (m_type == "float")
+        return matchesOnce(value, floating);
+    return m_type == "string";
+}
+
+bool DvarSetting::dvarBoolValue(const DvarServer &server) const
+{
+    const auto value = dvarValue(server);
+    if (!value)
+        return false;
+    const auto number = parsePlainNumber(*value);
+    return number && *number != 0;
+}
+
+void DvarSetting::setDvarValue(DvarServer &server, Alerts &alerts, const std::string &value)
+{
+    const RConReply reply = server.setDvar(m_dvar, value);
+    if (!reply.ok()) {
+        alerts.showAlert(kFailureTitle, formatText("Error setting dvar '%@': %@", m_dvar, reply.text));
+        return;
+    }
+    if (reply.text.find("not a valid value") == std::string::npos)
+        return;
+    alerts.showAlert(kFailureTitle, reply.text);
+    m_dvarValueChanges.notify(ChangePhase::AboutToChange);
+    server.updateDvarFromServer(m_dvar);
+    m_dvarValueChanges.notify(ChangePhase::Changed);
+}
+
+void DvarSetting::setDvarBoolValue(DvarServer &server, Alerts &alerts, bool value)
+{
+    setDvarValue(server, alerts, value ? "1" : "0");
+}
+
+} // namespace vx
