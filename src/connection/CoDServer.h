@@ -3,8 +3,12 @@
 #include "connection/ConnectionViews.h"
 #include "transport/RCon.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,13 +73,58 @@ public:
     void consoleInputDidChange();
     void consoleHistoryStepperChanged();
     const std::vector<std::string> &commandHistory() const;
+    // Commands added since the history was last cleared.
+    std::uint64_t commandHistoryCursor() const;
 
     static const std::vector<std::string> &requiredDvars();
+    static const std::vector<MainTab> &rankedTabItems();
+    static const std::vector<MainTab> &unrankedTabItems();
+    static constexpr const char *kNotConnectedText = "Not connected to a game server.";
+
+    // A port as the administrator types it: digits with an optional sign and
+    // surrounding blanks, within 1 to 65535.
+    static std::optional<std::int64_t> parsePort(const std::string &text);
 
 private:
+    struct Endpoint {
+        std::string host;
+        std::int64_t port = 0;
+        std::string password;
+    };
+
+    // Records and echoes a command, then exchanges it on the calling thread.
+    RConReply exchangeFromConsole(const std::string &command, const std::string &echo);
+    Endpoint endpoint() const;
+    bool cacheHolds(const std::string &name) const;
+    void storeDvar(const std::string &name, const std::string &value);
+    void onMain(const std::function<void()> &work);
+
     Alerts &m_alerts;
     Scheduler &m_scheduler;
     RConExchange m_exchange;
+
+    ConsoleOutputView *m_consoleOutput = nullptr;
+    ConsoleInputView *m_consoleInput = nullptr;
+    HistoryStepperView *m_stepper = nullptr;
+    TabView *m_tabs = nullptr;
+    ConnectHooks *m_hooks = nullptr;
+    PasswordFieldView *m_passwordTextBox = nullptr;
+
+    // Read by a worker's setDvar while the main thread owns the connection.
+    std::atomic<bool> m_isConnected{false};
+    bool m_isRanked = false;
+    bool m_playlistsActive = false;
+    bool m_suppressCommandSending = false;
+
+    // Guards the cache, host and port: written on the main thread only, read
+    // by workers for their exchanges and by dvarList() snapshots.
+    mutable std::mutex m_lock;
+    std::map<std::string, std::string> m_dvarListInternal;
+    std::string m_host;
+    std::int64_t m_port = 0;
+
+    std::vector<std::string> m_commandHistory;
+    std::uint64_t m_commandHistoryCursor = 0;
 };
 
 } // namespace vx

@@ -1,0 +1,376 @@
+#include "connection/CoDServer.h"
+
+#include "app/platform/Alerts.h"
+#include "app/platform/Scheduler.h"
+#include "connection/TextUtils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace vx {
+
+namespace {
+
+constexpr std::string_view kPlaylistShortcut = "playlist_enabled ";
+constexpr const char *kPasswordDvar = "rcon_password";
+
+bool contains(const std::vector<MainTab> &tabs, MainTab tab)
+{
+    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
+}
+
+// The value between quotes: quotes the caller put around it are not doubled.
+std::string withoutEndQuotes(const std::string &value)
+{
+    const auto first = value.find_first_not_of('"');
+    if (first == std::string::npos)
+        return {};
+    return value.substr(first, value.find_last_not_of('"') - first + 1);
+}
+
+} // namespace
+
+CoDServer::CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange)
+    : m_alerts(alerts), m_scheduler(scheduler), m_exchange(std::move(exchange))
+{
+}
+
+void CoDServer::setConsoleViews(ConsoleOutputView *output, ConsoleInputView *input, HistoryStepperView *stepper)
+{
+    m_consoleOutput = output;
+    m_consoleInput = input;
+    m_stepper = stepper;
+}
+
+void CoDServer::setTabView(TabView *tabs) { m_tabs = tabs; }
+void CoDServer::setConnectHooks(ConnectHooks *hooks) { m_hooks = hooks; }
+void CoDServer::setPasswordTextBox(PasswordFieldView *field) { m_passwordTextBox = field; }
+PasswordFieldView *CoDServer::passwordTextBox() const { return m_passwordTextBox; }
+
+const std::vector<std::string> &CoDServer::requiredDvars()
+{
+    static const std::vector<std::string> names{"rcon_password",       "sv_hostname",
+                                                "sv_ranked",           "playlist_enabled",
+                                                "playlist_excludeMap", "playlist_excludeGametype",
+                                                "playlist_excludeGametypeMap"};
+    return names;
+}
+
+const std::vector<MainTab> &CoDServer::rankedTabItems()
+{
+    static const std::vector<MainTab> tabs{MainTab::Players, MainTab::Playlists, MainTab::RankedSettings,
+                                           MainTab::Messages, MainTab::Console};
+    return tabs;
+}
+
+const std::vector<MainTab> &CoDServer::unrankedTabItems()
+{
+    static const std::vector<MainTab> tabs{MainTab::Players,  MainTab::Maps,          MainTab::Playlists,
+                                           MainTab::UnrankedSettings, MainTab::Messages, MainTab::ConfigBuilder,
+                                           MainTab::Console};
+    return tabs;
+}
+
+std::optional<std::int64_t> CoDServer::parsePort(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    std::string_view digits(text);
+    digits = digits.substr(first, text.find_last_not_of(" \t") - first + 1);
+    if (digits.front() == '+')
+        digits.remove_prefix(1);
+    std::int64_t port = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    // Only the low 16 bits would travel: a port outside them would reach another one.
+    if (error != std::errc() || end != digits.data() + digits.size() || port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+void CoDServer::connectToHost(const std::string &host, const std::string &portText, const std::string &password)
+{
+    m_isConnected = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_dvarListInternal.clear();
+    }
+    clearCommandHistory();
+    if (m_consoleOutput)
+        m_consoleOutput->clear();
+
+    const auto port = parsePort(portText);
+    if (!port) {
+        m_alerts.showAlert("Invalid Port", "The value entered '" + portText + "' is invalid");
+        setConnectFailed();
+        return;
+    }
+
+    const RConReply dump = m_exchange(host, *port, password, "dvardump");
+    if (!dump.ok()) {
+        m_alerts.showAlert("Command Send Error", dump.text);
+        setConnectFailed();
+        return;
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_host = host;
+        m_port = *port;
+    }
+    m_isConnected = true;
+
+    std::string_view rest(dump.text);
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find('\n'), rest.size());
+        if (end > 0)
+            addDvarLine(std::string(rest.substr(0, end)));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+
+    // Every missing one is asked for, also after one has failed.
+    bool foundAll = true;
+    for (const auto &name : requiredDvars())
+        if (!cacheHolds(name) && !verifyDvar(name, password))
+            foundAll = false;
+    if (!foundAll) {
+        m_alerts.showAlert("Server Communication Error",
+                           "Unable to fine all required dvars!\n\n- The server is not communicating properly.");
+        setConnectFailed();
+        return;
+    }
+
+    const auto dvars = dvarList();
+    m_isRanked = true;
+    if (auto it = dvars.find("sv_ranked"); it != dvars.end())
+        m_isRanked = it->second == "2" || it->second == "4";
+    m_playlistsActive = false;
+    if (auto it = dvars.find("playlist_enabled"); it != dvars.end())
+        m_playlistsActive = it->second == "1";
+
+    setupTabsForPlaylistsAndRanked();
+
+    if (!m_hooks)
+        return;
+    // Only dvars the dump lacked cost an exchange: cached names are skipped.
+    for (const auto &name : m_hooks->loadCatalogsAndListDvars(m_isRanked))
+        verifyDvar(name, password);
+    m_hooks->updatePlaylistControls();
+}
+
+void CoDServer::setupTabsForPlaylistsAndRanked()
+{
+    if (!m_tabs)
+        return;
+    const std::vector<MainTab> shown = m_tabs->tabs();
+    if (m_isRanked) {
+        if (shown.size() != rankedTabItems().size())
+            m_tabs->setTabs(rankedTabItems());
+        return;
+    }
+    const bool fits = (contains(shown, MainTab::Maps) && !m_playlistsActive) ||
+                      (contains(shown, MainTab::Playlists) && m_playlistsActive);
+    if (fits && shown.size() == unrankedTabItems().size() - 1)
+        return;
+    std::vector<MainTab> tabs;
+    for (MainTab tab : unrankedTabItems())
+        if (!(tab == MainTab::Maps && m_playlistsActive) && !(tab == MainTab::Playlists && !m_playlistsActive))
+            tabs.push_back(tab);
+    m_tabs->setTabs(tabs);
+}
+
+void CoDServer::disconnect() { m_isConnected = false; }
+
+void CoDServer::setConnectFailed() { clearCommandHistory(); }
+
+bool CoDServer::isConnected() const { return m_isConnected; }
+bool CoDServer::isRanked() const { return m_isRanked; }
+bool CoDServer::playlistsActive() const { return m_playlistsActive; }
+const std::string &CoDServer::host() const { return m_host; }
+std::int64_t CoDServer::port() const { return m_port; }
+
+void CoDServer::addDvarLine(const std::string &line)
+{
+    const auto open = line.find('"');
+    if (open == std::string::npos)
+        return;
+    const auto close = line.find('"', open + 1);
+    if (close == std::string::npos)
+        return;
+    auto nameEnd = open;
+    while (nameEnd > 0 && line[nameEnd - 1] == ' ')
+        --nameEnd;
+    if (nameEnd == 0)
+        return;
+    const auto blank = line.rfind(' ', nameEnd - 1);
+    const auto nameStart = blank == std::string::npos ? 0 : blank + 1;
+    // A dvar whose value is empty is left out of the cache.
+    if (close == open + 1)
+        return;
+    storeDvar(line.substr(nameStart, nameEnd - nameStart), line.substr(open + 1, close - open - 1));
+}
+
+bool CoDServer::verifyDvar(const std::string &name, const std::string &password)
+{
+    // Nothing goes out while not connected, not even to the last server.
+    if (cacheHolds(name) || !m_isConnected)
+        return false;
+    const Endpoint to = endpoint();
+    const RConReply reply = m_exchange(to.host, to.port, password, name);
+    if (!reply.ok()) {
+        m_alerts.showAlert("Command Send Error", reply.text);
+        setConnectFailed();
+        return false;
+    }
+    if (startsWithString(reply.text, "Unknown command")) {
+        m_alerts.showAlert("Unknown dvar", "The dvar '" + name + "' was not recognized by the server");
+        return false;
+    }
+    // The name, the current value and the default, each quoted; a latched
+    // value makes a fourth and the reply is not trusted.
+    const auto quoted = quotedStrings(reply.text);
+    if (quoted.size() != 3)
+        return false;
+    storeDvar(name, quoted[1].substr(1, quoted[1].size() - 2));
+    return true;
+}
+
+RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
+{
+    if (!m_isConnected)
+        return {RConResultError, kNotConnectedText};
+    const std::string command = "setadmindvar " + name + " \"" + withoutEndQuotes(value) + "\"";
+    // The console shows every command, but not a new password in the clear.
+    const std::string echo = name == kPasswordDvar ? "setadmindvar " + name + " \"********\"" : command;
+    const RConReply reply = exchangeFromConsole(command, echo);
+    onMain([&] {
+        appendConsoleMessage(reply.text + "\n");
+        if (!reply.ok() || !cacheHolds(name))
+            return;
+        storeDvar(name, value);
+        if (name == kPasswordDvar && m_passwordTextBox)
+            m_passwordTextBox->setText(value);
+    });
+    return reply;
+}
+
+void CoDServer::updateDvarFromServer(const std::string &name)
+{
+    if (!m_isConnected)
+        return;
+    const std::string password = endpoint().password;
+    {
+        std::lock_guard lock(m_lock);
+        m_dvarListInternal.erase(name);
+    }
+    verifyDvar(name, password);
+}
+
+std::map<std::string, std::string> CoDServer::dvarList() const
+{
+    std::lock_guard lock(m_lock);
+    return m_dvarListInternal;
+}
+
+RConReply CoDServer::sendCommand(const std::string &command)
+{
+    if (!m_isConnected)
+        return {RConResultError, kNotConnectedText};
+    const RConReply reply = exchangeFromConsole(command, command);
+    onMain([&] { appendConsoleMessage(reply.text); });
+    return reply;
+}
+
+RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::string &echo)
+{
+    onMain([&] {
+        addToCommandHistory(command);
+        appendConsoleMessage("] " + echo + "\n");
+    });
+    const Endpoint to = endpoint();
+    return m_exchange(to.host, to.port, to.password, command);
+}
+
+void CoDServer::appendConsoleMessage(const std::string &text)
+{
+    if (m_consoleOutput)
+        m_consoleOutput->appendText(text);
+}
+
+void CoDServer::addToCommandHistory(const std::string &command)
+{
+    m_commandHistory.push_back(command);
+    ++m_commandHistoryCursor;
+    if (m_stepper)
+        m_stepper->setMaximum(static_cast<int>(m_commandHistory.size()) - 1);
+}
+
+// The stepper keeps its upper bound; consoleHistoryStepperChanged copes.
+void CoDServer::clearCommandHistory()
+{
+    m_commandHistory.clear();
+    m_commandHistoryCursor = 0;
+}
+
+void CoDServer::consoleInputDidChange()
+{
+    if (m_suppressCommandSending)
+        return;
+    std::string text;
+    if (m_consoleInput) {
+        text = m_consoleInput->text();
+        m_consoleInput->setText({});
+    }
+    sendCommand(text);
+    // The tabs follow what was typed, whether or not the server took it.
+    if (startsWithString(text, kPlaylistShortcut)) {
+        m_playlistsActive = false;
+        const std::string rest = text.substr(kPlaylistShortcut.size());
+        storeDvar("playlist_enabled", rest);
+        m_playlistsActive = rest == "1";
+        setupTabsForPlaylistsAndRanked();
+        if (m_tabs && !m_tabs->tabs().empty())
+            m_tabs->selectTab(m_tabs->tabs().back());
+    }
+    if (m_stepper)
+        m_stepper->setValue(-1);
+}
+
+void CoDServer::consoleHistoryStepperChanged()
+{
+    m_suppressCommandSending = true;
+    const int back = m_stepper ? m_stepper->value() : -1;
+    std::string recalled;
+    // Past the stored commands (after the history was cleared) nothing is recalled.
+    if (back >= 0 && static_cast<std::size_t>(back) < m_commandHistory.size())
+        recalled = m_commandHistory[m_commandHistory.size() - 1 - static_cast<std::size_t>(back)];
+    if (m_consoleInput)
+        m_consoleInput->setText(recalled);
+    m_suppressCommandSending = false;
+}
+
+const std::vector<std::string> &CoDServer::commandHistory() const { return m_commandHistory; }
+std::uint64_t CoDServer::commandHistoryCursor() const { return m_commandHistoryCursor; }
+
+CoDServer::Endpoint CoDServer::endpoint() const
+{
+    std::lock_guard lock(m_lock);
+    auto it = m_dvarListInternal.find(kPasswordDvar);
+    return {m_host, m_port, it == m_dvarListInternal.end() ? std::string() : it->second};
+}
+
+bool CoDServer::cacheHolds(const std::string &name) const
+{
+    std::lock_guard lock(m_lock);
+    return m_dvarListInternal.count(name) != 0;
+}
+
+void CoDServer::storeDvar(const std::string &name, const std::string &value)
+{
+    std::lock_guard lock(m_lock);
+    m_dvarListInternal[name] = value;
+}
+
+void CoDServer::onMain(const std::function<void()> &work) { m_scheduler.runOnMainAndWait(work); }
+
+} // namespace vx

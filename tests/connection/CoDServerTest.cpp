@@ -1,0 +1,605 @@
+#include "ConnectionFakes.h"
+
+#include "connection/CoDServer.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/ManualScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace vx::test {
+namespace {
+
+const std::string kTimedOut = "A connection attempt failed because the connected party did not properly respond";
+const std::string kCommunicationError =
+    "Unable to fine all required dvars!\n\n- The server is not communicating properly.";
+
+class CoDServerTest : public ::testing::Test {
+protected:
+    CoDServerTest() : server(alerts, scheduler, game.exchange())
+    {
+        game.dvars = {{"rcon_password", "secret"},
+                      {"sv_hostname", "Test Server"},
+                      {"sv_ranked", "0"},
+                      {"playlist_enabled", "0"},
+                      {"playlist_excludeMap", "mp_array"},
+                      {"playlist_excludeGametype", "koth"},
+                      {"playlist_excludeGametypeMap", "tdm mp_cracked"},
+                      {"g_gametype", "tdm"},
+                      {"scr_tdm_scorelimit", "7500"}};
+        server.setConsoleViews(&console, &console, &console);
+        server.setTabView(&tabs);
+        server.setConnectHooks(&hooks);
+        server.setPasswordTextBox(&passwordField);
+    }
+
+    void connect(const std::string &port = "28960", const std::string &password = "secret")
+    {
+        server.connectToHost("127.0.0.1", port, password);
+    }
+
+    void type(const std::string &text)
+    {
+        console.input = text;
+        server.consoleInputDidChange();
+    }
+
+    std::string recall(int back)
+    {
+        console.stepper = back;
+        server.consoleHistoryStepperChanged();
+        return console.input;
+    }
+
+    FakeAlerts alerts;
+    ManualScheduler scheduler;
+    FakeGameServer game;
+    FakeConsole console;
+    FakeTabs tabs;
+    FakeConnectHooks hooks;
+    FakePasswordField passwordField;
+    CoDServer server;
+};
+
+// --- handshake ---------------------------------------------------------------
+
+TEST_F(CoDServerTest, UnrankedServerNeedsOnlyTheDumpAndTheDvarsItLacks)
+{
+    hooks.catalogDvars = {"g_gametype", "scr_dm_scorelimit", "sv_nosuchdvar"};
+    game.dvars["scr_dm_scorelimit"] = "150";
+    game.leftOutOfDump = {"scr_dm_scorelimit"};
+
+    connect("28960", "typed");
+
+    const std::vector<std::string> sent{"dvardump", "scr_dm_scorelimit", "sv_nosuchdvar"};
+    EXPECT_EQ(game.commands(), sent);
+    for (const auto &request : game.requests()) {
+        EXPECT_EQ(request.host, "127.0.0.1");
+        EXPECT_EQ(request.port, 28960);
+        EXPECT_EQ(request.password, "typed"); // the given one, for the whole handshake
+    }
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Unknown dvar");
+    EXPECT_EQ(alerts.shown[0].text, "The dvar 'sv_nosuchdvar' was not recognized by the server");
+    EXPECT_TRUE(server.isConnected());
+    EXPECT_FALSE(server.isRanked());
+    EXPECT_FALSE(server.playlistsActive());
+    EXPECT_EQ(server.host(), "127.0.0.1");
+    EXPECT_EQ(server.port(), 28960);
+    EXPECT_EQ(server.dvarList().at("scr_dm_scorelimit"), "150");
+    EXPECT_EQ(server.dvarList().at("sv_hostname"), "Test Server");
+    EXPECT_EQ(hooks.loadedRanked, std::vector<bool>{false});
+    EXPECT_EQ(hooks.playlistUpdates, 1);
+}
+
+struct ServerKind {
+    const char *name;
+    const char *svRanked;
+    const char *playlistEnabled;
+    bool ranked;
+    bool playlists;
+};
+
+class ServerKindTest : public CoDServerTest, public ::testing::WithParamInterface<ServerKind> {};
+
+TEST_P(ServerKindTest, FlagsAndTabSet)
+{
+    const ServerKind &kind = GetParam();
+    game.dvars["sv_ranked"] = kind.svRanked;
+    game.dvars["playlist_enabled"] = kind.playlistEnabled;
+
+    connect();
+
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(server.isRanked(), kind.ranked);
+    EXPECT_EQ(server.playlistsActive(), kind.playlists);
+    EXPECT_EQ(hooks.loadedRanked, std::vector<bool>{kind.ranked});
+    if (kind.ranked) {
+        EXPECT_EQ(tabs.shown, CoDServer::rankedTabItems());
+        return;
+    }
+    EXPECT_EQ(tabs.shown.size(), 6u);
+    EXPECT_EQ(tabs.has(MainTab::Maps), !kind.playlists);
+    EXPECT_EQ(tabs.has(MainTab::Playlists), kind.playlists);
+    EXPECT_EQ(tabs.shown.back(), MainTab::Console);
+}
+
+// An empty value is left out of the dump's cache and read by a query.
+INSTANTIATE_TEST_SUITE_P(Handshake, ServerKindTest,
+                         ::testing::Values(ServerKind{"Unranked", "0", "0", false, false},
+                                           ServerKind{"UnrankedPlaylists", "1", "1", false, true},
+                                           ServerKind{"Three", "3", "1", false, true},
+                                           ServerKind{"EmptyRankedIsUnranked", "", "1", false, true},
+                                           ServerKind{"PlaylistTwoIsOff", "0", "2", false, false},
+                                           ServerKind{"EmptyPlaylistIsOff", "0", "", false, false},
+                                           ServerKind{"RankedTwo", "2", "1", true, true},
+                                           ServerKind{"RankedFourWithoutPlaylists", "4", "0", true, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CoDServerTest, RequiredDvarWithAnEmptyValueIsQueriedOnce)
+{
+    game.dvars["playlist_excludeMap"] = "";
+    connect();
+    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "playlist_excludeMap"}));
+    EXPECT_EQ(server.dvarList().at("playlist_excludeMap"), "");
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+TEST_F(CoDServerTest, UnknownRequiredDvarsStopTheHandshakeButStayConnected)
+{
+    game.dvars["sv_ranked"] = "2";
+    connect();
+    ASSERT_TRUE(server.isRanked());
+    const int tabChanges = tabs.setTabsCalls;
+    game.dvars.erase("sv_ranked");
+    game.dvars.erase("playlist_enabled");
+
+    connect();
+
+    EXPECT_EQ(game.commands().back(), "playlist_enabled"); // every missing one is asked for
+    EXPECT_EQ(alerts.titles(), (std::vector<std::string>{"Unknown dvar", "Unknown dvar", "Server Communication Error"}));
+    EXPECT_EQ(alerts.shown[0].text, "The dvar 'sv_ranked' was not recognized by the server");
+    EXPECT_EQ(alerts.shown[2].text, kCommunicationError);
+    EXPECT_EQ(alerts.shown[2].button, "OK");
+    EXPECT_TRUE(server.isConnected());
+    EXPECT_TRUE(server.isRanked()); // the old value stays
+    EXPECT_TRUE(server.commandHistory().empty());
+    EXPECT_EQ(tabs.setTabsCalls, tabChanges);
+    EXPECT_EQ(hooks.loadedRanked.size(), 1u); // only the first connect loaded the catalogs
+}
+
+TEST_F(CoDServerTest, FailedRequiredQueryIsReportedAndTheRestAreStillAsked)
+{
+    game.leftOutOfDump = {"sv_hostname", "sv_ranked"};
+    game.canned["sv_hostname"] = {RConResultTimedOut, kTimedOut};
+
+    connect();
+
+    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "sv_hostname", "sv_ranked"}));
+    EXPECT_EQ(alerts.titles(), (std::vector<std::string>{"Command Send Error", "Server Communication Error"}));
+    EXPECT_EQ(alerts.shown[0].text, kTimedOut);
+    EXPECT_TRUE(hooks.loadedRanked.empty());
+}
+
+TEST_F(CoDServerTest, FailedDumpLeavesTheConnectionNotConnected)
+{
+    connect();
+    ASSERT_TRUE(server.isConnected());
+    game.canned["dvardump"] = {RConResultTimedOut, kTimedOut};
+    const auto before = game.commands().size();
+
+    connect();
+
+    EXPECT_FALSE(server.isConnected());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Command Send Error");
+    EXPECT_EQ(alerts.shown[0].text, kTimedOut);
+    EXPECT_EQ(game.commands().size(), before + 1);
+    EXPECT_TRUE(server.dvarList().empty());
+}
+
+TEST_F(CoDServerTest, EveryAttemptStartsWithAnEmptyCacheHistoryAndConsole)
+{
+    connect();
+    server.sendCommand("status");
+    game.dvars.erase("g_gametype");
+    connect();
+    EXPECT_EQ(server.dvarList().count("g_gametype"), 0u);
+    EXPECT_TRUE(server.commandHistory().empty());
+    EXPECT_EQ(server.commandHistoryCursor(), 0u);
+    EXPECT_EQ(console.output.find("status"), std::string::npos);
+    EXPECT_EQ(console.clears, 2);
+}
+
+TEST_F(CoDServerTest, ConnectingTwiceToTheSameKindLeavesTheTabsAlone)
+{
+    connect();
+    connect();
+    EXPECT_EQ(tabs.setTabsCalls, 1);
+    game.dvars["playlist_enabled"] = "1";
+    connect();
+    connect();
+    EXPECT_EQ(tabs.setTabsCalls, 2);
+    game.dvars["sv_ranked"] = "2";
+    connect();
+    connect();
+    EXPECT_EQ(tabs.setTabsCalls, 3);
+    EXPECT_EQ(tabs.shown.size(), 5u);
+}
+
+struct PortCase {
+    const char *text;
+    std::optional<std::int64_t> port;
+};
+
+class PortTextTest : public CoDServerTest, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(PortTextTest, ParsedOrRefused)
+{
+    const PortCase &c = GetParam();
+    connect(c.text);
+    if (c.port) {
+        ASSERT_FALSE(game.requests().empty());
+        EXPECT_EQ(game.requests()[0].port, *c.port);
+        EXPECT_TRUE(server.isConnected());
+        return;
+    }
+    EXPECT_TRUE(game.requests().empty());
+    EXPECT_FALSE(server.isConnected());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Invalid Port");
+    EXPECT_EQ(alerts.shown[0].text, std::string("The value entered '") + c.text + "' is invalid");
+}
+
+INSTANTIATE_TEST_SUITE_P(Handshake, PortTextTest,
+                         ::testing::Values(PortCase{"28960", 28960}, PortCase{" 28960 ", 28960},
+                                           PortCase{"+28960", 28960}, PortCase{"1", 1}, PortCase{"65535", 65535},
+                                           PortCase{"30a", std::nullopt}, PortCase{"", std::nullopt},
+                                           PortCase{"  ", std::nullopt}, PortCase{"28.960", std::nullopt},
+                                           PortCase{"28,960", std::nullopt}, PortCase{"0", std::nullopt},
+                                           PortCase{"-28960", std::nullopt}, PortCase{"65536", std::nullopt},
+                                           PortCase{"99999999999999999999", std::nullopt},
+                                           PortCase{"+", std::nullopt}));
+
+// --- dvar cache and commands ------------------------------------------------------
+
+struct DumpLine {
+    const char *line;
+    const char *name; // nullptr: nothing stored
+    const char *value;
+};
+
+TEST_F(CoDServerTest, DumpLines)
+{
+    const DumpLine cases[] = {
+        {"      sv_hostname \"My Server\"", "sv_hostname", "My Server"},
+        {"some words sv_hostname  \"x y\"", "sv_hostname", "x y"},
+        {"      g_gametype \"tdm\" -- latched \"dm\"", "g_gametype", "tdm"},
+        {"tight\"value\"", "tight", "value"},
+        {"      sv_hostname \"\"", nullptr, nullptr},
+        {"      sv_hostname \"unterminated", nullptr, nullptr},
+        {"\"starts with a quote\"", nullptr, nullptr},
+        {"   \"only blanks before\"", nullptr, nullptr},
+        {"=============================== DVAR DUMP ========================================", nullptr, nullptr},
+        {"1234 total dvars", nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        CoDServer fresh(alerts, scheduler, game.exchange());
+        fresh.addDvarLine(c.line);
+        std::map<std::string, std::string> expected;
+        if (c.name)
+            expected[c.name] = c.value;
+        EXPECT_EQ(fresh.dvarList(), expected) << c.line;
+    }
+}
+
+struct QueryCase {
+    const char *name;
+    RConReply reply;
+    bool result;
+    std::optional<std::string> stored;
+    std::vector<std::string> alerts;
+};
+
+class QueryReplyTest : public CoDServerTest, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(QueryReplyTest, StoresTheCurrentValue)
+{
+    const QueryCase &c = GetParam();
+    connect();
+    server.sendCommand("status");
+    game.canned["sv_probe"] = c.reply;
+
+    EXPECT_EQ(server.verifyDvar("sv_probe", "given"), c.result);
+
+    EXPECT_EQ(game.requests().back().command, "sv_probe");
+    EXPECT_EQ(game.requests().back().password, "given");
+    const auto dvars = server.dvarList();
+    EXPECT_EQ(dvars.count("sv_probe") ? std::optional<std::string>(dvars.at("sv_probe")) : std::nullopt, c.stored);
+    EXPECT_EQ(alerts.titles(), c.alerts);
+    // A failed exchange counts as a failed connect and clears the history.
+    EXPECT_EQ(server.commandHistory().empty(), c.reply.code != RConResultSuccess);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dvars, QueryReplyTest,
+    ::testing::Values(
+        QueryCase{"Value", {RConResultSuccess, FakeGameServer::queryReply("sv_probe", "Fresh")}, true, "Fresh", {}},
+        QueryCase{"EmptyValue", {RConResultSuccess, "\"sv_probe\" is: \"\" default: \"x\"\n"}, true, "", {}},
+        QueryCase{"UnknownCommand", {RConResultSuccess, "Unknown command \"sv_probe\"\n"}, false, std::nullopt,
+                  {"Unknown dvar"}},
+        QueryCase{"UnknownCommandNotAtTheStart",
+                  {RConResultSuccess, "x Unknown command \"a\" \"b\" \"c\""},
+                  true,
+                  "b",
+                  {}},
+        QueryCase{"TwoQuoted", {RConResultSuccess, "\"sv_probe\" is: \"v\"\n"}, false, std::nullopt, {}},
+        QueryCase{"LatchedMakesFour",
+                  {RConResultSuccess, "\"sv_probe\" is: \"v\" default: \"d\"\nlatched: \"l\"\n  Domain is any text\n"},
+                  false,
+                  std::nullopt,
+                  {}},
+        QueryCase{"ExchangeFailed", {RConResultTimedOut, kTimedOut}, false, std::nullopt, {"Command Send Error"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CoDServerTest, QueryOfACachedNameSendsNothing)
+{
+    connect();
+    const auto before = game.commands().size();
+    EXPECT_FALSE(server.verifyDvar("sv_hostname", "secret"));
+    EXPECT_EQ(game.commands().size(), before);
+}
+
+TEST_F(CoDServerTest, UpdateFromServerRereadsWithTheCachedPassword)
+{
+    connect("28960", "typed");
+    game.dvars["sv_hostname"] = "Renamed";
+    server.updateDvarFromServer("sv_hostname");
+    EXPECT_EQ(server.dvarList().at("sv_hostname"), "Renamed");
+    EXPECT_EQ(game.requests().back().password, "secret");
+}
+
+TEST_F(CoDServerTest, SetDvarQuotesTheValueOnceAndCachesItAsGiven)
+{
+    connect();
+    const std::pair<const char *, const char *> values[] = {
+        {"plain", "\"plain\""},        {"\"My Server\"", "\"My Server\""}, {"\"\"twice\"\"", "\"twice\""},
+        {"a\"inner\"b", "\"a\"inner\"b\""}, {"\"", "\"\""},
+    };
+    for (const auto &[given, sent] : values) {
+        console.output.clear();
+        const RConReply reply = server.setDvar("sv_hostname", given);
+        EXPECT_TRUE(reply.ok());
+        const std::string command = std::string("setadmindvar sv_hostname ") + sent;
+        EXPECT_EQ(game.requests().back().command, command);
+        EXPECT_EQ(game.requests().back().password, "secret");
+        EXPECT_EQ(server.dvarList().at("sv_hostname"), given);
+        EXPECT_EQ(server.commandHistory().back(), command);
+        EXPECT_EQ(console.output, "] " + command + "\n\n"); // echo, then the empty reply and a line feed
+    }
+}
+
+TEST_F(CoDServerTest, SetDvarChangesTheCacheOnlyForCachedNamesAndOnSuccess)
+{
+    connect();
+    EXPECT_TRUE(server.setDvar("sv_newdvar", "1").ok());
+    EXPECT_EQ(server.dvarList().count("sv_newdvar"), 0u);
+
+    game.canned["setadmindvar sv_hostname \"x\""] = {RConResultSuccess, "sv_hostname is write protected.\n"};
+    game.canned["setadmindvar g_gametype \"dm\""] = {RConResultTimedOut, kTimedOut};
+    EXPECT_EQ(server.setDvar("sv_hostname", "x").text, "sv_hostname is write protected.\n");
+    EXPECT_EQ(server.dvarList().at("sv_hostname"), "x"); // the reply is the caller's to judge
+    console.output.clear();
+    const RConReply failed = server.setDvar("g_gametype", "dm");
+    EXPECT_EQ(failed.code, RConResultTimedOut);
+    EXPECT_EQ(failed.text, kTimedOut);
+    EXPECT_EQ(server.dvarList().at("g_gametype"), "tdm");
+    EXPECT_EQ(console.output, "] setadmindvar g_gametype \"dm\"\n" + kTimedOut + "\n");
+}
+
+TEST_F(CoDServerTest, SettingThePasswordChangesTheNextCommandsPasswordAndTheField)
+{
+    connect();
+    EXPECT_TRUE(server.setDvar("rcon_password", "n3w pass").ok());
+    EXPECT_EQ(passwordField.text, "n3w pass");
+    EXPECT_EQ(server.dvarList().at("rcon_password"), "n3w pass");
+    EXPECT_EQ(server.commandHistory().back(), "setadmindvar rcon_password \"n3w pass\"");
+    EXPECT_EQ(console.output.find("n3w pass"), std::string::npos); // never shown in the clear
+    EXPECT_NE(console.output.find("] setadmindvar rcon_password \"********\"\n"), std::string::npos);
+
+    server.sendCommand("status");
+    EXPECT_EQ(game.requests().back().password, "n3w pass");
+}
+
+TEST_F(CoDServerTest, NothingGoesOutWhileNotConnected)
+{
+    const auto refusedEverything = [&] {
+        const auto sentBefore = game.commands().size();
+        const auto historyBefore = server.commandHistory().size();
+        const std::string outputBefore = console.output;
+        for (const RConReply &reply : {server.sendCommand("status"), server.setDvar("sv_hostname", "x")}) {
+            EXPECT_EQ(reply.code, RConResultError);
+            EXPECT_EQ(reply.text, "Not connected to a game server.");
+        }
+        server.updateDvarFromServer("sv_hostname");
+        EXPECT_EQ(game.commands().size(), sentBefore);
+        EXPECT_EQ(server.commandHistory().size(), historyBefore);
+        EXPECT_EQ(console.output, outputBefore);
+    };
+    refusedEverything();
+
+    connect();
+    server.sendCommand("status");
+    server.disconnect();
+    EXPECT_FALSE(server.isConnected());
+    refusedEverything();
+    // Disconnecting keeps what the connection learned.
+    EXPECT_EQ(server.dvarList().at("sv_hostname"), "Test Server");
+    EXPECT_EQ(tabs.shown.size(), 6u);
+}
+
+TEST(CoDServerThreads, SetDvarFromAWorkerTouchesStateOnTheMainThread)
+{
+    FakeAlerts alerts;
+    MainLoopScheduler scheduler;
+    FakeGameServer game;
+    game.dvars = {{"rcon_password", "secret"}, {"sv_hostname", "a"}, {"sv_ranked", "0"}, {"playlist_enabled", "0"},
+                  {"playlist_excludeMap", "x"}, {"playlist_excludeGametype", "x"}, {"playlist_excludeGametypeMap", "x"}};
+    FakeConsole console;
+    FakePasswordField passwordField;
+    CoDServer server(alerts, scheduler, game.exchange());
+    server.setConsoleViews(&console, &console, &console);
+    server.setPasswordTextBox(&passwordField);
+    server.connectToHost("127.0.0.1", "28960", "secret");
+
+    std::atomic<bool> done{false};
+    std::map<std::string, std::string> seenByWorker;
+    std::thread::id workerId;
+    std::thread worker([&] {
+        workerId = std::this_thread::get_id();
+        server.setDvar("rcon_password", "fromworker");
+        server.sendCommand("status");
+        seenByWorker = server.dvarList(); // the main thread has finished its part
+        done = true;
+    });
+    scheduler.runUntil([&] { return done.load(); });
+    worker.join();
+
+    const auto requests = game.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].thread, workerId); // the exchanges run on the worker
+    EXPECT_EQ(requests[2].thread, workerId);
+    EXPECT_EQ(requests[2].password, "fromworker");
+    EXPECT_EQ(seenByWorker.at("rcon_password"), "fromworker");
+    EXPECT_EQ(console.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(passwordField.thread, std::this_thread::get_id());
+    EXPECT_EQ(passwordField.text, "fromworker");
+    EXPECT_EQ(server.commandHistory().size(), 2u);
+}
+
+// --- remote console ------------------------------------------------------------
+
+TEST_F(CoDServerTest, ReturnSendsTheLineEvenWhenEmpty)
+{
+    connect();
+    game.canned["status"] = {RConResultSuccess, "map: mp_array\n"};
+    console.stepper = 1;
+
+    type("status");
+    EXPECT_EQ(game.commands().back(), "status");
+    EXPECT_EQ(game.requests().back().password, "secret");
+    EXPECT_EQ(console.output, "] status\nmap: mp_array\n");
+    EXPECT_EQ(console.input, "");
+    EXPECT_EQ(console.stepper, -1);
+
+    game.canned[""] = {RConResultSuccess, ""};
+    type("");
+    EXPECT_EQ(game.commands().back(), "");
+    EXPECT_EQ(server.commandHistory(), (std::vector<std::string>{"status", ""}));
+    EXPECT_EQ(console.output.substr(console.output.size() - 3), "] \n");
+}
+
+TEST_F(CoDServerTest, StepperRecallsWithoutSendingAndNeverReadsPastTheHistory)
+{
+    connect();
+    type("first");
+    type("second");
+    type("third");
+    const auto sent = game.commands().size();
+    EXPECT_EQ(console.stepperMaximum, 2);
+    EXPECT_EQ(server.commandHistoryCursor(), 3u);
+
+    EXPECT_EQ(recall(0), "third");
+    EXPECT_EQ(recall(1), "second");
+    EXPECT_EQ(recall(2), "first");
+    EXPECT_EQ(recall(-1), "");
+    EXPECT_EQ(game.commands().size(), sent);
+
+    server.setConnectFailed();
+    EXPECT_EQ(console.stepperMaximum, 2); // clearing leaves the stepper's bound
+    EXPECT_EQ(recall(2), "");
+    EXPECT_EQ(recall(0), "");
+    type("fourth");
+    EXPECT_EQ(recall(0), "fourth");
+    EXPECT_EQ(recall(1), "");
+    EXPECT_EQ(recall(-5), "");
+}
+
+struct ShortcutCase {
+    const char *name;
+    const char *initial; // playlist_enabled on the server
+    const char *typed;
+    bool active;
+    const char *cached;
+    bool tabsSwitch;
+};
+
+class PlaylistShortcutTest : public CoDServerTest, public ::testing::WithParamInterface<ShortcutCase> {};
+
+TEST_P(PlaylistShortcutTest, FollowsWhatWasTyped)
+{
+    const ShortcutCase &c = GetParam();
+    game.dvars["playlist_enabled"] = c.initial;
+    connect();
+    const int tabChanges = tabs.setTabsCalls;
+
+    type(c.typed);
+
+    EXPECT_EQ(game.commands().back(), c.typed);
+    EXPECT_EQ(server.playlistsActive(), c.active);
+    EXPECT_EQ(server.dvarList().at("playlist_enabled"), c.cached);
+    EXPECT_EQ(tabs.has(MainTab::Playlists), c.active);
+    EXPECT_EQ(tabs.has(MainTab::Maps), !c.active);
+    EXPECT_EQ(tabs.setTabsCalls, tabChanges + (c.tabsSwitch ? 1 : 0));
+    if (c.tabsSwitch) {
+        EXPECT_EQ(tabs.selected, MainTab::Console);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, PlaylistShortcutTest,
+                         ::testing::Values(ShortcutCase{"On", "0", "playlist_enabled 1", true, "1", true},
+                                           ShortcutCase{"Off", "1", "playlist_enabled 0", false, "0", true},
+                                           ShortcutCase{"TwoBlanksIsNotOn", "1", "playlist_enabled  1", false, " 1", true},
+                                           ShortcutCase{"PrefixOnlyLater", "0", "set playlist_enabled 1", false, "0", false},
+                                           ShortcutCase{"NoBlank", "0", "playlist_enabled", false, "0", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CoDServerTest, PlaylistShortcutAppliesWhenTheCommandFails)
+{
+    connect();
+    game.canned["playlist_enabled 1"] = {RConResultTimedOut, kTimedOut};
+    type("playlist_enabled 1");
+    EXPECT_TRUE(server.playlistsActive());
+    EXPECT_TRUE(tabs.has(MainTab::Playlists));
+    EXPECT_EQ(console.output, "] playlist_enabled 1\n" + kTimedOut);
+}
+
+TEST_F(CoDServerTest, PlaylistShortcutOnARankedServerKeepsTheRankedTabs)
+{
+    game.dvars["sv_ranked"] = "2";
+    connect();
+    type("playlist_enabled 1");
+    EXPECT_TRUE(server.playlistsActive());
+    EXPECT_EQ(tabs.shown, CoDServer::rankedTabItems());
+    EXPECT_EQ(tabs.selected, MainTab::Console);
+}
+
+TEST(MainTabLabels, TheLabelsTheProgramLooksFor)
+{
+    const std::pair<MainTab, const char *> labels[] = {
+        {MainTab::Players, "Players"},
+        {MainTab::Maps, "Maps"},
+        {MainTab::Playlists, "Playlists"},
+        {MainTab::RankedSettings, "Ranked Settings"},
+        {MainTab::UnrankedSettings, "Unranked Settings"},
+        {MainTab::Messages, "Messages"},
+        {MainTab::ConfigBuilder, "Config Builder"},
+        {MainTab::Console, "Console"},
+    };
+    for (const auto &[tab, label] : labels)
+        EXPECT_STREQ(mainTabLabel(tab), label);
+}
+
+} // namespace
+} // namespace vx::test
