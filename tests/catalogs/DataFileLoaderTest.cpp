@@ -1,0 +1,189 @@
+#include "CatalogFixtures.h"
+
+#include "catalogs/CoDSettings.h"
+#include "catalogs/DataFileLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace vx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Refresh = DataFileLoader::Refresh;
+
+const std::string kShipped = "<data><version>1</version><Gametype><name>Shipped</name></Gametype></data>";
+const std::string kEdited = "<data><version>1</version><Gametype><name>Edited</name></Gametype></data>";
+
+std::string mapsWithVersion(const std::string &version)
+{
+    return "<data><version>" + version + "</version><Map><name>Nuketown</name></Map></data>";
+}
+
+class DataFileLoaderTest : public ::testing::Test {
+protected:
+    DataFileLoader loader{dirs.paths, alerts, [this] { ++quits; }};
+
+    // Shipped copy at time 0, user copy (when given) at `userTime`.
+    void prepare(const DataFile &file, const std::string &shipped, const std::string *user, int userTime)
+    {
+        writeText(dirs.shipped(file.shippedName), shipped);
+        fs::last_write_time(dirs.shipped(file.shippedName), fileTime(0));
+        if (user) {
+            writeText(dirs.user(file.userName), *user);
+            fs::last_write_time(dirs.user(file.userName), fileTime(userTime));
+        }
+    }
+
+    CatalogPaths dirs;
+    FakeAlerts alerts;
+    int quits = 0;
+};
+
+TEST_F(DataFileLoaderTest, FirstStartCopiesTheShippedCopyWithItsTime)
+{
+    const DataFile file = data_files::gametypes();
+    prepare(file, kShipped, nullptr, 0);
+    fs::permissions(dirs.shipped(file.shippedName), fs::perms::owner_read); // as installed read-only
+
+    EXPECT_EQ(loader.refreshUserCopy(file), Refresh::Copied);
+    const fs::path user = dirs.user("Vantorelix.exe.gametypes");
+    EXPECT_EQ(readText(user), kShipped);
+    EXPECT_EQ(fs::last_write_time(user), fileTime(0));
+    EXPECT_TRUE(isWritableFile(user));
+    // Equal times from now on: the copy stays.
+    EXPECT_EQ(loader.refreshUserCopy(file), Refresh::Kept);
+}
+
+TEST_F(DataFileLoaderTest, TheTimeRuleDecidesWhichCopyIsUsed)
+{
+    struct Case {
+        const char *name;
+        int userTime;
+        Refresh expected;
+        const std::string &contents;
+    };
+    const Case cases[] = {
+        {"user copy changed later", 10, Refresh::Kept, kEdited},
+        {"equal times", 0, Refresh::Kept, kEdited},
+        {"shipped copy newer", -10, Refresh::Replaced, kShipped},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataFile file = data_files::gametypes();
+        prepare(file, kShipped, &kEdited, c.userTime);
+        EXPECT_EQ(loader.refreshUserCopy(file), c.expected);
+        EXPECT_EQ(readText(dirs.user(file.userName)), c.contents);
+        if (c.expected == Refresh::Replaced) {
+            EXPECT_EQ(fs::last_write_time(dirs.user(file.userName)), fileTime(0));
+        }
+        // A second load changes nothing more.
+        EXPECT_EQ(loader.refreshUserCopy(file), Refresh::Kept);
+    }
+}
+
+TEST_F(DataFileLoaderTest, AReadOnlyUserCopyIsUsedUnchanged)
+{
+    for (const DataFile &file : {data_files::gametypes(), data_files::maps()}) {
+        SCOPED_TRACE(file.userName);
+        const std::string old = mapsWithVersion("3.0");
+        prepare(file, mapsWithVersion("4.0"), &old, -10);
+        fs::permissions(dirs.user(file.userName), fs::perms::owner_read);
+        EXPECT_EQ(loader.refreshUserCopy(file), Refresh::Kept);
+        EXPECT_EQ(readText(dirs.user(file.userName)), old);
+    }
+}
+
+TEST_F(DataFileLoaderTest, AMapsCopyOfAnotherVersionIsReplaced)
+{
+    struct Case {
+        const char *name;
+        std::string userCopy;
+        Refresh expected;
+    };
+    const Case cases[] = {
+        {"exactly 4.0", mapsWithVersion("4.0"), Refresh::Kept},
+        {"the last version counts", "<d><version>3</version><version>4.0</version></d>", Refresh::Kept},
+        {"trailing space", mapsWithVersion("4.0 "), Refresh::Replaced},
+        {"4", mapsWithVersion("4"), Refresh::Replaced},
+        {"no version", "<d><Map><name>A</name></Map></d>", Refresh::Replaced},
+        {"not XML", "<d><version>4.0</version>", Refresh::Replaced},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataFile file = data_files::maps();
+        prepare(file, mapsWithVersion("4.0"), &c.userCopy, 10); // the user copy is newer
+        EXPECT_EQ(loader.refreshUserCopy(file), c.expected);
+    }
+    // The version rule is for maps only.
+    const DataFile gametypes = data_files::gametypes();
+    const std::string noVersion = "<d/>";
+    prepare(gametypes, kShipped, &noVersion, 10);
+    EXPECT_EQ(loader.refreshUserCopy(gametypes), Refresh::Kept);
+}
+
+TEST_F(DataFileLoaderTest, OnlyTheUserCopyIsUsedWithoutAnyAlert)
+{
+    const DataFile file = data_files::gametypes();
+    writeText(dirs.user(file.userName), kEdited);
+    const auto document = loader.open(file);
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(readText(dirs.user(file.userName)), kEdited);
+}
+
+TEST_F(DataFileLoaderTest, MissingFilesAlertAndQuit)
+{
+    struct Case {
+        DataFile file;
+        const char *text;
+    };
+    const Case cases[] = {
+        {data_files::gametypes(),
+         "Unable to find a valid 'gametypes' file to load.\n\n- You need to re-download this application."},
+        {data_files::settings(true),
+         "Unable to find a valid 'gamesettings' file to load.\n\n- You need to re-download this application."},
+        {data_files::maps(), "Unable to find a valid 'maps' file to load.\n\n- You need to re-download this application."},
+    };
+    for (const auto &c : cases) {
+        alerts.shown.clear();
+        quits = 0;
+        EXPECT_FALSE(loader.open(c.file));
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].title, "Required File is Missing");
+        EXPECT_EQ(alerts.shown[0].text, c.text);
+        EXPECT_EQ(quits, 1);
+    }
+}
+
+TEST_F(DataFileLoaderTest, AFileThatDoesNotParseShowsTheParserError)
+{
+    const DataFile file = data_files::gametypes();
+    prepare(file, "<data><Gametype>", nullptr, 0);
+    EXPECT_FALSE(loader.open(file));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, data_files::kUnreadableTitle);
+    EXPECT_NE(alerts.shown[0].text.find("Vantorelix.exe.gametypes"), std::string::npos);
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(DataFileLoaderTest, ARankedConnectLeavesTheUnrankedCopyAlone)
+{
+    const std::string unranked = "<d><SettingInst><name>Unranked</name></SettingInst></d>";
+    const std::string ranked = "<d><SettingInst><name>Ranked</name></SettingInst></d>";
+    writeText(dirs.shipped("Vantorelix.default.gameSettingsRanked"), ranked);
+    writeText(dirs.shipped("Vantorelix.default.gameSettingsUnranked"), unranked);
+    const std::string oldUnranked = "<d/>";
+    writeText(dirs.user("Vantorelix.exe.gameSettingsUnranked"), oldUnranked);
+    fs::last_write_time(dirs.user("Vantorelix.exe.gameSettingsUnranked"), fileTime(-100));
+
+    FakeDvarServer server;
+    server.ranked = true;
+    CoDSettings settings(loader, server);
+    ASSERT_TRUE(settings.loadSettings());
+    EXPECT_EQ(settings.settingsList().count("Ranked"), 1u);
+    EXPECT_EQ(readText(dirs.user("Vantorelix.exe.gameSettingsRanked")), ranked);
+    EXPECT_EQ(readText(dirs.user("Vantorelix.exe.gameSettingsUnranked")), oldUnranked);
+}
+
+} // namespace
+} // namespace vx::test
