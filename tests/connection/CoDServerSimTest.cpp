@@ -1,0 +1,122 @@
+// The handshake and the console over real UDP against the simulated server,
+// with the engine's 500 ms request spacing switched on.
+#include "ConnectionFakes.h"
+
+#include "SimThread.h"
+#include "connection/CoDServer.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/ManualScheduler.h"
+
+#include <gtest/gtest.h>
+
+namespace vx::test {
+namespace {
+
+constexpr const char *kPassword = "simsecret";
+
+class CoDServerSimTest : public ::testing::Test {
+protected:
+    CoDServerSimTest() : server(alerts, scheduler)
+    {
+        server.setConsoleViews(&console, &console, &console);
+        server.setTabView(&tabs);
+        server.setConnectHooks(&hooks);
+    }
+
+    // Starts the simulator with the state as `adjust` leaves it, then connects.
+    template <typename Adjust>
+    void connect(Adjust adjust, const std::string &password = kPassword)
+    {
+        SimState state = SimState::makeDefault(kPassword);
+        adjust(state);
+        sim = std::make_unique<SimThread>(SimConfig{}, std::move(state));
+        ASSERT_TRUE(sim->ok()) << sim->error();
+        server.connectToHost("127.0.0.1", std::to_string(sim->port()), password);
+    }
+
+    std::vector<std::string> transcript() { return sim->server().transcriptLines(); }
+
+    // The console's own pace must never make the server drop a request.
+    void expectNothingDropped()
+    {
+        for (const auto &line : transcript())
+            EXPECT_NE(line.rfind("#dropped", 0), 0u) << line;
+    }
+
+    FakeAlerts alerts;
+    ManualScheduler scheduler;
+    FakeConsole console;
+    FakeTabs tabs;
+    FakeConnectHooks hooks;
+    CoDServer server;
+    std::unique_ptr<SimThread> sim;
+};
+
+TEST_F(CoDServerSimTest, UnrankedServerAsksOnlyForTheEmptyRequiredDvars)
+{
+    connect([](SimState &) {});
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_TRUE(server.isConnected());
+    EXPECT_FALSE(server.isRanked());
+    EXPECT_FALSE(server.playlistsActive());
+    EXPECT_TRUE(tabs.has(MainTab::Maps));
+    EXPECT_FALSE(tabs.has(MainTab::Playlists));
+    EXPECT_EQ(transcript(), (std::vector<std::string>{"dvardump", "playlist_excludeMap", "playlist_excludeGametype",
+                                                      "playlist_excludeGametypeMap"}));
+    const auto dvars = server.dvarList();
+    EXPECT_EQ(dvars.at("rcon_password"), kPassword);
+    EXPECT_EQ(dvars.at("sv_hostname"), "Vantorelix Simulated TDM"); // colour codes gone
+    EXPECT_EQ(dvars.at("playlist_excludeMap"), "");
+}
+
+TEST_F(CoDServerSimTest, RankedServerWithPlaylists)
+{
+    connect([](SimState &state) {
+        state.setRanked(true);
+        state.setPlaylistsEnabled(true);
+    });
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_TRUE(server.isRanked());
+    EXPECT_TRUE(server.playlistsActive());
+    EXPECT_EQ(tabs.shown, CoDServer::rankedTabItems());
+    EXPECT_EQ(hooks.loadedRanked, std::vector<bool>{true});
+    expectNothingDropped();
+}
+
+TEST_F(CoDServerSimTest, UnrankedPlaylistServerThenConsoleAndSet)
+{
+    connect([](SimState &state) { state.setPlaylistsEnabled(true); });
+    EXPECT_TRUE(server.playlistsActive());
+    EXPECT_TRUE(tabs.has(MainTab::Playlists));
+    EXPECT_FALSE(tabs.has(MainTab::Maps));
+
+    console.input = "sv_maxclients";
+    server.consoleInputDidChange();
+    EXPECT_NE(console.output.find("] sv_maxclients\n\"sv_maxclients\" is:"), std::string::npos) << console.output;
+
+    EXPECT_TRUE(server.setDvar("sv_hostname", "\"Renamed Server\"").ok());
+    sim->server().inspect([](const SimState &state) { EXPECT_EQ(state.value("sv_hostname"), "Renamed Server"); });
+    EXPECT_EQ(server.dvarList().at("sv_hostname"), "\"Renamed Server\"");
+    expectNothingDropped();
+}
+
+TEST_F(CoDServerSimTest, MissingRequiredDvarIsReported)
+{
+    connect([](SimState &state) { state.removeDvar("playlist_excludeGametype"); });
+    EXPECT_EQ(alerts.titles(), (std::vector<std::string>{"Unknown dvar", "Server Communication Error"}));
+    EXPECT_EQ(alerts.shown[0].text, "The dvar 'playlist_excludeGametype' was not recognized by the server");
+    EXPECT_TRUE(server.isConnected());
+    EXPECT_TRUE(tabs.shown.empty());
+}
+
+TEST_F(CoDServerSimTest, WrongPasswordIsACommandSendError)
+{
+    connect([](SimState &) {}, "wrong");
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Command Send Error");
+    EXPECT_EQ(alerts.shown[0].text, "Invalid Password.");
+    EXPECT_FALSE(server.isConnected());
+}
+
+} // namespace
+} // namespace vx::test
