@@ -1,7 +1,9 @@
 #pragma once
 
 #include "transport/RConResult.h"
+#include "transport/ReceiveLimits.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +20,12 @@ public:
     // of the port are used. Text is UTF-8; it travels as Windows-1252.
     static RConReply sendTo(const std::string &host, std::int64_t port, const std::string &password,
                             const std::string &command);
+    // The same with other bounds on one reply (tests use small ones).
+    static RConReply sendToWithLimits(const std::string &host, std::int64_t port, const std::string &password,
+                                      const std::string &command, const ReceiveLimits &limits);
+
+    // Servers never execute a request line of 1,024 bytes or more.
+    static constexpr std::size_t kMaxRequestBytes = 1023;
 
     static std::string resultStr(RConResult code);
 };

@@ -1,0 +1,119 @@
+// Transport figures: text extraction from reply datagrams, and one whole
+// exchange on loopback.
+#include "connection/TextUtils.h"
+#include "transport/DatagramPacket.h"
+#include "transport/RCon.h"
+
+#include "UdpTestServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Status-like text: names with colour codes, a few escaped newlines and
+// Windows-1252 letters, as servers print it.
+std::string sampleText(std::size_t size)
+{
+    static const char *const kRows[] = {
+        "  3    10   48 123456 ^1Bob^7                   2      0 1.2.3.4:28960          12345 25000\n",
+        "  4   120   52 -98765 ^3Sn^4ip^7er Jos\xE9^7           1     50 10.0.0.7:-3042         2201 25000\n",
+        "  0     0    0      0 democlient^7            0      0 unknown                 1773  5000\n",
+        "      scr_dm_scorelimit \"150\"\\n      sv_hostname \"^2My ^7Server\"\n",
+    };
+    std::string text;
+    for (std::size_t i = 0; text.size() < size; ++i)
+        text += kRows[i % 4];
+    text.resize(size);
+    return text;
+}
+
+std::string datagramWith(std::string_view text)
+{
+    std::string datagram = "\xFF\xFF\xFF\xFF\x01print\n";
+    datagram += text;
+    datagram += '\0';
+    return datagram;
+}
+
+void BM_ExtractDatagram(benchmark::State &state)
+{
+    const std::string datagram = datagramWith(sampleText(1400 - 12));
+    for (auto _ : state) {
+        vx::RConReply reply = vx::DatagramPacket::getString(datagram);
+        benchmark::DoNotOptimize(reply.text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * datagram.size()));
+}
+BENCHMARK(BM_ExtractDatagram);
+
+// A 1 MiB reply arrives as 1,168-byte datagrams holding 1,156 bytes of text
+// each; every datagram is extracted and appended, as the exchange does.
+void BM_ExtractReply1MiB(benchmark::State &state)
+{
+    const std::string text = sampleText(1 << 20);
+    std::vector<std::string> datagrams;
+    for (std::size_t pos = 0; pos < text.size(); pos += 1156) {
+        std::string d = datagramWith(std::string_view(text).substr(pos, 1156));
+        d.resize(1168, 'g');
+        datagrams.push_back(std::move(d));
+    }
+    for (auto _ : state) {
+        std::string reply;
+        for (const auto &d : datagrams)
+            reply += vx::DatagramPacket::getString(d).text;
+        benchmark::DoNotOptimize(reply.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ExtractReply1MiB);
+
+void BM_StripColorCodes1MiB(benchmark::State &state)
+{
+    const std::string text = sampleText(1 << 20);
+    for (auto _ : state) {
+        std::string copy = vx::stringByStrippingColorCodes(text);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_StripColorCodes1MiB);
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The reported time is what one exchange takes beyond the 500 ms of silence
+// that ends every reply to a first transmission.
+void BM_ExchangeLoopback(benchmark::State &state)
+{
+    // Answers every request at once with one fixed-length datagram.
+    const std::string answer = vx::test::UdpTestServer::replyDatagram("map: mp_nuked\nnum score ping guid name\n");
+    vx::test::UdpTestServer responder(
+        [&](vx::test::UdpTestServer &server, const std::string &, int) { server.reply(answer); });
+    constexpr double kSilenceWindow = 0.5;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double cpuBefore = threadCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        const vx::RConReply reply = vx::RCon::sendTo("127.0.0.1", responder.port(), "pw", "teamstatus");
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        cpu += threadCpuSeconds() - cpuBefore;
+        if (!reply.ok())
+            state.SkipWithError("exchange failed");
+        state.SetIterationTime(elapsed.count() - kSilenceWindow);
+    }
+    state.counters["cpu_ms_per_exchange"] = benchmark::Counter(cpu * 1e3 / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ExchangeLoopback)->UseManualTime()->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

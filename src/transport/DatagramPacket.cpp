@@ -1,0 +1,283 @@
+#include "transport/DatagramPacket.h"
+
+#include "connection/TextUtils.h"
+#include "transport/Windows1252.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace vx {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kRefusals[] = {
+    "The server must set 'rcon_password' for clients to use 'rcon'.\n",
+    "Invalid password.\n",
+    "You must log in with 'rcon login <password>' before using 'rcon'.\n",
+};
+
+std::string errorText(int error) { return std::system_category().message(error); }
+
+// Servers escape line ends in some texts; both the doubled and the single
+// form stand for one newline.
+std::string unescapeNewlines(std::string_view payload)
+{
+    std::string out;
+    out.reserve(payload.size());
+    std::size_t pos = 0;
+    while (pos < payload.size()) {
+        const void *found = std::memchr(payload.data() + pos, '\\', payload.size() - pos);
+        if (!found) {
+            out.append(payload.data() + pos, payload.size() - pos);
+            break;
+        }
+        const auto slash = static_cast<std::size_t>(static_cast<const char *>(found) - payload.data());
+        out.append(payload.data() + pos, slash - pos);
+        if (payload.substr(slash, 3) == "\\\\n") {
+            out += '\n';
+            pos = slash + 3;
+        } else if (payload.substr(slash, 2) == "\\n") {
+            out += '\n';
+            pos = slash + 2;
+        } else {
+            out += '\\';
+            pos = slash + 1;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+DatagramPacket::DatagramPacket(const sockaddr_in &address, ReceiveLimits limits)
+    : m_address(address), m_limits(limits)
+{
+    m_socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (m_socket < 0) {
+        const int error = errno;
+        syslog(LOG_ERR, "Couldn't create socket, errno=%d (%s)", error, errorText(error).c_str());
+    }
+}
+
+std::optional<DatagramPacket> DatagramPacket::create(const std::string &host, std::uint16_t port, std::string *error,
+                                                     ReceiveLimits limits)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        if (error)
+            *error = "No such host is known.";
+        return std::nullopt;
+    }
+    address.sin_port = htons(port);
+    return DatagramPacket(address, limits);
+}
+
+DatagramPacket::~DatagramPacket() { close(); }
+
+DatagramPacket::DatagramPacket(DatagramPacket &&other) noexcept
+    : m_address(other.m_address),
+      m_socket(std::exchange(other.m_socket, -1)),
+      m_sendAttemptNum(other.m_sendAttemptNum),
+      m_limits(other.m_limits)
+{
+}
+
+DatagramPacket &DatagramPacket::operator=(DatagramPacket &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_address = other.m_address;
+        m_socket = std::exchange(other.m_socket, -1);
+        m_sendAttemptNum = other.m_sendAttemptNum;
+        m_limits = other.m_limits;
+    }
+    return *this;
+}
+
+std::chrono::milliseconds DatagramPacket::timeout(unsigned attempt)
+{
+    static constexpr int kTable[] = {250, 500, 750};
+    return std::chrono::milliseconds(kTable[attempt < 2 ? attempt : 2]);
+}
+
+void DatagramPacket::setTimeout(int option)
+{
+    timeval value{};
+    value.tv_sec = 0;
+    value.tv_usec = static_cast<suseconds_t>(timeout(m_sendAttemptNum).count() * 1000);
+    ::setsockopt(m_socket, SOL_SOCKET, option, &value, sizeof value);
+}
+
+bool DatagramPacket::send(const std::string &text)
+{
+    m_sendAttemptNum = std::min(m_sendAttemptNum + 1, 2u);
+    std::string datagram("\xFF\xFF\xFF\xFF\x00", 5);
+    datagram += utf8ToWindows1252(text);
+    datagram += '\0';
+    setTimeout(SO_SNDTIMEO);
+    const ssize_t sent = ::sendto(m_socket, datagram.data(), datagram.size(), 0,
+                                  reinterpret_cast<const sockaddr *>(&m_address), sizeof m_address);
+    if (sent < 0) {
+        const int error = errno;
+        syslog(LOG_ERR, "errno=%d (%s)", error, errorText(error).c_str());
+    }
+    return sent == static_cast<ssize_t>(datagram.size());
+}
+
+// The wait ends at the timeout counted from its start: datagrams from any
+// other address or port are dropped and neither end it nor stretch it, so a
+// stranger's flood cannot hold the exchange.
+DatagramPacket::Wait DatagramPacket::waitForDatagram(char *buffer, std::size_t &length, int &error)
+{
+    if (m_socket < 0) {
+        error = EBADF;
+        return Wait::Failed;
+    }
+    const auto deadline = Clock::now() + timeout(m_sendAttemptNum);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return Wait::TimedOut;
+        pollfd waiting{m_socket, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return Wait::Failed;
+        }
+        if (ready == 0)
+            return Wait::TimedOut;
+
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n = ::recvfrom(m_socket, buffer, kMaxDatagramLength, MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr *>(&from), &fromLength);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            error = errno;
+            return Wait::Failed;
+        }
+        if (from.sin_family != AF_INET || from.sin_addr.s_addr != m_address.sin_addr.s_addr ||
+            from.sin_port != m_address.sin_port)
+            continue;
+        length = static_cast<std::size_t>(n);
+        return Wait::Datagram;
+    }
+}
+
+RConReply DatagramPacket::receive()
+{
+    setTimeout(SO_RCVTIMEO);
+    char buffer[kMaxDatagramLength];
+    std::size_t length = 0;
+    int error = 0;
+    switch (waitForDatagram(buffer, length, error)) {
+    case Wait::TimedOut:
+        return {RConResultTimedOut, "Timed out"};
+    case Wait::Failed:
+        if (error == ECONNRESET || error == ECONNREFUSED)
+            return {RConResultError, "Unable to connect to server"};
+        return {RConResultError, errorText(error)};
+    case Wait::Datagram:
+        break;
+    }
+    if (length == 0)
+        return {RConResultNullReply, "The server replied with an empty packet."};
+    return getString(std::string_view(buffer, length));
+}
+
+MultiReply DatagramPacket::receiveMulti()
+{
+    const auto start = Clock::now();
+    RConReply first = receive();
+    if (!first.ok())
+        return {std::move(first), 0};
+
+    MultiReply result{{RConResultSuccess, std::move(first.text)}, 1};
+    setTimeout(SO_RCVTIMEO);
+    char buffer[kMaxDatagramLength];
+    for (;;) {
+        std::size_t length = 0;
+        int error = 0;
+        const Wait wait = waitForDatagram(buffer, length, error);
+        if (wait == Wait::TimedOut || (wait == Wait::Datagram && length == 0))
+            break; // the server fell silent: the reply is complete
+        if (wait == Wait::Failed)
+            return {{RConResultError, errorText(error)}, 0};
+
+        RConReply piece = getString(std::string_view(buffer, length));
+        if (!piece.ok())
+            return {std::move(piece), 0};
+        result.reply.text += piece.text;
+        ++result.packetsReceived;
+        if (result.reply.text.size() > m_limits.maxReplyBytes || Clock::now() - start > m_limits.maxReceiveTime)
+            return {{RConResultError, "The server did not stop sending; its reply was dropped."}, 0};
+    }
+    return result;
+}
+
+RConResult DatagramPacket::validateDataPacket(std::string_view datagram)
+{
+    const auto isHeader = [&] { return datagram.substr(0, 4) == "\xFF\xFF\xFF\xFF"; };
+    if (datagram.size() == 5 && isHeader() && datagram[4] == '\x0A')
+        return RConResultInvalidPassword;
+    if (datagram.size() < 10 || !isHeader())
+        return RConResultInvalidPacket;
+    return datagram[4] == '\x01' ? RConResultSuccess : RConResultInvalidPacket;
+}
+
+std::size_t DatagramPacket::getDataPacketPayloadLength(std::string_view data, std::size_t start)
+{
+    if (start >= data.size())
+        return 0;
+    const void *nul = std::memchr(data.data() + start, '\0', data.size() - start);
+    return nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - data.data()) - start : data.size() - start;
+}
+
+RConReply DatagramPacket::getString(std::string_view datagram)
+{
+    switch (validateDataPacket(datagram)) {
+    case RConResultInvalidPacket:
+        return {RConResultInvalidPacket, "An invalid packet was returned from the server."};
+    case RConResultInvalidPassword:
+        return {RConResultInvalidPassword, "Invalid password."};
+    default:
+        break;
+    }
+    const std::size_t length = getDataPacketPayloadLength(datagram, kPayloadOffset);
+    const std::string_view payload = length ? datagram.substr(kPayloadOffset, length) : std::string_view();
+    for (const std::string_view refusal : kRefusals)
+        if (payload == refusal)
+            return {RConResultInvalidPassword, {}};
+
+    // Markers and codes are ASCII and every Windows-1252 byte above 127
+    // becomes non-ASCII UTF-8, so decoding last gives the same text.
+    std::string text = unescapeNewlines(payload);
+    stripColorCodesInPlace(text);
+    if (hasNonAsciiBytes(text))
+        text = windows1252ToUtf8(text);
+    return {RConResultSuccess, std::move(text)};
+}
+
+void DatagramPacket::close()
+{
+    if (m_socket >= 0) {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}
+
+} // namespace vx

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "transport/RConResult.h"
+#include "transport/ReceiveLimits.h"
+
+#include <netinet/in.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+// A reply of one or more datagrams and how many datagrams it took.
+struct MultiReply {
+    RConReply reply;
+    std::uint32_t packetsReceived = 0;
+};
+
+// One UDP socket aimed at one game server for one exchange: frames a request,
+// sends it, and collects and checks the reply datagrams. Never reused.
+class DatagramPacket final {
+public:
+    static constexpr std::size_t kMaxDatagramLength = 1500; // longer datagrams are cut
+    static constexpr std::size_t kPayloadOffset = 11;      // header, 0x01, 6-byte reply word
+
+    // `host` must be a dotted-decimal IPv4 address; no name is looked up.
+    // Otherwise there is no channel and `error` says "No such host is known.".
+    static std::optional<DatagramPacket> create(const std::string &host, std::uint16_t port,
+                                                std::string *error = nullptr, ReceiveLimits limits = {});
+    ~DatagramPacket();
+    DatagramPacket(DatagramPacket &&other) noexcept;
+    DatagramPacket &operator=(DatagramPacket &&other) noexcept;
+    DatagramPacket(const DatagramPacket &) = delete;
+    DatagramPacket &operator=(const DatagramPacket &) = delete;
+
+    // Sends the UTF-8 text as Windows-1252, framed; true when the whole
+    // datagram went out. Each send lengthens the timeouts (see timeout()).
+    bool send(const std::string &text);
+    // Exactly one datagram.
+    RConReply receive();
+    // One datagram, then every further one until the server falls silent.
+    MultiReply receiveMulti();
+
+    // 0 for a reply datagram, 2 for the password refusal, 3 for anything else.
+    static RConResult validateDataPacket(std::string_view datagram);
+    // The datagram's text, cleaned of escaped newlines and colour codes.
+    static RConReply getString(std::string_view datagram);
+    // Bytes from `start` up to the first NUL or the end; 0 when start is past it.
+    static std::size_t getDataPacketPayloadLength(std::string_view data, std::size_t start);
+    // The send and receive timeout after `attempt` sends: 250, 500, 750 ms.
+    static std::chrono::milliseconds timeout(unsigned attempt);
+
+    void close();
+
+    int socket() const { return m_socket; }
+    void setSocket(int socket) { m_socket = socket; }
+    unsigned sendAttemptNum() const { return m_sendAttemptNum; }
+    void setSendAttemptNum(unsigned n) { m_sendAttemptNum = n; }
+
+private:
+    enum class Wait { Datagram, TimedOut, Failed };
+
+    DatagramPacket(const sockaddr_in &address, ReceiveLimits limits);
+    void setTimeout(int option);
+    Wait waitForDatagram(char *buffer, std::size_t &length, int &error);
+
+    sockaddr_in m_address{};
+    int m_socket = -1;
+    unsigned m_sendAttemptNum = 0;
+    ReceiveLimits m_limits;
+};
+
+} // namespace vx

@@ -1,0 +1,279 @@
+#include "transport/RCon.h"
+
+#include "fakes/TempPaths.h"
+#include "UdpTestServer.h"
+#include "transport/TrafficLog.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+namespace vx {
+namespace {
+
+using test::UdpTestServer;
+using ::testing::MatchesRegex;
+
+const std::string kTimedOutText = RCon::resultStr(RConResultTimedOut);
+
+UdpTestServer::Handler answerFrom(int firstAnswered, std::vector<std::string> datagrams)
+{
+    return [=](UdpTestServer &s, const std::string &, int index) {
+        if (index >= firstAnswered)
+            for (const auto &d : datagrams)
+                s.reply(d);
+    };
+}
+
+TEST(RCon, ResultTexts)
+{
+    EXPECT_EQ(RCon::resultStr(RConResultSuccess), "RConResultSuccess");
+    EXPECT_EQ(kTimedOutText,
+              "A connection attempt failed because the connected party did not properly respond after a period of "
+              "time, or established a connection failed because connected host has failed to respond.");
+    EXPECT_EQ(RCon::resultStr(RConResultInvalidPassword), "Invalid Password.");
+    EXPECT_EQ(RCon::resultStr(RConResultInvalidPacket), "RConResultInvalidPacket");
+    EXPECT_EQ(RCon::resultStr(RConResultNullReply), "RConResultNullReply");
+    EXPECT_EQ(RCon::resultStr(RConResultError), "RConResultError");
+}
+
+TEST(RCon, SendsPasswordBlankCommandAsWindows1252)
+{
+    const struct {
+        std::string password, command, onTheWire;
+    } cases[] = {
+        {"secret", "teamstatus", "secret teamstatus"},
+        {"", "status", " status"},
+        {"p\xC3\xA4ss", "say \"\xE2\x82\xAC 5 \xE2\x98\x83\"", "p\xE4ss say \"\x80 5 ?\""},
+    };
+    for (const auto &c : cases) {
+        UdpTestServer server(answerFrom(0, {UdpTestServer::replyDatagram("ok")}));
+        const RConReply reply = RCon::sendTo("127.0.0.1", server.port(), c.password, c.command);
+        EXPECT_EQ(reply.code, RConResultSuccess);
+        EXPECT_EQ(reply.text, "ok");
+        EXPECT_EQ(server.requests(), std::vector<std::string>{UdpTestServer::requestDatagram(c.onTheWire)});
+    }
+}
+
+TEST(RCon, JoinsADatagramsReplyAndDecodesIt)
+{
+    const std::string first(1156, 'a');
+    UdpTestServer server(answerFrom(0, {UdpTestServer::replyDatagram(first),
+                                        UdpTestServer::replyDatagram("^3Jos\xE9^7 \x93hi\x94\\n")}));
+    const RConReply reply = RCon::sendTo("127.0.0.1", server.port(), "pw", "status");
+    EXPECT_EQ(reply.code, RConResultSuccess);
+    EXPECT_EQ(reply.text, first + "Jos\xC3\xA9 \xE2\x80\x9Chi\xE2\x80\x9D\n");
+}
+
+// Only a timeout is retried, and never past the third transmission.
+TEST(RCon, RetriesOnlyAfterATimeout)
+{
+    const struct {
+        const char *name;
+        UdpTestServer::Handler handler;
+        RConResult code;
+        std::string text;
+        std::size_t transmissions;
+    } cases[] = {
+        {"answers the second", answerFrom(1, {UdpTestServer::replyDatagram("late")}), RConResultSuccess, "late", 2},
+        {"answers the third", answerFrom(2, {UdpTestServer::replyDatagram("later")}), RConResultSuccess, "later", 3},
+        {"never answers", answerFrom(99, {}), RConResultTimedOut, kTimedOutText, 3},
+        {"refusal datagram", answerFrom(0, {std::string("\xFF\xFF\xFF\xFF\x0A", 5)}), RConResultInvalidPassword,
+         "Invalid Password.", 1},
+        {"invalid packet", answerFrom(0, {"\xFF\xFF\xFF\xFF?x"}), RConResultInvalidPacket, "RConResultInvalidPacket", 1},
+        {"null reply", answerFrom(0, {""}), RConResultNullReply, "RConResultNullReply", 1},
+    };
+    for (const auto &c : cases) {
+        UdpTestServer server(c.handler);
+        const RConReply reply = RCon::sendTo("127.0.0.1", server.port(), "pw", "status");
+        EXPECT_EQ(reply.code, c.code) << c.name;
+        EXPECT_EQ(reply.text, c.text) << c.name;
+        EXPECT_EQ(server.requests().size(), c.transmissions) << c.name;
+    }
+}
+
+TEST(RCon, PasswordRefusalTexts)
+{
+    for (const std::string text : {"Invalid password.\n", "The server must set 'rcon_password' for clients to use 'rcon'.\n",
+                                   "You must log in with 'rcon login <password>' before using 'rcon'.\n"}) {
+        UdpTestServer server(answerFrom(0, {UdpTestServer::replyDatagram(text)}));
+        const RConReply reply = RCon::sendTo("127.0.0.1", server.port(), "wrong", "status");
+        EXPECT_EQ(reply.code, RConResultInvalidPassword) << text;
+        EXPECT_EQ(reply.text, "Invalid Password.") << text;
+        EXPECT_EQ(server.requests().size(), 1u) << text;
+    }
+}
+
+TEST(RCon, UnusableHost)
+{
+    for (const std::string host : {"localhost", "10.0.0", "300.1.2.3"}) {
+        const RConReply reply = RCon::sendTo(host, 28960, "pw", "status");
+        EXPECT_EQ(reply.code, RConResultError) << host;
+        EXPECT_EQ(reply.text, "No such host is known.") << host;
+    }
+}
+
+TEST(RCon, FloodEndsWithAnErrorAndNoText)
+{
+    UdpTestServer server([](UdpTestServer &s, const std::string &, int) {
+        const std::string datagram = UdpTestServer::replyDatagram(std::string(1156, 'f'));
+        while (!s.stopping())
+            s.reply(datagram);
+    });
+    const RConReply reply =
+        RCon::sendToWithLimits("127.0.0.1", server.port(), "pw", "dvardump", {256 * 1024, std::chrono::seconds(60)});
+    EXPECT_EQ(reply.code, RConResultError);
+    EXPECT_EQ(reply.text, "RConResultError");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// The server cuts a request line at 1,024 bytes and runs none of it; the
+// count is of the bytes sent, i.e. after conversion to Windows-1252.
+TEST(RCon, RefusesRequestsTheServerWouldNotRun)
+{
+    const std::string eAcute = "\xC3\xA9";
+    const struct {
+        std::string password, command;
+        bool sent;
+        std::size_t bytes;
+    } cases[] = {
+        {"pw", std::string(1020, 'a'), true, 1023},
+        {"pw", std::string(1021, 'a'), false, 1024},
+        {std::string(1022, 'p'), "a", false, 1024},
+        {"", std::string(1500, 'a'), false, 1501},
+    };
+    for (const auto &c : cases) {
+        UdpTestServer server(answerFrom(0, {UdpTestServer::replyDatagram("")}));
+        const RConReply reply = RCon::sendTo("127.0.0.1", server.port(), c.password, c.command);
+        EXPECT_EQ(server.requests().size(), c.sent ? 1u : 0u) << c.bytes;
+        if (c.sent) {
+            EXPECT_EQ(reply.code, RConResultSuccess);
+        } else {
+            EXPECT_EQ(reply.code, RConResultError);
+            EXPECT_EQ(reply.text, "The command is too long for the server (" + std::to_string(c.bytes) +
+                                      " bytes; at most 1023).");
+        }
+    }
+    std::string accented;
+    for (int i = 0; i < 1021; ++i)
+        accented += eAcute; // 2,042 bytes of UTF-8, 1,021 on the wire
+    UdpTestServer server(answerFrom(0, {}));
+    const RConReply reply = RCon::sendTo("127.0.0.1", server.port(), "pw", accented);
+    EXPECT_EQ(reply.text, "The command is too long for the server (1024 bytes; at most 1023).");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// The traffic log: runs in a temporary working directory.
+class TrafficLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir.path());
+        if (const char *old = std::getenv("VantorelixLog"))
+            m_oldSwitch = old;
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_oldCwd);
+        if (m_oldSwitch)
+            ::setenv("VantorelixLog", m_oldSwitch->c_str(), 1);
+        else
+            ::unsetenv("VantorelixLog");
+    }
+
+    static void createLog() { std::ofstream("log.txt").flush(); }
+    static std::vector<std::string> logLines()
+    {
+        std::ifstream in("log.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    test::TempDir m_dir;
+    std::filesystem::path m_oldCwd;
+    std::optional<std::string> m_oldSwitch;
+};
+
+TEST_F(TrafficLogTest, WritesOneLinePerTransmissionAndResult)
+{
+    createLog();
+    ::setenv("VantorelixLog", "1", 1);
+    UdpTestServer server(answerFrom(1, {UdpTestServer::replyDatagram("a"), UdpTestServer::replyDatagram("b")}));
+    // The log shows the port as the caller passed it; only its low 16 bits are used.
+    const std::int64_t port = server.port() + 65536;
+    const RConReply reply = RCon::sendTo("127.0.0.1", port, "hunter2", "status");
+    EXPECT_EQ(reply.text, "ab");
+
+    const std::string stamp = R"([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \+0000 \(127\.0\.0\.1:)" + std::to_string(port) + R"(\))";
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_THAT(lines[0], MatchesRegex(stamp + R"( Send\(1\): status)"));
+    EXPECT_THAT(lines[1], MatchesRegex(stamp + R"(  Res\(1\): A connection attempt failed .* numPackets=0)"));
+    EXPECT_THAT(lines[2], MatchesRegex(stamp + R"( Send\(2\): status)"));
+    EXPECT_THAT(lines[3], MatchesRegex(stamp + R"(  Res\(2\): RConResultSuccess numPackets=2)"));
+    for (const auto &line : lines)
+        EXPECT_EQ(line.find("hunter2"), std::string::npos);
+}
+
+TEST_F(TrafficLogTest, AppendsAndHidesANewPassword)
+{
+    {
+        std::ofstream("log.txt") << "earlier line\n";
+    }
+    ::setenv("VantorelixLog", "1", 1);
+    UdpTestServer server(answerFrom(0, {UdpTestServer::replyDatagram("")}));
+    RCon::sendTo("127.0.0.1", server.port(), "pw", "setadmindvar rcon_password \"n3wSecret\"");
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "earlier line");
+    EXPECT_THAT(lines[1], ::testing::EndsWith(" Send(1): setadmindvar rcon_password ********"));
+    // The request itself still carries it.
+    EXPECT_EQ(server.requests()[0], UdpTestServer::requestDatagram("pw setadmindvar rcon_password \"n3wSecret\""));
+}
+
+TEST(TrafficLogFormat, HideSecrets)
+{
+    EXPECT_EQ(TrafficLog::hideSecrets("rcon_password"), "rcon_password");
+    EXPECT_EQ(TrafficLog::hideSecrets("set RCON_PASSWORD x"), "set RCON_PASSWORD ********");
+    EXPECT_EQ(TrafficLog::hideSecrets("status"), "status");
+}
+
+TEST_F(TrafficLogTest, OnlyTheExactSwitchWritesAndNothingIsCreated)
+{
+    UdpTestServer server(answerFrom(0, {UdpTestServer::replyDatagram("")}));
+    createLog();
+    for (const char *value : {"yes", "11", "", "1 "}) {
+        ::setenv("VantorelixLog", value, 1);
+        EXPECT_TRUE(RCon::sendTo("127.0.0.1", server.port(), "pw", "status").ok());
+    }
+    ::unsetenv("VantorelixLog");
+    EXPECT_TRUE(RCon::sendTo("127.0.0.1", server.port(), "pw", "status").ok());
+    EXPECT_TRUE(logLines().empty());
+
+    std::filesystem::remove("log.txt");
+    ::setenv("VantorelixLog", "1", 1);
+    EXPECT_TRUE(RCon::sendTo("127.0.0.1", server.port(), "pw", "status").ok());
+    EXPECT_FALSE(std::filesystem::exists("log.txt"));
+
+    // An unusable host logs nothing, even with the log on.
+    createLog();
+    EXPECT_EQ(RCon::sendTo("localhost", server.port(), "pw", "status").text, "No such host is known.");
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST(TrafficLogFormat, TimestampIsUtc)
+{
+    using namespace std::chrono;
+    const auto when = sys_days(year(2024) / 3 / 9) + hours(23) + minutes(5) + seconds(7);
+    EXPECT_EQ(TrafficLog::timestamp(when), "2024-03-09 23:05:07 +0000");
+}
+
+} // namespace
+} // namespace vx
