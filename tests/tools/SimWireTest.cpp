@@ -1,0 +1,170 @@
+// The simulator on the wire: datagram layout, limits, refusals and faults,
+// with the server running in-process on a thread.
+#include "SimThread.h"
+#include "UdpProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace vx {
+namespace {
+
+using test::UdpProbe;
+
+const std::string kPrint("\xFF\xFF\xFF\xFF\x01print\n", 11);
+
+SimConfig noRateLimit()
+{
+    SimConfig config;
+    config.rateLimit = false;
+    return config;
+}
+
+TEST(SimWire, EveryDatagramIs1168BytesAndPiecesAre1156)
+{
+    SimState state = SimState::makeDefault("pw");
+    state.addExtraDvars(200);
+    SimThread sim(noRateLimit(), std::move(state));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    UdpProbe probe;
+    probe.sendCommand(sim.port(), "pw", "dvardump");
+    const auto datagrams = probe.receive();
+    ASSERT_GE(datagrams.size(), 6u);
+    std::vector<std::size_t> lengths;
+    for (const auto &datagram : datagrams) {
+        ASSERT_EQ(datagram.bytes.size(), 1168u);
+        EXPECT_EQ(datagram.bytes.substr(0, 11), kPrint);
+        EXPECT_EQ(datagram.fromPort, sim.port());
+        lengths.push_back(UdpProbe::payload(datagram.bytes).size());
+    }
+    // Full buffers of 2,031 bytes or less go out as 1,156 and the remainder.
+    for (std::size_t i = 0; i + 1 < lengths.size(); i += 2) {
+        EXPECT_EQ(lengths[i], 1156u) << i;
+        EXPECT_LE(lengths[i] + lengths[i + 1], 2031u) << i;
+        EXPECT_GT(lengths[i] + lengths[i + 1], 2031u - 80u) << "a flush only when the next line does not fit";
+    }
+    const std::string text = UdpProbe::text(datagrams);
+    EXPECT_EQ(text.rfind("=============================== DVAR DUMP", 0), 0u);
+    EXPECT_NE(text.find("      sim_extra_00200 \"generated value 200\"\n"), std::string::npos);
+    EXPECT_NE(text.find(" total dvars\n"), std::string::npos);
+    // The short last piece leaves older bytes after its NUL.
+    const std::string &last = datagrams.back().bytes;
+    EXPECT_NE(last.find_first_not_of('\0', 11 + lengths.back() + 1), std::string::npos);
+}
+
+TEST(SimWire, SilentCommandStillGetsOneDatagram)
+{
+    SimThread sim(noRateLimit(), SimState::makeDefault("pw"));
+    UdpProbe probe;
+    probe.sendCommand(sim.port(), "pw", "say \"hello\"");
+    const auto datagrams = probe.receive();
+    ASSERT_EQ(datagrams.size(), 1u);
+    EXPECT_EQ(datagrams[0].bytes.substr(0, 12), kPrint + std::string(1, '\0'));
+    EXPECT_EQ(sim.server().transcriptLines(), std::vector<std::string>{"say \"hello\""});
+}
+
+TEST(SimWire, RequestSpacingDropsAndIsLogged)
+{
+    SimThread sim(SimConfig{}, SimState::makeDefault("pw"));
+    UdpProbe probe;
+    probe.sendCommand(sim.port(), "pw", "sv_fps");
+    probe.sendCommand(sim.port(), "pw", "g_gametype");
+    const auto first = UdpProbe::text(probe.receive());
+    EXPECT_EQ(first.rfind("\"sv_fps\"", 0), 0u);
+    EXPECT_EQ(first.find("g_gametype"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(520));
+    probe.sendCommand(sim.port(), "wrong", "g_gametype");
+    EXPECT_EQ(UdpProbe::text(probe.receive()), "Invalid password.\n");
+    EXPECT_EQ(sim.server().transcriptLines(),
+              (std::vector<std::string>{"sv_fps", "#dropped rate-limit: g_gametype", "#refused: g_gametype"}));
+}
+
+TEST(SimWire, RefusalsAndLimits)
+{
+    SimState noPassword = SimState::makeDefault("");
+    SimThread open(noRateLimit(), std::move(noPassword));
+    SimThread sim(noRateLimit(), SimState::makeDefault("Secret"));
+    UdpProbe probe;
+    const auto reply = [&](std::uint16_t port, const std::string &raw) {
+        probe.sendRaw(port, raw);
+        return probe.receive(100);
+    };
+    const std::string header("\xFF\xFF\xFF\xFF\x00", 5);
+    EXPECT_EQ(UdpProbe::text(reply(sim.port(), header + "secret sv_fps")), "Invalid password.\n");
+    EXPECT_EQ(UdpProbe::text(reply(sim.port(), header + " sv_hostname")),
+              "You must log in with 'rcon login <password>' before using 'rcon'.\n");
+    EXPECT_EQ(UdpProbe::text(reply(open.port(), header + "any sv_fps")),
+              "The server must set 'rcon_password' for clients to use 'rcon'.\n");
+    EXPECT_TRUE(reply(sim.port(), header + "Secret ").empty()) << "12 bytes are dropped";
+    EXPECT_EQ(UdpProbe::text(reply(sim.port(), header + "Secret g_%s\nsv_fps")), "Unknown command \"g_.s\"\n");
+
+    const std::string padded = "Secret sv_fps" + std::string(1011, ' '); // a line of exactly 1,024 bytes
+    const auto tooLong = reply(sim.port(), header + padded);
+    ASSERT_EQ(tooLong.size(), 1u);
+    EXPECT_EQ(UdpProbe::text(tooLong), "") << "read, answered, never executed";
+    const auto justFits = reply(sim.port(), header + padded.substr(0, 1023));
+    EXPECT_EQ(UdpProbe::text(justFits).rfind("\"sv_fps\"", 0), 0u);
+    EXPECT_TRUE(reply(sim.port(), header + std::string(1259, 'x')).empty()) << "1,264 bytes are dropped";
+    EXPECT_EQ(reply(sim.port(), header + std::string(1258, 'x')).size(), 1u);
+}
+
+TEST(SimWire, Faults)
+{
+    UdpProbe probe;
+    {
+        SimConfig config = noRateLimit();
+        config.faults.ignoreFirst = 2;
+        SimThread sim(config, SimState::makeDefault("pw"));
+        for (int i = 0; i < 2; ++i) {
+            probe.sendCommand(sim.port(), "pw", "sv_fps");
+            EXPECT_TRUE(probe.receive(100).empty());
+        }
+        probe.sendCommand(sim.port(), "pw", "sv_fps");
+        EXPECT_EQ(probe.receive(100).size(), 1u);
+        EXPECT_EQ(sim.server().transcriptLines(),
+                  (std::vector<std::string>{"#dropped ignored: sv_fps", "#dropped ignored: sv_fps", "sv_fps"}));
+    }
+    {
+        SimConfig config = noRateLimit();
+        config.faults.strayReply = true;
+        config.faults.zeroDatagramAt = 2;
+        config.faults.badHeaderAt = 1;
+        SimThread sim(config, SimState::makeDefault("pw"));
+        probe.sendCommand(sim.port(), "pw", "sv_fps");
+        const auto datagrams = probe.receive();
+        ASSERT_EQ(datagrams.size(), 4u);
+        EXPECT_NE(datagrams[0].fromPort, sim.port()) << "the stray reply comes first, from another port";
+        EXPECT_EQ(datagrams[1].bytes.substr(0, 4), "\xFF\xFF\xFF\xFE");
+        EXPECT_EQ(datagrams[2].bytes.size(), 0u);
+        EXPECT_EQ(UdpProbe::payload(datagrams[3].bytes).rfind("\"sv_fps\"", 0), 0u);
+    }
+    {
+        SimConfig config = noRateLimit();
+        config.faults.refusePassword = true;
+        SimThread sim(config, SimState::makeDefault("pw"));
+        probe.sendCommand(sim.port(), "pw", "sv_fps");
+        const auto datagrams = probe.receive(100);
+        ASSERT_EQ(datagrams.size(), 1u);
+        EXPECT_EQ(datagrams[0].bytes, std::string("\xFF\xFF\xFF\xFF\x0A", 5));
+    }
+    {
+        SimConfig config = noRateLimit();
+        config.faults.delayMs = 300;
+        SimThread sim(config, SimState::makeDefault("pw"));
+        probe.sendCommand(sim.port(), "pw", "sv_fps");
+        EXPECT_TRUE(probe.receive(150).empty()) << "nothing before the delay";
+        EXPECT_EQ(probe.receive(400).size(), 1u);
+    }
+    {
+        SimConfig config = noRateLimit();
+        config.faults.flood = true;
+        SimThread sim(config, SimState::makeDefault("pw"));
+        probe.sendCommand(sim.port(), "pw", "sv_fps");
+        EXPECT_EQ(probe.receive(200, 500).size(), 500u) << "the datagrams keep coming";
+    }
+}
+
+} // namespace
+} // namespace vx

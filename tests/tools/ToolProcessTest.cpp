@@ -1,0 +1,191 @@
+// vantorelix-sim and vantorelix-rcon run as a user runs them.
+#include "ChildProcess.h"
+#include "UdpProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace vx {
+namespace {
+
+using test::ChildProcess;
+using namespace std::chrono_literals;
+
+const std::string kPassword = "S3cret-Pass";
+const std::string kSim = std::string(VANTORELIX_BINARY_DIR) + "/tools/sim/vantorelix-sim";
+const std::string kRcon = std::string(VANTORELIX_BINARY_DIR) + "/tools/rcon/vantorelix-rcon";
+
+std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class ScratchDir final {
+public:
+    ScratchDir()
+    {
+        char pattern[] = "/tmp/vantorelix-tools-XXXXXX";
+        m_path = ::mkdtemp(pattern);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(m_path); }
+    std::filesystem::path operator/(const std::string &name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A simulator process on a free port, stopped by the destructor at the latest.
+class SimProcess final {
+public:
+    explicit SimProcess(std::vector<std::string> extra = {})
+        : m_process([&] {
+            std::vector<std::string> argv = {kSim, "--port", "0", "--password", kPassword};
+            argv.insert(argv.end(), extra.begin(), extra.end());
+            return argv;
+        }())
+    {
+        m_firstLine = m_process.readLine(10s).value_or("");
+        std::smatch match;
+        if (std::regex_match(m_firstLine, match, std::regex("listening 127\\.0\\.0\\.1:([0-9]+)")))
+            m_port = static_cast<std::uint16_t>(std::stoi(match[1]));
+    }
+
+    std::uint16_t port() const { return m_port; }
+    const std::string &firstLine() const { return m_firstLine; }
+    ChildProcess &process() { return m_process; }
+
+private:
+    ChildProcess m_process;
+    std::string m_firstLine;
+    std::uint16_t m_port = 0;
+};
+
+struct RconRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+RconRun rcon(const std::vector<std::string> &args, std::optional<std::string> password = kPassword)
+{
+    std::vector<std::string> argv = {kRcon};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess client(argv, {{"VANTORELIX_RCON_PASSWORD", password}, {"VantorelixLog", std::nullopt}});
+    const int code = client.wait();
+    return {code, client.out(), client.err()};
+}
+
+TEST(ToolProcess, SimListensAnswersTheClientAndStopsOnSignals)
+{
+    for (int stopSignal : {SIGTERM, SIGINT}) {
+        ScratchDir dir;
+        SimProcess sim({"--transcript", dir / "transcript.txt"});
+        ASSERT_NE(sim.port(), 0) << "first line: " << sim.firstLine();
+        const std::string port = std::to_string(sim.port());
+
+        const RconRun status = rcon({"127.0.0.1", port, "teamstatus"});
+        EXPECT_EQ(status.code, 0) << status.err;
+        EXPECT_EQ(status.out.rfind("map: mp_nuked\nnum score ping guid       name            team", 0), 0u);
+        EXPECT_NE(status.out.find("  0     0    0      0 democlient         0       0 unknown"), std::string::npos);
+        EXPECT_EQ(status.err, "");
+
+        const RconRun hostname = rcon({"127.0.0.1", port, "sv_hostname"});
+        EXPECT_EQ(hostname.code, 0);
+        EXPECT_EQ(hostname.out,
+                  "\"sv_hostname\" is: \"Vantorelix Simulated TDM\" default: \"BlackOpsPublic\"\n  Domain is any text\n");
+
+        const RconRun set = rcon({"127.0.0.1", port, "setadmindvar", "sv_hostname", "\"two", "words\""});
+        EXPECT_EQ(set.code, 0);
+
+        sim.process().signal(stopSignal);
+        EXPECT_EQ(sim.process().wait(10s), 0);
+        const std::string transcript = readFile(dir / "transcript.txt");
+        EXPECT_EQ(transcript, "teamstatus\nsv_hostname\nsetadmindvar sv_hostname \"two words\"\n");
+        EXPECT_EQ(transcript.find(kPassword), std::string::npos);
+    }
+}
+
+TEST(ToolProcess, SimDropsARequestSentWithin500Ms)
+{
+    ScratchDir dir;
+    SimProcess sim({"--transcript", dir / "transcript.txt"});
+    ASSERT_NE(sim.port(), 0);
+    test::UdpProbe probe;
+    probe.sendCommand(sim.port(), kPassword, "sv_fps");
+    probe.sendCommand(sim.port(), kPassword, "g_gametype");
+    EXPECT_EQ(probe.receive(300).size(), 1u);
+    EXPECT_EQ(readFile(dir / "transcript.txt"), "sv_fps\n#dropped rate-limit: g_gametype\n");
+}
+
+TEST(ToolProcess, SimRefusesBadOptionsAndBadStateFiles)
+{
+    ChildProcess noPassword({kSim, "--port", "0"});
+    EXPECT_EQ(noPassword.wait(), 64);
+    EXPECT_NE(noPassword.err().find("usage: vantorelix-sim"), std::string::npos);
+
+    ScratchDir dir;
+    std::ofstream(dir / "state.txt") << "ranked on\nplayer x\n";
+    ChildProcess badState({kSim, "--port", "0", "--password", "p", "--state", dir / "state.txt"});
+    EXPECT_EQ(badState.wait(), 65);
+    EXPECT_NE(badState.err().find("line 2: a player needs a slot number and a name"), std::string::npos);
+}
+
+TEST(ToolProcess, ClientUsagePasswordSourcesAndExitCodes)
+{
+    ScratchDir dir;
+    SimProcess sim({"--no-rate-limit", "--transcript", dir / "transcript.txt"});
+    ASSERT_NE(sim.port(), 0);
+    const std::string port = std::to_string(sim.port());
+    std::ofstream(dir / "password") << kPassword << "\nsecond line\n";
+    const std::string passwordFile = dir / "password";
+
+    const RconRun noArgs = rcon({});
+    EXPECT_EQ(noArgs.code, 64);
+    EXPECT_NE(noArgs.err.find("usage: vantorelix-rcon"), std::string::npos);
+    EXPECT_EQ(rcon({"127.0.0.1", "70000", "status"}).code, 64);
+    EXPECT_EQ(rcon({"127.0.0.1", port}).code, 64);
+    EXPECT_EQ(rcon({"--verbose", "127.0.0.1", port, "status"}).code, 64);
+
+    const RconRun noPassword = rcon({"127.0.0.1", port, "sv_fps"}, std::nullopt);
+    EXPECT_EQ(noPassword.code, 64) << "stdin is not a terminal, so there is no prompt";
+    EXPECT_NE(noPassword.err.find("VANTORELIX_RCON_PASSWORD"), std::string::npos);
+    EXPECT_EQ(noPassword.out, "");
+
+    const RconRun fromFile = rcon({"--password-file", passwordFile, "127.0.0.1", port, "sv_fps"}, std::nullopt);
+    EXPECT_EQ(fromFile.code, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out.rfind("\"sv_fps\" is: \"20\"", 0), 0u);
+    EXPECT_EQ(rcon({"--password-file", dir / "missing", "127.0.0.1", port, "sv_fps"}, std::nullopt).code, 64);
+
+    const RconRun environmentWins = rcon({"--password-file", passwordFile, "127.0.0.1", port, "sv_fps"}, "wrong");
+    EXPECT_EQ(environmentWins.code, 2);
+    EXPECT_EQ(environmentWins.err, "Invalid Password.\n");
+    EXPECT_EQ(environmentWins.out, "");
+    EXPECT_EQ(rcon({"--password-file", passwordFile, "127.0.0.1", port, "sv_fps"}, "").code, 2)
+        << "an empty variable still counts as set";
+
+    const RconRun name = rcon({"localhost", port, "sv_fps"});
+    EXPECT_EQ(name.code, 5);
+    EXPECT_EQ(name.err, "No such host is known.\n");
+
+    EXPECT_EQ(readFile(dir / "transcript.txt"), "sv_fps\n#refused: sv_fps\n#refused: sv_fps\n");
+}
+
+TEST(ToolProcess, ClientTimesOutWithCodeOne)
+{
+    SimProcess sim({"--ignore-first", "3"});
+    ASSERT_NE(sim.port(), 0);
+    const RconRun run = rcon({"127.0.0.1", std::to_string(sim.port()), "sv_fps"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("did not properly respond"), std::string::npos);
+}
+
+} // namespace
+} // namespace vx
