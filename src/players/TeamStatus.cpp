@@ -1,5 +1,6 @@
 #include "players/TeamStatus.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace vx {
@@ -8,19 +9,26 @@ namespace {
 
 constexpr std::size_t kMinimumTokens = 10;
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// A plain loop: find_first_of would call memchr once per character.
 void splitTokens(std::string_view line, std::vector<std::string_view> &tokens)
 {
     tokens.clear();
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        const std::size_t start = line.find_first_not_of(" \t", pos);
-        if (start == std::string_view::npos)
-            break;
-        std::size_t end = line.find_first_of(" \t", start);
-        if (end == std::string_view::npos)
-            end = line.size();
-        tokens.push_back(line.substr(start, end - start));
-        pos = end;
+    const std::size_t size = line.size();
+    std::size_t i = 0;
+    for (;;) {
+        while (i < size && isBlank(line[i]))
+            ++i;
+        if (i == size)
+            return;
+        const std::size_t start = i;
+        while (i < size && !isBlank(line[i]))
+            ++i;
+        tokens.push_back(line.substr(start, i - start));
     }
 }
 
@@ -38,6 +46,7 @@ bool readClientNumber(std::string_view token, unsigned long long &number)
 std::vector<PlayerInst> parseTeamStatus(std::string_view reply)
 {
     std::vector<PlayerInst> rows;
+    rows.reserve(static_cast<std::size_t>(std::count(reply.begin(), reply.end(), '\n')));
     std::vector<std::string_view> t;
     std::size_t pos = 0;
     while (pos <= reply.size()) {
