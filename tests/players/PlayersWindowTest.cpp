@@ -1,0 +1,97 @@
+// The Players tab in the real window, connected to the simulated server.
+#include "app/window/ConsoleProgram.h"
+#include "app/window/MainTabWidget.h"
+#include "app/window/MainWindow.h"
+
+#include "SimStateFile.h"
+#include "SimThread.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/ManualScheduler.h"
+#include "fakes/MemoryPreferences.h"
+#include "fakes/TempPaths.h"
+#include "players/view/PlayersView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vx {
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+class QtEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override { m_app = std::make_unique<QApplication>(m_argc, m_argv); }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[21] = "players_window_tests";
+    char *m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
+};
+
+[[maybe_unused]] const auto *const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+constexpr const char *kPassword = "simsecret";
+
+TEST(PlayersWindow, ConnectShowsThePlayersAndKickRemovesThem)
+{
+    SimState state = SimState::makeDefault(kPassword);
+    ASSERT_EQ(simApplyStateText(state, "players none\n"
+                                       "player 3 Ann address=192.0.2.3:28960 score=5\n"
+                                       "player 7 \"Cleo the Third\" address=198.51.100.7:40000 score=40\n"
+                                       "player 8 Eve address=192.0.2.8:28960 score=12\n"),
+              "");
+    SimThread sim(SimConfig{}, std::move(state));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+
+    test::FakeAlerts alerts;
+    test::ManualScheduler scheduler;
+    test::MemoryPreferences prefs;
+    test::TempPaths paths;
+    ConsoleProgram::registerPreferenceDefaults(prefs);
+    ConsoleProgram program(alerts, scheduler, prefs, paths);
+    MainWindow &window = program.window();
+    window.show();
+
+    auto *page = window.findChild<PlayersView *>();
+    ASSERT_NE(page, nullptr);
+    QTableView *table = page->tableView();
+
+    window.hostField()->setText(QStringLiteral("127.0.0.1"));
+    window.portField()->setText(QString::number(sim.port()));
+    window.passwordLineEdit()->setText(QString::fromLatin1(kPassword));
+    QTest::mouseClick(window.connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(alerts.shown.empty()) << alerts.shown.front().text;
+
+    // Connecting shows the Players tab and fills it.
+    EXPECT_EQ(window.tabs()->selectedTab(), MainTab::Players);
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(table->model()->index(1, 1).data().toString(), QStringLiteral("Cleo the Third"));
+
+    // Kick the two highest scores, sorted on screen: Cleo, then Eve.
+    table->sortByColumn(5, Qt::DescendingOrder);
+    table->selectionModel()->select(table->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->selectionModel()->select(table->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kickPlayer")), Qt::LeftButton);
+    scheduler.advance(5s);
+
+    const Strings transcript = sim.server().transcriptLines();
+    const Strings tail(transcript.end() - 4, transcript.end());
+    EXPECT_EQ(tail, (Strings{"teamstatus", "clientkick 7", "clientkick 8", "teamstatus"}));
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(table->model()->index(0, 1).data().toString(), QStringLiteral("Ann"));
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+} // namespace
+} // namespace vx
