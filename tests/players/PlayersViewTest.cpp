@@ -9,9 +9,9 @@
 #include "players/PlayerListExport.h"
 #include "players/view/PlayerSendMessage.h"
 #include "PlayersFakes.h"
+#include "QtTestEnvironment.h"
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -24,28 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 namespace vx {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// One application for the run, gone again before the program's statics are.
-class QtEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override { m_app = std::make_unique<QApplication>(m_argc, m_argv); }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[19] = "players_view_tests";
-    char *m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-
-[[maybe_unused]] const auto *const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class PlayersViewTest : public ::testing::Test {
 protected:

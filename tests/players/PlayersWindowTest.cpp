@@ -10,8 +10,8 @@
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
 #include "players/view/PlayersView.h"
+#include "QtTestEnvironment.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -19,27 +19,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace vx {
 namespace {
 
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
-
-class QtEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override { m_app = std::make_unique<QApplication>(m_argc, m_argv); }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[21] = "players_window_tests";
-    char *m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-
-[[maybe_unused]] const auto *const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 constexpr const char *kPassword = "simsecret";
 
@@ -86,6 +71,7 @@ TEST(PlayersWindow, ConnectShowsThePlayersAndKickRemovesThem)
     scheduler.advance(5s);
 
     const Strings transcript = sim.server().transcriptLines();
+    ASSERT_GE(transcript.size(), 4u);
     const Strings tail(transcript.end() - 4, transcript.end());
     EXPECT_EQ(tail, (Strings{"teamstatus", "clientkick 7", "clientkick 8", "teamstatus"}));
     ASSERT_EQ(table->model()->rowCount(), 1);
