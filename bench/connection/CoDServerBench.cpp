@@ -74,8 +74,11 @@ void BM_HandshakeUdp5000(benchmark::State &bench)
     vx::test::ManualScheduler scheduler;
     vx::CoDServer server(alerts, scheduler);
     const auto silence = vx::DatagramPacket::timeout(1);
+    std::size_t served = 0;
+    sim.server().inspect([&](const vx::SimState &state) { served = state.dvars().size(); });
     double beyondMs = 0;
     std::size_t exchanges = 0;
+    std::size_t received = 0;
     for (auto _ : bench) {
         const std::size_t before = sim.server().transcriptLines().size();
         const auto start = std::chrono::steady_clock::now();
@@ -83,6 +86,7 @@ void BM_HandshakeUdp5000(benchmark::State &bench)
         const auto wall = std::chrono::steady_clock::now() - start;
         const std::size_t sent = sim.server().transcriptLines().size() - before;
         exchanges += sent;
+        received += server.dvarList().size();
         beyondMs += std::chrono::duration<double, std::milli>(wall - silence * static_cast<long>(sent)).count();
     }
     if (!alerts.shown.empty() || !server.isConnected())
@@ -90,7 +94,9 @@ void BM_HandshakeUdp5000(benchmark::State &bench)
     const auto iterations = static_cast<double>(bench.iterations());
     bench.counters["exchanges"] = static_cast<double>(exchanges) / iterations;
     bench.counters["beyond_silence_ms"] = beyondMs / iterations;
-    bench.counters["dvars"] = static_cast<double>(server.dvarList().size());
+    // Fewer received than served: reply datagrams were lost on the way in.
+    bench.counters["dvars_served"] = static_cast<double>(served);
+    bench.counters["dvars_received"] = static_cast<double>(received) / iterations;
 }
 BENCHMARK(BM_HandshakeUdp5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -140,13 +140,12 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         return;
     }
 
-    const auto dvars = dvarList();
     m_isRanked = true;
-    if (auto it = dvars.find("sv_ranked"); it != dvars.end())
-        m_isRanked = it->second == "2" || it->second == "4";
+    if (const auto ranked = cachedValue("sv_ranked"))
+        m_isRanked = *ranked == "2" || *ranked == "4";
     m_playlistsActive = false;
-    if (auto it = dvars.find("playlist_enabled"); it != dvars.end())
-        m_playlistsActive = it->second == "1";
+    if (const auto playlists = cachedValue("playlist_enabled"))
+        m_playlistsActive = *playlists == "1";
 
     setupTabsForPlaylistsAndRanked();
 
@@ -359,10 +358,13 @@ CoDServer::Endpoint CoDServer::endpoint() const
     return {m_host, m_port, it == m_dvarListInternal.end() ? std::string() : it->second};
 }
 
-bool CoDServer::cacheHolds(const std::string &name) const
+bool CoDServer::cacheHolds(const std::string &name) const { return cachedValue(name).has_value(); }
+
+std::optional<std::string> CoDServer::cachedValue(const std::string &name) const
 {
     std::lock_guard lock(m_lock);
-    return m_dvarListInternal.count(name) != 0;
+    auto it = m_dvarListInternal.find(name);
+    return it == m_dvarListInternal.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
 void CoDServer::storeDvar(const std::string &name, const std::string &value)

@@ -96,6 +96,7 @@ private:
     RConReply exchangeFromConsole(const std::string &command, const std::string &echo);
     Endpoint endpoint() const;
     bool cacheHolds(const std::string &name) const;
+    std::optional<std::string> cachedValue(const std::string &name) const;
     void storeDvar(const std::string &name, const std::string &value);
     void onMain(const std::function<void()> &work);
 
