@@ -8,7 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -91,19 +95,16 @@ double threadCpuSeconds()
 }
 
 // The reported time is what one exchange takes beyond the 500 ms of silence
-// that ends every reply to a first transmission.
-void BM_ExchangeLoopback(benchmark::State &state)
+// that ends every reply to a first transmission; the counter is the CPU time
+// of the thread that runs it.
+void measureExchanges(benchmark::State &state, std::uint16_t port, const std::string &password)
 {
-    // Answers every request at once with one fixed-length datagram.
-    const std::string answer = vx::test::UdpTestServer::replyDatagram("map: mp_nuked\nnum score ping guid name\n");
-    vx::test::UdpTestServer responder(
-        [&](vx::test::UdpTestServer &server, const std::string &, int) { server.reply(answer); });
     constexpr double kSilenceWindow = 0.5;
     double cpu = 0;
     for (auto _ : state) {
         const double cpuBefore = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        const vx::RConReply reply = vx::RCon::sendTo("127.0.0.1", responder.port(), "pw", "teamstatus");
+        const vx::RConReply reply = vx::RCon::sendTo("127.0.0.1", port, password, "teamstatus");
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         cpu += threadCpuSeconds() - cpuBefore;
         if (!reply.ok())
@@ -112,7 +113,54 @@ void BM_ExchangeLoopback(benchmark::State &state)
     }
     state.counters["cpu_ms_per_exchange"] = benchmark::Counter(cpu * 1e3 / static_cast<double>(state.iterations()));
 }
+
+void BM_ExchangeLoopback(benchmark::State &state)
+{
+    // Answers every request at once with one fixed-length datagram.
+    const std::string answer = vx::test::UdpTestServer::replyDatagram("map: mp_nuked\nnum score ping guid name\n");
+    vx::test::UdpTestServer responder(
+        [&](vx::test::UdpTestServer &server, const std::string &, int) { server.reply(answer); });
+    measureExchanges(state, responder.port(), "pw");
+}
 BENCHMARK(BM_ExchangeLoopback)->UseManualTime()->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
+
+// The simulated game server of this build, when it has been built: a real
+// "teamstatus" of its default players.
+void BM_ExchangeSimulator(benchmark::State &state)
+{
+    const std::string program = VANTORELIX_BINARY_DIR "/tools/sim/vantorelix-sim";
+    if (::access(program.c_str(), X_OK) != 0) {
+        state.SkipWithError("vantorelix-sim is not built");
+        return;
+    }
+    int out[2];
+    if (::pipe(out) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(program.c_str(), program.c_str(), "--port", "0", "--password", "benchpw", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char c = 0;
+    while (::read(out[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    const std::size_t colon = line.rfind(':');
+    if (line.rfind("listening 127.0.0.1:", 0) == 0 && colon != std::string::npos)
+        measureExchanges(state, static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1))), "benchpw");
+    else
+        state.SkipWithError("vantorelix-sim did not start");
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    ::close(out[0]);
+}
+BENCHMARK(BM_ExchangeSimulator)->UseManualTime()->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

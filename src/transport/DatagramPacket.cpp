@@ -9,6 +9,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -28,30 +29,59 @@ constexpr std::string_view kRefusals[] = {
 
 std::string errorText(int error) { return std::system_category().message(error); }
 
-// Servers escape line ends in some texts; both the doubled and the single
-// form stand for one newline.
-std::string unescapeNewlines(std::string_view payload)
+// Bytes that the copy of a payload cannot take over as they are.
+constexpr auto kSpecialBytes = [] {
+    std::array<bool, 256> special{};
+    special['\\'] = true;
+    for (int b = 0x80; b < 0x100; ++b)
+        special[b] = true;
+    return special;
+}();
+
+// Whether any of the eight bytes at `p` is special, a word at a time.
+bool hasSpecialByte(const unsigned char *p)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t x = word ^ (kOnes * '\\');
+    const std::uint64_t backslash = (x - kOnes) & ~x & kHighBits;
+    return ((word & kHighBits) | backslash) != 0;
+}
+
+// The payload as UTF-8 text, with escaped line ends made real: servers write
+// both a doubled and a single backslash before the n. Escapes are ASCII and
+// every byte above 127 becomes non-ASCII UTF-8, so doing both in one copy
+// gives what doing them one after the other would.
+std::string decodePayload(std::string_view payload)
 {
     std::string out;
-    out.reserve(payload.size());
+    out.reserve(payload.size() + payload.size() / 8);
+    const auto *const bytes = reinterpret_cast<const unsigned char *>(payload.data());
+    const std::size_t size = payload.size();
     std::size_t pos = 0;
-    while (pos < payload.size()) {
-        const void *found = std::memchr(payload.data() + pos, '\\', payload.size() - pos);
-        if (!found) {
-            out.append(payload.data() + pos, payload.size() - pos);
+    while (pos < size) {
+        std::size_t run = pos;
+        while (run + 8 <= size && !hasSpecialByte(bytes + run))
+            run += 8;
+        while (run < size && !kSpecialBytes[bytes[run]])
+            ++run;
+        out.append(payload.data() + pos, run - pos);
+        if (run == size)
             break;
-        }
-        const auto slash = static_cast<std::size_t>(static_cast<const char *>(found) - payload.data());
-        out.append(payload.data() + pos, slash - pos);
-        if (payload.substr(slash, 3) == "\\\\n") {
+        if (bytes[run] >= 0x80) {
+            appendWindows1252HighByte(out, bytes[run]);
+            pos = run + 1;
+        } else if (payload.substr(run, 3) == "\\\\n") {
             out += '\n';
-            pos = slash + 3;
-        } else if (payload.substr(slash, 2) == "\\n") {
+            pos = run + 3;
+        } else if (payload.substr(run, 2) == "\\n") {
             out += '\n';
-            pos = slash + 2;
+            pos = run + 2;
         } else {
             out += '\\';
-            pos = slash + 1;
+            pos = run + 1;
         }
     }
     return out;
@@ -263,12 +293,10 @@ RConReply DatagramPacket::getString(std::string_view datagram)
         if (payload == refusal)
             return {RConResultInvalidPassword, {}};
 
-    // Markers and codes are ASCII and every Windows-1252 byte above 127
-    // becomes non-ASCII UTF-8, so decoding last gives the same text.
-    std::string text = unescapeNewlines(payload);
+    // Colour codes are ASCII too, so stripping them after decoding removes
+    // the same codes.
+    std::string text = decodePayload(payload);
     stripColorCodesInPlace(text);
-    if (hasNonAsciiBytes(text))
-        text = windows1252ToUtf8(text);
     return {RConResultSuccess, std::move(text)};
 }
 

@@ -108,19 +108,15 @@ std::string windows1252ToUtf8(std::string_view bytes)
         out.append(bytes.data() + pos, run - pos);
         if (run == bytes.size())
             break;
-        const auto b = static_cast<unsigned char>(bytes[run]);
-        appendUtf8(out, b < 0xA0 ? kHighControls[b - 0x80] : static_cast<char32_t>(b));
+        appendWindows1252HighByte(out, static_cast<unsigned char>(bytes[run]));
         pos = run + 1;
     }
     return out;
 }
 
-bool hasNonAsciiBytes(std::string_view bytes)
+void appendWindows1252HighByte(std::string &out, unsigned char byte)
 {
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return true;
-    return false;
+    appendUtf8(out, byte < 0xA0 ? kHighControls[byte - 0x80] : static_cast<char32_t>(byte));
 }
 
 } // namespace vx

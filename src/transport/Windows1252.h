@@ -15,8 +15,7 @@ namespace vx {
 std::string utf8ToWindows1252(std::string_view utf8);
 
 std::string windows1252ToUtf8(std::string_view bytes);
-
-// True when any byte is above 127, i.e. decoding would change the text.
-bool hasNonAsciiBytes(std::string_view bytes);
+// Appends the UTF-8 form of one byte above 127.
+void appendWindows1252HighByte(std::string &out, unsigned char byte);
 
 } // namespace vx

@@ -1,11 +1,15 @@
 #include "transport/DatagramPacket.h"
 
 #include "UdpTestServer.h"
+#include "connection/TextUtils.h"
+#include "transport/Windows1252.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+
+#include <random>
 
 namespace vx {
 namespace {
@@ -87,6 +91,37 @@ TEST(DatagramPacket, ExtractsText)
         const RConReply reply = DatagramPacket::getString(c.datagram);
         EXPECT_EQ(reply.code, c.code) << c.name;
         EXPECT_EQ(reply.text, c.text) << c.name;
+    }
+}
+
+std::string replaceAll(std::string text, const std::string &from, const std::string &to)
+{
+    std::string out;
+    for (std::size_t pos = 0;;) {
+        const std::size_t found = text.find(from, pos);
+        out += text.substr(pos, found - pos);
+        if (found == std::string::npos)
+            return out;
+        out += to;
+        pos = found + from.size();
+    }
+}
+
+// The extraction does its steps in one copy; it must give what the steps one
+// after another give.
+TEST(DatagramPacket, ExtractionMatchesTheStepsOnRandomPayloads)
+{
+    std::mt19937 random(7);
+    const std::string alphabet = "\\\\nn^^10a \xE9\x80";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> length(0, 70);
+    for (int i = 0; i < 20000; ++i) {
+        std::string payload(length(random), ' ');
+        for (char &c : payload)
+            c = alphabet[pick(random)];
+        const std::string expected = windows1252ToUtf8(
+            stringByStrippingColorCodes(replaceAll(replaceAll(payload, "\\\\n", "\n"), "\\n", "\n")));
+        ASSERT_EQ(DatagramPacket::getString(datagramOf(payload)).text, expected) << payload;
     }
 }
 
