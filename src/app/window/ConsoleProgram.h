@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace vx {
+
+class Alerts;
+class CoDServer;
+class ConnectionController;
+class MainWindow;
+class Paths;
+class Preferences;
+class Scheduler;
+
+// The program's one object graph above the platform services: the server
+// connection, the catalogs, the window and the controllers of its tabs.
+// main() builds it over the Qt services; the window's tests over fakes.
+class ConsoleProgram final {
+public:
+    ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths);
+    ~ConsoleProgram();
+    ConsoleProgram(const ConsoleProgram &) = delete;
+    ConsoleProgram &operator=(const ConsoleProgram &) = delete;
+
+    // Every preference default; registered before anything reads one.
+    static void registerPreferenceDefaults(Preferences &preferences);
+
+    MainWindow &window();
+    CoDServer &server();
+    ConnectionController &connection();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+} // namespace vx

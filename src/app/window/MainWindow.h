@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/store/ConnectionAreaView.h"
+#include "app/window/KeyHandlingTableViewDelegate.h"
+#include "connection/ConnectionViews.h"
+
+#include <QMainWindow>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+
+namespace vx {
+
+class CoDServer;
+class ConnectionController;
+class ConsoleInputLine;
+class ConsoleOutputWidget;
+class HistoryStepper;
+class KeyHandlingTableView;
+class MainTabWidget;
+class PasswordLineEdit;
+
+// The main window: the connection area with the saved servers, the tabs with
+// the complete Console tab, and the status line. Its controls only call the
+// connection controller and the server connection.
+class MainWindow final : public QMainWindow, public ConnectionAreaView, public KeyHandlingTableViewDelegate {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Wires the controls to the controller and the console to the server.
+    void attach(ConnectionController &controller, CoDServer &server);
+    // Fills the connection fields once at start-up.
+    void prefill(const std::string &host, const std::string &port, const std::string &password);
+
+    void setTabPage(MainTab tab, QWidget *content);
+    MainTabWidget *tabs() const { return m_tabs; }
+
+    // ConnectionAreaView
+    std::string labelText() const override;
+    std::string hostText() const override;
+    std::string portText() const override;
+    std::string passwordText() const override;
+    void setConnectEnabled(bool enabled) override;
+    void setSaveEnabled(bool enabled) override;
+    void setStatusText(const std::string &text) override;
+    void setWebPageButtonVisible(bool visible) override;
+    void showSavedServers(const SavedServerList &servers) override;
+    std::vector<std::string> selectedSavedServers() const override;
+    void processPendingEvents() override;
+    void setBusy(bool busy) override;
+    void openWebPage(const std::string &address) override;
+    PasswordFieldView *passwordField() override;
+    PasswordFieldView *savedPasswordField() override;
+
+    // KeyHandlingTableViewDelegate
+    void deleteSelectionFromTableView(KeyHandlingTableView &table) override;
+
+    // The controls, for the program's tests.
+    QLineEdit *labelField() const { return m_labelField; }
+    QLineEdit *hostField() const { return m_hostField; }
+    QLineEdit *portField() const { return m_portField; }
+    QLineEdit *passwordLineEdit() const;
+    QPushButton *connectButton() const { return m_connectButton; }
+    QPushButton *disconnectButton() const { return m_disconnectButton; }
+    QPushButton *saveButton() const { return m_saveButton; }
+    QPushButton *connectSavedButton() const { return m_connectSavedButton; }
+    QPushButton *webPageButton() const { return m_webPageButton; }
+    KeyHandlingTableView *savedServerTable() const { return m_savedTable; }
+    ConsoleOutputWidget *consoleOutput() const { return m_consoleOutput; }
+    ConsoleInputLine *consoleInput() const { return m_consoleInput; }
+    HistoryStepper *historyStepper() const { return m_stepper; }
+    QLabel *statusLabel() const { return m_status; }
+
+private:
+    QWidget *buildConnectionArea();
+    QWidget *buildSavedServersArea();
+    QWidget *buildConsolePage();
+    void connectFromField();
+
+    ConnectionController *m_controller = nullptr;
+    CoDServer *m_server = nullptr;
+    bool m_busy = false;
+
+    QLineEdit *m_labelField = nullptr;
+    QLineEdit *m_hostField = nullptr;
+    QLineEdit *m_portField = nullptr;
+    PasswordLineEdit *m_passwordField = nullptr;
+    QPushButton *m_connectButton = nullptr;
+    QPushButton *m_disconnectButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    KeyHandlingTableView *m_savedTable = nullptr;
+    QStandardItemModel *m_savedModel = nullptr;
+    PasswordLineEdit *m_savedPasswordField = nullptr;
+    QPushButton *m_connectSavedButton = nullptr;
+    MainTabWidget *m_tabs = nullptr;
+    ConsoleOutputWidget *m_consoleOutput = nullptr;
+    ConsoleInputLine *m_consoleInput = nullptr;
+    HistoryStepper *m_stepper = nullptr;
+    QLabel *m_status = nullptr;
+    QPushButton *m_webPageButton = nullptr;
+};
+
+} // namespace vx

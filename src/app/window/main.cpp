@@ -1,0 +1,57 @@
+#include "app/qt/ModalState.h"
+#include "app/qt/QtAlerts.h"
+#include "app/qt/QtPaths.h"
+#include "app/qt/QtPreferences.h"
+#include "app/qt/QtScheduler.h"
+#include "app/window/BusyCursorAlerts.h"
+#include "app/window/ConsoleProgram.h"
+#include "app/window/MainWindow.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Read once and removed, so that a password handed in this way reaches no
+// program started later (the web browser, for one).
+std::string takeEnvironment(const char *name)
+{
+    const char *value = std::getenv(name);
+    std::string text = value ? value : "";
+    ::unsetenv(name);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Vantorelix"));
+    QApplication::setApplicationName(QStringLiteral("Vantorelix Console"));
+
+    // The environment may fill the connection fields (scripts/run.sh does);
+    // the program takes no options.
+    const std::string host = takeEnvironment("VANTORELIX_PREFILL_HOST");
+    const std::string port = takeEnvironment("VANTORELIX_PREFILL_PORT");
+    const std::string password = takeEnvironment("VANTORELIX_PREFILL_PASSWORD");
+
+    vx::ModalState modal;
+    vx::QtAlerts qtAlerts(modal);
+    vx::BusyCursorAlerts alerts(qtAlerts);
+    vx::QtScheduler scheduler(modal);
+    vx::QtPreferences preferences;
+    vx::QtPaths paths;
+    // Before the window loads: the saved servers' pass phrase is one of them.
+    vx::ConsoleProgram::registerPreferenceDefaults(preferences);
+
+    vx::ConsoleProgram program(alerts, scheduler, preferences, paths);
+    vx::MainWindow &window = program.window();
+    qtAlerts.setParentWindow(&window);
+    if (!host.empty() || !port.empty() || !password.empty())
+        window.prefill(host, port, password);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,192 @@
+#include "SimThread.h"
+#include "app/qt/ModalState.h"
+#include "app/qt/QtScheduler.h"
+#include "app/store/SavedServerStore.h"
+#include "app/window/ConsoleInputLine.h"
+#include "app/window/ConsoleOutputWidget.h"
+#include "app/window/ConsoleProgram.h"
+#include "app/window/HistoryStepper.h"
+#include "app/window/KeyHandlingTableView.h"
+#include "app/window/MainTabWidget.h"
+#include "app/window/MainWindow.h"
+#include "connection/CoDServer.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/MemoryPreferences.h"
+#include "fakes/TempPaths.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace vx;
+
+namespace {
+
+constexpr const char *kPassword = "secret";
+
+// The whole program over fake alerts, memory preferences and a temporary data
+// folder, with a simulated server on loopback.
+struct Running {
+    Running()
+        : sim(SimConfig{0, {}, false, {}}, SimState::makeDefault(kPassword)), scheduler(modal)
+    {
+        ConsoleProgram::registerPreferenceDefaults(prefs);
+        program = std::make_unique<ConsoleProgram>(alerts, scheduler, prefs, paths);
+        window().show();
+    }
+    MainWindow &window() { return program->window(); }
+    QString port() const { return QString::number(sim.port()); }
+
+    void fill(const QString &label, const QString &host, const QString &port, const QString &password)
+    {
+        window().labelField()->setText(label);
+        window().hostField()->setText(host);
+        window().portField()->setText(port);
+        window().passwordLineEdit()->setText(password);
+    }
+    QString status() { return window().statusLabel()->text(); }
+    QString console() { return window().consoleOutput()->toPlainText(); }
+    void sendConsole(const QString &command)
+    {
+        window().consoleInput()->setFocus();
+        window().consoleInput()->QLineEdit::setText(command);
+        QTest::keyClick(window().consoleInput(), Qt::Key_Return);
+    }
+    QPoint savedRowCentre(int row)
+    {
+        auto *table = window().savedServerTable();
+        return table->visualRect(table->model()->index(row, 0)).center();
+    }
+
+    SimThread sim;
+    ModalState modal;
+    QtScheduler scheduler;
+    test::FakeAlerts alerts;
+    test::MemoryPreferences prefs;
+    test::TempPaths paths;
+    std::unique_ptr<ConsoleProgram> program;
+};
+
+} // namespace
+
+class MainWindowTest final : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<Running> r;
+
+private slots:
+    void init()
+    {
+        r = std::make_unique<Running>();
+        QVERIFY2(r->sim.ok(), r->sim.error().c_str());
+        QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
+    }
+    void cleanup() { r.reset(); }
+
+    void startsNotConnectedWithConnectDisabledUntilTheFieldsAreFilled()
+    {
+        QCOMPARE(r->status(), QStringLiteral("Not connected"));
+        QVERIFY(!r->window().connectButton()->isEnabled());
+        QVERIFY(!r->window().webPageButton()->isVisibleTo(&r->window()));
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        QVERIFY(r->window().connectButton()->isEnabled());
+        QVERIFY(!r->window().saveButton()->isEnabled());
+        r->window().labelField()->setText(QStringLiteral("Sim"));
+        QVERIFY(r->window().saveButton()->isEnabled());
+    }
+
+    void returnInAFieldConnectsAndTheStatusLineSaysSo()
+    {
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        QTest::keyClick(r->window().portField(), Qt::Key_Return);
+        QCOMPARE(r->status(), QStringLiteral("Connected to QuickConnect (Unranked)"));
+        QVERIFY(r->program->server().isConnected());
+        QVERIFY(r->window().connectButton()->isEnabled());
+        // Unranked without playlists: six tabs, Maps but no Playlists.
+        const auto tabs = r->window().tabs()->tabs();
+        QCOMPARE(tabs.size(), size_t(6));
+        QVERIFY(std::count(tabs.begin(), tabs.end(), MainTab::Maps) == 1);
+        QVERIFY(std::count(tabs.begin(), tabs.end(), MainTab::Playlists) == 0);
+
+        r->window().disconnectButton()->click();
+        QCOMPARE(r->status(), QStringLiteral("Not connected"));
+        QVERIFY(!r->program->server().isConnected());
+    }
+
+    void aFailedAttemptShowsNotConnectedAndKeepsConnectEnabled()
+    {
+        r->fill({}, QStringLiteral("127.0.0.1"), QStringLiteral("30a"), QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        QCOMPARE(r->status(), QStringLiteral("Not connected"));
+        QVERIFY(r->window().connectButton()->isEnabled());
+        QCOMPARE(r->alerts.titles(), std::vector<std::string>{"Invalid Port"});
+    }
+
+    void consoleSendsAndTheStepperRecalls()
+    {
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+
+        r->sendConsole(QStringLiteral("sv_hostname"));
+        r->sendConsole(QStringLiteral("g_gametype"));
+        QVERIFY(r->console().contains(QStringLiteral("] sv_hostname\n")));
+        QVERIFY(r->console().contains(QStringLiteral("] g_gametype\n")));
+        QVERIFY(r->window().consoleInput()->QLineEdit::text().isEmpty());
+        QCOMPARE(r->window().historyStepper()->value(), -1);
+
+        const QString before = r->console();
+        HistoryStepper *stepper = r->window().historyStepper();
+        stepper->setFocus();
+        QTest::keyClick(stepper, Qt::Key_Up);
+        QCOMPARE(r->window().consoleInput()->QLineEdit::text(), QStringLiteral("g_gametype"));
+        QTest::keyClick(stepper, Qt::Key_Up);
+        QCOMPARE(r->window().consoleInput()->QLineEdit::text(), QStringLiteral("sv_hostname"));
+        QTest::keyClick(stepper, Qt::Key_Down);
+        QTest::keyClick(stepper, Qt::Key_Down);
+        QCOMPARE(stepper->value(), -1);
+        QVERIFY(r->window().consoleInput()->QLineEdit::text().isEmpty());
+        QCOMPARE(r->console(), before); // recalling sends nothing
+    }
+
+    void savedServerConnectsOnDoubleClick()
+    {
+        r->fill(QStringLiteral("Simulated"), QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().saveButton()->click();
+        QVERIFY(std::filesystem::exists(r->paths.dataFolder() / SavedServerStore::kFileName));
+        r->fill({}, {}, {}, {});
+
+        auto *table = r->window().savedServerTable();
+        QCOMPARE(table->model()->rowCount(), 1);
+        const QPoint centre = r->savedRowCentre(0);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(r->status(), QStringLiteral("Connected to Simulated (Unranked)"));
+        QVERIFY(r->alerts.shown.empty());
+    }
+
+    void deleteInTheSavedTableRemovesTheSelectedServers()
+    {
+        for (const char *label : {"One", "Two", "Three"}) {
+            r->fill(QString::fromUtf8(label), QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+            r->window().saveButton()->click();
+        }
+        auto *table = r->window().savedServerTable();
+        QCOMPARE(table->model()->rowCount(), 3);
+        table->setFocus();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, r->savedRowCentre(2));
+        QTest::keyClick(table, Qt::Key_Delete);
+
+        QCOMPARE(table->model()->rowCount(), 1);
+        SavedServerStore store(r->paths.dataFolder() / SavedServerStore::kFileName, r->prefs, r->paths.loginName());
+        const auto left = store.load();
+        QCOMPARE(left.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(left.begin()->first), QStringLiteral("Three")); // rows sort by label
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
