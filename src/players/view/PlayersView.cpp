@@ -39,8 +39,10 @@ PlayersView::PlayersView(QWidget *parent)
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A server holds at most a few dozen players, so fitting every column
+    // to its contents on each refresh costs nothing; the name takes the rest.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(int(PlayerColumn::Name), QHeaderView::Stretch);
 
     m_autoUpdate->setObjectName(QStringLiteral("autoUpdatePlayers"));
     m_interval->setObjectName(QStringLiteral("autoUpdatePlayersTime"));
