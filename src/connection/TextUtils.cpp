@@ -162,11 +162,11 @@ void appendNumber(std::string &out, const FormatArg &arg, const Conversion &c)
         appendText(out, arg.text(), c);
         return;
     }
-    std::string spec = "%" + c.flags;
+    std::string printfFormat = "%" + c.flags;
     if (c.width >= 0)
-        spec += std::to_string(c.width);
+        printfFormat += std::to_string(c.width);
     if (c.precision >= 0)
-        spec += "." + std::to_string(c.precision);
+        printfFormat += "." + std::to_string(c.precision);
     const auto asSigned = [&] {
         return arg.kind() == FormatArg::Kind::Signed     ? arg.signedValue()
                : arg.kind() == FormatArg::Kind::Unsigned ? static_cast<long long>(arg.unsignedValue())
@@ -177,19 +177,19 @@ void appendNumber(std::string &out, const FormatArg &arg, const Conversion &c)
     switch (c.type) {
     case 'd':
     case 'i':
-        n = std::snprintf(buffer, sizeof buffer, (spec + "lld").c_str(), asSigned());
+        n = std::snprintf(buffer, sizeof buffer, (printfFormat + "lld").c_str(), asSigned());
         break;
     case 'u':
     case 'x':
     case 'X':
     case 'o':
-        n = std::snprintf(buffer, sizeof buffer, (spec + "ll" + c.type).c_str(),
+        n = std::snprintf(buffer, sizeof buffer, (printfFormat + "ll" + c.type).c_str(),
                           static_cast<unsigned long long>(asSigned()));
         break;
     default: {
         const double value = arg.kind() == FormatArg::Kind::Floating ? arg.floatingValue()
                                                                      : static_cast<double>(asSigned());
-        n = std::snprintf(buffer, sizeof buffer, (spec + c.type).c_str(), value);
+        n = std::snprintf(buffer, sizeof buffer, (printfFormat + c.type).c_str(), value);
         break;
     }
     }
