@@ -1,5 +1,6 @@
 #include "SimServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -12,9 +13,12 @@ namespace vx {
 
 namespace {
 
-// Large replies leave in small bursts: on loopback a burst bigger than the
-// client's receive buffer would simply be lost.
-constexpr std::size_t kBurst = 16;
+// Large replies are paced: on loopback every datagram lands in the client's
+// receive buffer at once, and what does not fit there is lost. The first
+// datagrams fit any buffer; the rest leave at a rate a slow reader keeps up
+// with (about 37 MB/s).
+constexpr std::size_t kFirstBurst = 32;
+constexpr std::size_t kBurst = 8;
 constexpr auto kBurstGap = std::chrono::microseconds(250);
 constexpr auto kFloodTick = std::chrono::milliseconds(1);
 constexpr auto kFloodLimit = std::chrono::seconds(40);
@@ -115,7 +119,8 @@ void SimServer::run()
 {
     while (true) {
         pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-        const int ready = ::poll(fds, 2, pollTimeoutMs(Clock::now()));
+        const auto timeout = pollTimeout(Clock::now());
+        const int ready = ::ppoll(fds, 2, timeout ? &*timeout : nullptr, nullptr);
         if (ready < 0 && errno != EINTR)
             return;
         if (fds[1].revents & POLLIN)
@@ -128,7 +133,7 @@ void SimServer::run()
     }
 }
 
-int SimServer::pollTimeoutMs(Clock::time_point now) const
+std::optional<timespec> SimServer::pollTimeout(Clock::time_point now) const
 {
     std::optional<Clock::time_point> next;
     if (!m_outgoing.empty())
@@ -136,12 +141,9 @@ int SimServer::pollTimeoutMs(Clock::time_point now) const
     if (m_flood && (!next || m_flood->next < *next))
         next = m_flood->next;
     if (!next)
-        return -1;
-    if (*next <= now)
-        return 0;
-    // Round up so that the wait never ends just before the due time.
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
-    return static_cast<int>(wait.count());
+        return std::nullopt;
+    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(*next - now, Clock::duration::zero()));
+    return timespec{static_cast<time_t>(wait.count() / 1'000'000'000), static_cast<long>(wait.count() % 1'000'000'000)};
 }
 
 void SimServer::receiveAll()
@@ -236,11 +238,14 @@ void SimServer::queueReply(std::vector<std::string> datagrams, const sockaddr_in
     if (m_config.faults.zeroDatagramAt > 0)
         insertAt(m_config.faults.zeroDatagramAt, std::string());
 
-    const auto start = now + std::chrono::milliseconds(m_config.faults.delayMs);
+    // Pacing starts when the reply is ready: printing a large one takes time.
+    const auto start = std::max(now + std::chrono::milliseconds(m_config.faults.delayMs), Clock::now());
     if (m_straySocket >= 0)
         m_outgoing.push_back({start, to, m_writer.frame("a reply from another port\n"), true});
-    for (std::size_t i = 0; i < datagrams.size(); ++i)
-        m_outgoing.push_back({start + kBurstGap * static_cast<int>(i / kBurst), to, std::move(datagrams[i])});
+    for (std::size_t i = 0; i < datagrams.size(); ++i) {
+        const auto gaps = i < kFirstBurst ? 0 : static_cast<int>((i - kFirstBurst) / kBurst + 1);
+        m_outgoing.push_back({start + kBurstGap * gaps, to, std::move(datagrams[i])});
+    }
     if (m_config.faults.flood)
         m_flood = Flood{to, m_outgoing.back().due + kFloodTick, now + kFloodLimit};
 }

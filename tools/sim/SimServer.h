@@ -13,6 +13,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ private:
     void queueReply(std::vector<std::string> datagrams, const sockaddr_in &to, Clock::time_point now);
     void sendDue(Clock::time_point now);
     void floodTick(Clock::time_point now);
-    int pollTimeoutMs(Clock::time_point now) const;
+    std::optional<timespec> pollTimeout(Clock::time_point now) const;
 
     SimConfig m_config;
     SimState m_state;
