@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -25,13 +26,14 @@ SimConfig noRateLimit()
 TEST(SimWire, EveryDatagramIs1168BytesAndPiecesAre1156)
 {
     SimState state = SimState::makeDefault("pw");
-    state.addExtraDvars(200);
+    state.addExtraDvars(5000); // far more than a receive buffer holds at once
+    const std::size_t total = state.dvars().size();
     SimThread sim(noRateLimit(), std::move(state));
     ASSERT_TRUE(sim.ok()) << sim.error();
     UdpProbe probe;
     probe.sendCommand(sim.port(), "pw", "dvardump");
     const auto datagrams = probe.receive();
-    ASSERT_GE(datagrams.size(), 6u);
+    ASSERT_GE(datagrams.size(), 200u);
     std::vector<std::size_t> lengths;
     for (const auto &datagram : datagrams) {
         ASSERT_EQ(datagram.bytes.size(), 1168u);
@@ -39,16 +41,20 @@ TEST(SimWire, EveryDatagramIs1168BytesAndPiecesAre1156)
         EXPECT_EQ(datagram.fromPort, sim.port());
         lengths.push_back(UdpProbe::payload(datagram.bytes).size());
     }
-    // Full buffers of 2,031 bytes or less go out as 1,156 and the remainder.
-    for (std::size_t i = 0; i + 1 < lengths.size(); i += 2) {
+    // Full buffers of 2,031 bytes or less go out as 1,156 and the remainder;
+    // only the final flush may be short.
+    for (std::size_t i = 0; i + 2 < lengths.size(); i += 2) {
         EXPECT_EQ(lengths[i], 1156u) << i;
         EXPECT_LE(lengths[i] + lengths[i + 1], 2031u) << i;
         EXPECT_GT(lengths[i] + lengths[i + 1], 2031u - 80u) << "a flush only when the next line does not fit";
     }
     const std::string text = UdpProbe::text(datagrams);
     EXPECT_EQ(text.rfind("=============================== DVAR DUMP", 0), 0u);
-    EXPECT_NE(text.find("      sim_extra_00200 \"generated value 200\"\n"), std::string::npos);
-    EXPECT_NE(text.find(" total dvars\n"), std::string::npos);
+    EXPECT_NE(text.find("      sim_extra_05000 \"generated value 5000\"\n"), std::string::npos);
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_EQ(lines, total + 5) << "no datagram lost on the way";
+    EXPECT_NE(text.find("\n" + std::to_string(total) + " total dvars\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("=============================== END DVAR DUMP =====================================\n"));
     // The short last piece leaves older bytes after its NUL.
     const std::string &last = datagrams.back().bytes;
     EXPECT_NE(last.find_first_not_of('\0', 11 + lengths.back() + 1), std::string::npos);
