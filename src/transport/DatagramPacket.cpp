@@ -21,6 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Room for about 3,500 full-size reply datagrams.
+constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+
 constexpr std::string_view kRefusals[] = {
     "The server must set 'rcon_password' for clients to use 'rcon'.\n",
     "Invalid password.\n",
@@ -96,7 +99,15 @@ DatagramPacket::DatagramPacket(const sockaddr_in &address, ReceiveLimits limits)
     if (m_socket < 0) {
         const int error = errno;
         syslog(LOG_ERR, "Couldn't create socket, errno=%d (%s)", error, errorText(error).c_str());
+        return;
     }
+    // A server prints a long reply (a dump of thousands of dvars) as one burst of
+    // datagrams. The default receive buffer holds only about ninety of them, so
+    // the rest would be dropped by the kernel before we read them. Ask for room
+    // for a large burst; the kernel caps it at its own limit, and a refusal only
+    // leaves the default, so the result is not checked.
+    const int receiveBuffer = kReceiveBufferBytes;
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
 }
 
 std::optional<DatagramPacket> DatagramPacket::create(const std::string &host, std::uint16_t port, std::string *error,
