@@ -1,0 +1,214 @@
+// The window's start-up cost and what the running program holds.
+//
+// Run with the offscreen platform (set here unless QT_QPA_PLATFORM says
+// otherwise). The data and settings folders point into a temporary folder so
+// the user's own saved servers and preferences are never touched.
+
+#include "SimThread.h"
+#include "app/qt/ModalState.h"
+#include "app/qt/QtAlerts.h"
+#include "app/qt/QtPaths.h"
+#include "app/qt/QtPreferences.h"
+#include "app/qt/QtScheduler.h"
+#include "app/store/ConnectionController.h"
+#include "app/window/BusyCursorAlerts.h"
+#include "app/window/ConsoleProgram.h"
+#include "app/window/MainWindow.h"
+#include "connection/CoDServer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds since this process was started by the system (fork/exec), so that
+// loading the libraries counts too. Tick resolution (usually 10 ms).
+double secondsSinceProcessStart()
+{
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    // After the name: state is field 3; starttime is field 22.
+    for (int i = 3; i < 22; ++i)
+        fields >> field;
+    unsigned long long startTicks = 0;
+    fields >> startTicks;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - double(startTicks) / double(sysconf(_SC_CLK_TCK));
+}
+
+// User plus system CPU time of a /proc stat file, in milliseconds.
+double cpuMilliseconds(const char *statFile)
+{
+    std::ifstream in(statFile);
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 14; ++i)
+        fields >> field;
+    unsigned long long utime = 0, stime = 0;
+    fields >> utime >> stime;
+    return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Precise CPU time of the calling thread, in milliseconds.
+double threadCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// How often the calling thread went to sleep and was woken since it started.
+long long wakeups()
+{
+    std::ifstream in("/proc/thread-self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stoll(line.substr(line.find(':') + 1));
+    return 0;
+}
+
+double residentMegabytes()
+{
+    std::ifstream in("/proc/self/statm");
+    unsigned long long size = 0, resident = 0;
+    in >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The program's services, as main() builds them.
+struct Services {
+    Services() : qtAlerts(modal), alerts(qtAlerts), scheduler(modal)
+    {
+        vx::ConsoleProgram::registerPreferenceDefaults(preferences);
+    }
+    vx::ModalState modal;
+    vx::QtAlerts qtAlerts;
+    vx::BusyCursorAlerts alerts;
+    vx::QtScheduler scheduler;
+    vx::QtPreferences preferences;
+    vx::QtPaths paths;
+};
+
+void showAndWait(vx::MainWindow &window)
+{
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+double g_coldStartMs = 0; // process start to the first window shown
+double g_firstWindowMs = 0; // main() to the first window shown
+
+// Building the whole object graph and showing the window again, in a warm process.
+void BM_MainWindowShown(benchmark::State &state)
+{
+    Services services;
+    for (auto _ : state) {
+        vx::ConsoleProgram program(services.alerts, services.scheduler, services.preferences, services.paths);
+        showAndWait(program.window());
+    }
+    state.counters["cold_start_ms"] = g_coldStartMs;
+    state.counters["first_window_from_main_ms"] = g_firstWindowMs;
+}
+BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Connects to a simulated server, then leaves the program idle for a few
+// seconds and reads what it used meanwhile.
+void BM_ConnectedIdle(benchmark::State &state)
+{
+    vx::SimThread sim(vx::SimConfig{0, {}, false, {}}, vx::SimState::makeDefault("secret"));
+    if (!sim.ok()) {
+        state.SkipWithError(sim.error().c_str());
+        return;
+    }
+    Services services;
+    vx::ConsoleProgram program(services.alerts, services.scheduler, services.preferences, services.paths);
+    showAndWait(program.window());
+    const double beforeConnect = residentMegabytes();
+    for (auto _ : state) {
+        program.connection().connectToServerWithLabel("Bench", "127.0.0.1", std::to_string(sim.port()), "secret");
+        if (!program.server().isConnected())
+            state.SkipWithError("the handshake failed");
+    }
+    // What the attempt left queued (repaints, the players page) runs first.
+    QTimer::singleShot(std::chrono::milliseconds(500), qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    const double connected = residentMegabytes();
+
+    const double idleSeconds = 6.0;
+    const double processBefore = cpuMilliseconds("/proc/self/stat");
+    const double mainBefore = cpuMilliseconds("/proc/thread-self/stat");
+    const double mainPreciseBefore = threadCpuMilliseconds();
+    const long long wakeupsBefore = wakeups();
+    QTimer::singleShot(std::chrono::milliseconds(int(idleSeconds * 1000)), qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    state.counters["requests_to_connect"] = double(sim.server().transcriptLines().size());
+    state.counters["rss_before_connect_MB"] = beforeConnect;
+    state.counters["rss_connected_MB"] = connected;
+    state.counters["idle_cpu_ms_per_s_process"] = (cpuMilliseconds("/proc/self/stat") - processBefore) / idleSeconds;
+    state.counters["idle_cpu_ms_per_s_main"] = (cpuMilliseconds("/proc/thread-self/stat") - mainBefore) / idleSeconds;
+    state.counters["idle_cpu_us_per_s_main_precise"] = (threadCpuMilliseconds() - mainPreciseBefore) * 1000.0 / idleSeconds;
+    state.counters["idle_wakeups_per_s_main"] = double(wakeups() - wakeupsBefore) / idleSeconds;
+}
+BENCHMARK(BM_ConnectedIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Clock::time_point mainEntered = Clock::now();
+    const double startedSecondsAgo = secondsSinceProcessStart();
+
+    char folder[] = "/tmp/vantorelix-bench-XXXXXX";
+    if (!::mkdtemp(folder))
+        return 1;
+    const std::filesystem::path home = folder;
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setOrganizationName(QStringLiteral("Vantorelix"));
+        QApplication::setApplicationName(QStringLiteral("Vantorelix Console"));
+        {
+            // The first window, exactly as main() builds it.
+            Services services;
+            vx::ConsoleProgram program(services.alerts, services.scheduler, services.preferences, services.paths);
+            showAndWait(program.window());
+            const double sinceMain = std::chrono::duration<double, std::milli>(Clock::now() - mainEntered).count();
+            g_firstWindowMs = sinceMain;
+            g_coldStartMs = startedSecondsAgo * 1000.0 + sinceMain;
+        }
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return result;
+}
