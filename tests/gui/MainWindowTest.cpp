@@ -14,6 +14,10 @@
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -95,6 +99,35 @@ private slots:
         QVERIFY(!r->window().saveButton()->isEnabled());
         r->window().labelField()->setText(QStringLiteral("Sim"));
         QVERIFY(r->window().saveButton()->isEnabled());
+    }
+
+    void everyControlHasAnAccessibleNameAndTabOrderFollowsTheFields()
+    {
+        for (QWidget *w : r->window().findChildren<QWidget *>()) {
+            const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+                                 qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QAbstractItemView *>(w);
+            // Editors and headers inside spin boxes and tables belong to their
+            // control; the other tabs' pages are their subsystems' own.
+            bool part = false;
+            for (QWidget *up = w->parentWidget(); up; up = up->parentWidget()) {
+                part = part || qobject_cast<QAbstractSpinBox *>(up) || qobject_cast<QAbstractItemView *>(up);
+                for (MainTab tab : MainTabWidget::allTabs())
+                    part = part || (tab != MainTab::Console && up == r->window().tabs()->page(tab));
+            }
+            if (control && !part)
+                QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
+        }
+        const QList<QWidget *> order{r->window().labelField(), r->window().hostField(), r->window().portField(),
+                                     r->window().passwordLineEdit(), r->window().connectButton(),
+                                     r->window().disconnectButton()};
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword)); // Connect enabled
+        r->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r->window()));
+        order.front()->setFocus();
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), order[i]);
+        }
     }
 
     void returnInAFieldConnectsAndTheStatusLineSaysSo()
