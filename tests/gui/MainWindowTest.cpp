@@ -20,6 +20,7 @@
 #include <QAbstractSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -218,6 +219,18 @@ private slots:
         const auto left = store.load();
         QCOMPARE(left.size(), size_t(1));
         QCOMPARE(QString::fromStdString(left.begin()->first), QStringLiteral("Three")); // rows sort by label
+    }
+
+    void closingTheWindowQuits()
+    {
+        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+        // Only a running loop quits; a stuck one ends with 1 after a while.
+        QTimer::singleShot(0, &r->window(), [this] { r->window().close(); });
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        connect(&stuck, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        stuck.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 };
 
