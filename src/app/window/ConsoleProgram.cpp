@@ -9,7 +9,6 @@
 #include "app/window/MainWindow.h"
 #include "connection/CoDServer.h"
 
-#ifdef VANTORELIX_HAVE_CATALOGS
 #include "catalogs/CatalogConnectHooks.h"
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDMapList.h"
@@ -17,14 +16,11 @@
 #include "catalogs/CoDServerDvars.h"
 #include "catalogs/CoDSettings.h"
 #include "catalogs/DataFileLoader.h"
-#endif
-#ifdef VANTORELIX_HAVE_PLAYERS_VIEW
 #include "players/CoDServerCommandSender.h"
 #include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
 #include "players/view/PlayersView.h"
-#endif
 
 #include <QCoreApplication>
 
@@ -32,7 +28,6 @@ namespace vx {
 
 namespace {
 
-#ifdef VANTORELIX_HAVE_CATALOGS
 struct Catalogs {
     Catalogs(CoDServer &server, Alerts &alerts, Paths &paths)
         : loader(paths, alerts, [] { QCoreApplication::exit(1); }), dvars(server), gametypes(loader),
@@ -48,9 +43,7 @@ struct Catalogs {
     CoDPlaylists playlists;
     CatalogConnectHooks hooks;
 };
-#endif
 
-#ifdef VANTORELIX_HAVE_PLAYERS_VIEW
 struct Players {
     Players(CoDServer &server, MainWindow &window, Alerts &alerts, Scheduler &scheduler, Preferences &preferences)
         : view(new PlayersView), sender(server),
@@ -72,19 +65,14 @@ struct Players {
     PlayerCommands commands;
     PlayerListExport exporter;
 };
-#endif
 
 } // namespace
 
 struct ConsoleProgram::Parts {
     Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths)
         : server(alerts, scheduler),
-#ifdef VANTORELIX_HAVE_CATALOGS
           catalogs(server, alerts, paths),
-#endif
-#ifdef VANTORELIX_HAVE_PLAYERS_VIEW
           players(server, window, alerts, scheduler, preferences),
-#endif
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName()), link(server),
           connection(window, link, store, preferences, steps())
     {
@@ -95,13 +83,9 @@ struct ConsoleProgram::Parts {
     ConnectionSteps steps()
     {
         ConnectionSteps s;
-#ifdef VANTORELIX_HAVE_CATALOGS
         s.loadMapList = [this] { catalogs.maps.loadMapList(); };
         s.loadPlaylists = [this] { catalogs.playlists.loadPlaylists(); };
-#endif
-#ifdef VANTORELIX_HAVE_PLAYERS_VIEW
         s.updatePlayerList = [this] { players.list.updatePlayerList(); };
-#endif
         // The message and map rotations and the Maps tab join here as they come.
         return s;
     }
@@ -110,12 +94,8 @@ struct ConsoleProgram::Parts {
     // controllers below until they are gone.
     MainWindow window;
     CoDServer server;
-#ifdef VANTORELIX_HAVE_CATALOGS
     Catalogs catalogs;
-#endif
-#ifdef VANTORELIX_HAVE_PLAYERS_VIEW
     Players players;
-#endif
     SavedServerStore store;
     CoDServerLink link;
     ConnectionController connection;
