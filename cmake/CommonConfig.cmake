@@ -3,6 +3,11 @@ add_library(vantorelix_options INTERFACE)
 target_compile_features(vantorelix_options INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
 target_compile_options(vantorelix_options INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 reports -Wrestrict falsely at -O2 and above for "literal" + std::string
+# inside libstdc++ (GCC bug 105329); the warning is kept for other compilers.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(vantorelix_options INTERFACE -Wno-restrict)
+endif()
 if(VANTORELIX_WERROR)
   target_compile_options(vantorelix_options INTERFACE -Werror)
 endif()
