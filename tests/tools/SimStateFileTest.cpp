@@ -20,7 +20,6 @@ remove scr_motd
 extra-dvars 3
 players none
 player 4 "Zed Z" guid=-42 address=10.1.2.3:40000 team=3 score=7 ping=ZMBI lastmsg=9 qport=99 rate=3000
-player 5 Botty bot
 )");
     ASSERT_EQ(problem, "");
     EXPECT_TRUE(state.isRanked());
@@ -41,17 +40,25 @@ player 5 Botty bot
     EXPECT_EQ(state.findDvar("scr_motd"), nullptr);
     EXPECT_NE(state.findDvar("sim_extra_00003"), nullptr);
 
-    ASSERT_EQ(state.players().size(), 3u); // democlient, Zed, Botty
+    ASSERT_EQ(state.players().size(), 2u); // democlient, Zed
     const SimPlayer &zed = state.players().at(4);
     EXPECT_EQ(zed.name, "Zed Z");
     EXPECT_EQ(zed.guid, -42);
     EXPECT_EQ(zed.address, "10.1.2.3:40000");
     EXPECT_EQ(zed.state, SimClientState::Zombie);
     EXPECT_EQ(zed.rate, 3000);
-    const SimPlayer &botty = state.players().at(5);
+}
+
+TEST(SimStateFile, BotsGetWhatTheEngineGivesThem)
+{
+    SimState state = SimState::makeDefault("pw");
+    ASSERT_EQ(simApplyStateText(state, "bots none\nplayer 14 Botty bot team=2\n"), "");
+    const SimPlayer &botty = state.players().at(14);
     EXPECT_TRUE(botty.bot);
+    EXPECT_EQ(botty.guid, 0);
     EXPECT_EQ(botty.address, "unknown");
     EXPECT_EQ(botty.rate, 5000);
+    EXPECT_EQ(botty.team, 2);
 }
 
 TEST(SimStateFile, ProblemsNameTheLine)
@@ -64,6 +71,10 @@ TEST(SimStateFile, ProblemsNameTheLine)
         {"hide no_such_dvar", "line 1: no dvar no_such_dvar"},
         {"player x Bob", "line 1: a player needs a slot number and a name"},
         {"player 3 Bob team=blue", "line 1: player team needs a number"},
+        {"player 0 Bob", "line 1: slot 0 is the democlient's"},
+        {"ranked on\nplayer 5 Botty bot", "line 2: a ranked server has no bots"},
+        {"player 5 Botty guid=7 bot", "line 1: a bot has guid 0, the address unknown and rate 5000"},
+        {"after 1 join 6 Botty address=10.0.0.1:5 bot", "line 1: a bot has guid 0, the address unknown and rate 5000"},
         {"after 0 leave 3", "line 1: after takes a count of status replies, an action and a slot"},
         {"after 1 vanish 3", "line 1: after takes join, leave SLOT, reconnect SLOT ADDRESS or ping SLOT VALUE"},
         {"frobnicate", "line 1: unknown directive frobnicate"},

@@ -28,7 +28,9 @@ TEST(SimWire, EveryDatagramIs1168BytesAndPiecesAre1156)
     SimState state = SimState::makeDefault("pw");
     state.addExtraDvars(5000); // far more than a receive buffer holds at once
     const std::size_t total = state.dvars().size();
-    SimThread sim(noRateLimit(), std::move(state));
+    SimConfig config = noRateLimit();
+    config.paceReplies = true; // a burst this long overflows a loopback receive buffer
+    SimThread sim(config, std::move(state));
     ASSERT_TRUE(sim.ok()) << sim.error();
     UdpProbe probe;
     probe.sendCommand(sim.port(), "pw", "dvardump");

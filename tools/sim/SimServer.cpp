@@ -13,10 +13,8 @@ namespace vx {
 
 namespace {
 
-// Large replies are paced: on loopback every datagram lands in the client's
-// receive buffer at once, and what does not fit there is lost. The first
-// datagrams fit any buffer; the rest leave at a rate a slow reader keeps up
-// with (about 37 MB/s).
+// Paced replies: the first datagrams fit any receive buffer; the rest leave
+// at a rate a slow reader keeps up with.
 constexpr std::size_t kFirstBurst = 32;
 constexpr std::size_t kBurst = 8;
 constexpr auto kBurstGap = std::chrono::microseconds(250);
@@ -243,7 +241,8 @@ void SimServer::queueReply(std::vector<std::string> datagrams, const sockaddr_in
     if (m_straySocket >= 0)
         m_outgoing.push_back({start, to, m_writer.frame("a reply from another port\n"), true});
     for (std::size_t i = 0; i < datagrams.size(); ++i) {
-        const auto gaps = i < kFirstBurst ? 0 : static_cast<int>((i - kFirstBurst) / kBurst + 1);
+        const bool paced = m_config.paceReplies && i >= kFirstBurst;
+        const auto gaps = paced ? static_cast<int>((i - kFirstBurst) / kBurst + 1) : 0;
         m_outgoing.push_back({start + kBurstGap * gaps, to, std::move(datagrams[i])});
     }
     if (m_config.faults.flood)

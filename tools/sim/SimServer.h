@@ -35,6 +35,10 @@ struct SimConfig {
     std::string transcriptPath; // empty: kept in memory only
     bool rateLimit = true;      // the engine's global 500 ms request spacing
     SimFaults faults;
+    // A real server sends a reply as one burst. On loopback a burst longer
+    // than the reader's receive buffer is partly lost however fast it reads,
+    // so replies of many datagrams can be paced instead (about 37 MB/s).
+    bool paceReplies = false;
 };
 
 // The simulated dedicated server on 127.0.0.1: one UDP socket, one thread

@@ -210,6 +210,8 @@ private:
         long long slot = 0;
         if (w.size() < first + 2 || !toInt(w[first], slot) || slot < 0)
             return "a player needs a slot number and a name";
+        if (slot == 0)
+            return "slot 0 is the democlient's";
         player.slot = static_cast<int>(slot);
         player.name = w[first + 1];
         for (std::size_t i = first + 2; i < w.size(); ++i) {
@@ -217,6 +219,11 @@ private:
                 return "unknown player word " + w[i];
             player.bot = true;
         }
+        // What the engine gives every bot, and only an unranked server has them.
+        if (player.bot && m_state.isRanked())
+            return "a ranked server has no bots";
+        if (player.bot && (line.keys.count("guid") || line.keys.count("address") || line.keys.count("rate")))
+            return "a bot has guid 0, the address unknown and rate 5000";
         player.address = player.bot ? "unknown" : "203.0.113." + std::to_string(slot % 256) + ":28960";
         player.qport = player.bot ? player.slot : 10000 + player.slot;
         player.rate = player.bot ? 5000 : 25000;

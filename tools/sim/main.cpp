@@ -16,7 +16,7 @@ void onSignal(int) { g_server->stop(); }
 
 const char *kUsage =
     "usage: vantorelix-sim --port PORT --password PASSWORD [--state FILE] [--transcript FILE]\n"
-    "                      [--no-rate-limit] [--extra-dvars N] [--ignore-first N] [--delay MS]\n"
+    "                      [--no-rate-limit] [--pace] [--extra-dvars N] [--ignore-first N] [--delay MS]\n"
     "                      [--stray-reply] [--zero-datagram-at K] [--bad-header-at K] [--flood]\n"
     "                      [--refuse-password]\n"
     "The password may also come from --password-file FILE (first line).\n";
@@ -80,6 +80,8 @@ int main(int argc, char **argv)
             config.transcriptPath = argv[++i];
         } else if (option == "--no-rate-limit") {
             config.rateLimit = false;
+        } else if (option == "--pace") {
+            config.paceReplies = true;
         } else if (option == "--extra-dvars" && numeric(0, 10'000'000)) {
             extraDvars = value;
         } else if (option == "--ignore-first" && numeric(0, 1'000'000)) {
