@@ -221,6 +221,14 @@ DatagramPacket::Wait DatagramPacket::waitForDatagram(char *buffer, std::size_t &
 
 RConReply DatagramPacket::receive()
 {
+    RConReply reply = receiveRaw();
+    if (reply.ok())
+        reply.text = decodedText(reply.text);
+    return reply;
+}
+
+RConReply DatagramPacket::receiveRaw()
+{
     setTimeout(SO_RCVTIMEO);
     char buffer[kMaxDatagramLength];
     std::size_t length = 0;
@@ -237,13 +245,16 @@ RConReply DatagramPacket::receive()
     }
     if (length == 0)
         return {RConResultNullReply, "The server replied with an empty packet."};
-    return getString(std::string_view(buffer, length));
+    return checkedPayload(std::string_view(buffer, length));
 }
 
+// The server cuts its text into datagrams wherever a piece is full, also
+// between the caret and the digit of a colour code or inside an escaped line
+// end, so the payloads are joined first and decoded once.
 MultiReply DatagramPacket::receiveMulti()
 {
     const auto start = Clock::now();
-    RConReply first = receive();
+    RConReply first = receiveRaw();
     if (!first.ok())
         return {std::move(first), 0};
 
@@ -259,7 +270,7 @@ MultiReply DatagramPacket::receiveMulti()
         if (wait == Wait::Failed)
             return {{RConResultError, errorText(error)}, 0};
 
-        RConReply piece = getString(std::string_view(buffer, length));
+        RConReply piece = checkedPayload(std::string_view(buffer, length));
         if (!piece.ok())
             return {std::move(piece), 0};
         result.reply.text += piece.text;
@@ -267,6 +278,7 @@ MultiReply DatagramPacket::receiveMulti()
         if (result.reply.text.size() > m_limits.maxReplyBytes || Clock::now() - start > m_limits.maxReceiveTime)
             return {{RConResultError, "The server did not stop sending; its reply was dropped."}, 0};
     }
+    result.reply.text = decodedText(result.reply.text);
     return result;
 }
 
@@ -290,6 +302,14 @@ std::size_t DatagramPacket::getDataPacketPayloadLength(std::string_view data, st
 
 RConReply DatagramPacket::getString(std::string_view datagram)
 {
+    RConReply reply = checkedPayload(datagram);
+    if (reply.ok())
+        reply.text = decodedText(reply.text);
+    return reply;
+}
+
+RConReply DatagramPacket::checkedPayload(std::string_view datagram)
+{
     switch (validateDataPacket(datagram)) {
     case RConResultInvalidPacket:
         return {RConResultInvalidPacket, "An invalid packet was returned from the server."};
@@ -303,12 +323,16 @@ RConReply DatagramPacket::getString(std::string_view datagram)
     for (const std::string_view refusal : kRefusals)
         if (payload == refusal)
             return {RConResultInvalidPassword, {}};
+    return {RConResultSuccess, std::string(payload)};
+}
 
+std::string DatagramPacket::decodedText(std::string_view payload)
+{
     // Colour codes are ASCII too, so stripping them after decoding removes
     // the same codes.
     std::string text = decodePayload(payload);
     stripColorCodesInPlace(text);
-    return {RConResultSuccess, std::move(text)};
+    return text;
 }
 
 void DatagramPacket::close()

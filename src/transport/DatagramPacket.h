@@ -67,6 +67,11 @@ private:
     DatagramPacket(const sockaddr_in &address, ReceiveLimits limits);
     void setTimeout(int option);
     Wait waitForDatagram(char *buffer, std::size_t &length, int &error);
+    // receive() with the payload still as it came off the wire.
+    RConReply receiveRaw();
+    // getString() without the decoding: the checked payload's bytes.
+    static RConReply checkedPayload(std::string_view datagram);
+    static std::string decodedText(std::string_view payload);
 
     sockaddr_in m_address{};
     int m_socket = -1;

@@ -204,7 +204,9 @@ TEST(DatagramPacket, CollectsRepliesOverUdp)
         {"three fixed-length datagrams joined in order",
          sendAll({reply(longPiece), reply("^1team^7 two\\n"), reply("caf\xE9")}), RConResultSuccess,
          longPiece + "team two\ncaf\xC3\xA9", 3},
-        {"a code split between datagrams stays", sendAll({reply("a^"), reply("1b")}), RConResultSuccess, "a^1b", 2},
+        // The server cuts its text wherever a datagram is full.
+        {"a code or escape split between datagrams", sendAll({reply("a^"), reply("1b\\"), reply("nc")}),
+         RConResultSuccess, "ab\nc", 3},
         {"zero-length first", send(""), RConResultNullReply, "The server replied with an empty packet.", 0},
         {"zero-length after the first ends the reply", sendAll({reply("one"), "", reply("late")}),
          RConResultSuccess, "one", 1},
