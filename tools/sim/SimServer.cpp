@@ -113,6 +113,15 @@ std::vector<std::string> SimServer::transcriptLines() const
     return m_transcript.lines();
 }
 
+std::vector<std::string> SimServer::droppedRequests() const
+{
+    std::vector<std::string> dropped;
+    for (const auto &line : transcriptLines())
+        if (line.starts_with("#dropped"))
+            dropped.push_back(line);
+    return dropped;
+}
+
 void SimServer::run()
 {
     while (true) {

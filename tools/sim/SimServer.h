@@ -63,6 +63,8 @@ public:
     // Reads the state or the transcript while the server runs.
     void inspect(const std::function<void(const SimState &)> &reader) const;
     std::vector<std::string> transcriptLines() const;
+    // The transcript's lines of requests dropped without a reply.
+    std::vector<std::string> droppedRequests() const;
 
 private:
     using Clock = std::chrono::steady_clock;
