@@ -1,0 +1,106 @@
+// Connecting with the real catalogs to the simulated server: every dvar that
+// the shipped files name is checked against the server, and only the unknown
+// ones raise an alert.
+#include "SimThread.h"
+#include "catalogs/CatalogConnectHooks.h"
+#include "catalogs/CoDGametype.h"
+#include "catalogs/CoDServerDvars.h"
+#include "catalogs/CoDSettings.h"
+#include "catalogs/DataFileLoader.h"
+#include "connection/CoDServer.h"
+#include "connection/ConnectionFakes.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/ManualScheduler.h"
+#include "fakes/TempPaths.h"
+
+#include <gtest/gtest.h>
+
+namespace vx::test {
+namespace {
+
+constexpr const char *kPassword = "catalogs";
+
+class CatalogsSimTest : public ::testing::Test {
+protected:
+    CatalogsSimTest()
+        : paths(std::filesystem::path(VANTORELIX_BINARY_DIR) / "resources"),
+          loader(paths, alerts, [this] { quitRequested = true; }), server(alerts, scheduler), dvars(server),
+          gametypes(loader), settings(loader, dvars), hooks(gametypes, settings)
+    {
+        server.setConsoleViews(&console, &console, &console);
+        server.setTabView(&tabs);
+        server.setConnectHooks(&hooks);
+    }
+
+    template <typename Adjust>
+    void connect(Adjust adjust)
+    {
+        SimState state = SimState::makeDefault(kPassword);
+        adjust(state);
+        sim = std::make_unique<SimThread>(SimConfig{}, std::move(state));
+        ASSERT_TRUE(sim->ok()) << sim->error();
+        server.connectToHost("127.0.0.1", std::to_string(sim->port()), kPassword);
+    }
+
+    std::vector<std::string> requests()
+    {
+        std::vector<std::string> result;
+        for (const auto &line : sim->server().transcriptLines())
+            if (line.rfind('#', 0) != 0)
+                result.push_back(line);
+        return result;
+    }
+
+    TempPaths paths;
+    FakeAlerts alerts;
+    ManualScheduler scheduler;
+    bool quitRequested = false;
+    DataFileLoader loader;
+    FakeConsole console;
+    FakeTabs tabs;
+    CoDServer server;
+    CoDServerDvars dvars;
+    CoDGametype gametypes;
+    CoDSettings settings;
+    CatalogConnectHooks hooks;
+    std::unique_ptr<SimThread> sim;
+};
+
+TEST_F(CatalogsSimTest, DefaultServerKnowsEveryShippedDvar)
+{
+    connect([](SimState &) {});
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.shown.front().title << ": " << alerts.shown.front().text;
+    EXPECT_FALSE(quitRequested);
+    EXPECT_FALSE(gametypes.gametypeList().empty());
+    EXPECT_FALSE(settings.sortedSettingsValues().empty());
+    // Only the dvars whose value the dump left empty cost a query.
+    for (const auto &request : requests()) {
+        if (request == "dvardump")
+            continue;
+        const auto cached = server.dvarList();
+        const auto it = cached.find(request);
+        EXPECT_TRUE(it == cached.end() || it->second.empty()) << request << " was in the dump yet queried";
+    }
+}
+
+TEST_F(CatalogsSimTest, UnknownDvarRaisesOneAlert)
+{
+    connect([](SimState &state) { ASSERT_TRUE(state.removeDvar("scr_tdm_timelimit")); });
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Unknown dvar");
+    EXPECT_EQ(alerts.shown[0].text, "The dvar 'scr_tdm_timelimit' was not recognized by the server");
+    EXPECT_TRUE(server.isConnected());
+}
+
+TEST_F(CatalogsSimTest, RankedServerChecksNoGametypeDvar)
+{
+    connect([](SimState &state) {
+        state.setRanked(true);
+        state.removeDvar("scr_tdm_timelimit"); // a gametype setting: not checked on a ranked server
+    });
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_TRUE(server.isRanked());
+}
+
+} // namespace
+} // namespace vx::test
