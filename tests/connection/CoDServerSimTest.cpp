@@ -37,11 +37,7 @@ protected:
     std::vector<std::string> transcript() { return sim->server().transcriptLines(); }
 
     // The console's own pace must never make the server drop a request.
-    void expectNothingDropped()
-    {
-        for (const auto &line : transcript())
-            EXPECT_NE(line.rfind("#dropped", 0), 0u) << line;
-    }
+    void expectNothingDropped() { EXPECT_EQ(sim->server().droppedRequests(), std::vector<std::string>{}); }
 
     FakeAlerts alerts;
     ManualScheduler scheduler;
