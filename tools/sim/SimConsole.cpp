@@ -5,7 +5,6 @@
 #include "SimTokenizer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <sstream>
 #include <strings.h>
@@ -15,19 +14,6 @@ namespace vx {
 namespace {
 
 bool named(const std::string &word, const char *name) { return strcasecmp(word.c_str(), name) == 0; }
-
-std::string stripColours(const std::string &name)
-{
-    std::string plain;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '^' && i + 1 < name.size() && std::isdigit(static_cast<unsigned char>(name[i + 1]))) {
-            ++i;
-            continue;
-        }
-        plain += name[i];
-    }
-    return plain;
-}
 
 // The reason the engine gives when a kick names none.
 constexpr const char *kDefaultKickReason = "EXE_PLAYERKICKED";
@@ -241,9 +227,9 @@ void SimConsole::kick(const Args &args, SimOutput &out)
         return;
     }
     const std::string reason = simJoinArgs(args, 2);
-    const std::string wanted = stripColours(args[1]);
+    const std::string wanted = simStripColours(args[1]);
     for (const auto &[slot, player] : m_state.players()) {
-        if (strcasecmp(stripColours(player.name).c_str(), wanted.c_str()) == 0) {
+        if (strcasecmp(simStripColours(player.name).c_str(), wanted.c_str()) == 0) {
             kickClient(SimPlayer(player), reason, out);
             return;
         }

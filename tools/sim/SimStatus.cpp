@@ -23,17 +23,17 @@ void pad(SimOutput &out, std::size_t used, std::size_t width)
 
 } // namespace
 
-std::size_t simVisibleLength(const std::string &name)
+std::string simStripColours(const std::string &name)
 {
-    std::size_t visible = 0;
+    std::string plain;
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (name[i] == '^' && i + 1 < name.size() && name[i + 1] >= '0' && name[i + 1] <= '9') {
             ++i;
             continue;
         }
-        ++visible;
+        plain += name[i];
     }
-    return visible;
+    return plain;
 }
 
 std::string simPrintedAddress(const std::string &address)
@@ -62,7 +62,7 @@ void simPrintStatusRow(const SimPlayer &player, SimOutput &out, bool withTeam)
     printf1(out, "%6i ", player.guid);
     out.print(player.name);
     out.print("^7");
-    pad(out, simVisibleLength(player.name), 16);
+    pad(out, simStripColours(player.name).size(), 16);
     if (withTeam)
         printf1(out, "%4i ", player.team);
     printf1(out, "%7i ", player.lastMsg);

@@ -14,9 +14,8 @@ namespace vx {
 void simPrintStatus(const SimState &state, SimOutput &out, bool withTeam);
 void simPrintStatusRow(const SimPlayer &player, SimOutput &out, bool withTeam);
 
-// Characters of a name that show on screen: colour codes (caret and digit)
-// do not count.
-std::size_t simVisibleLength(const std::string &name);
+// A name as it shows on screen: without its colour codes (caret and digit).
+std::string simStripColours(const std::string &name);
 // "a.b.c.d:port" with the port as the signed 16-bit number the engine prints.
 std::string simPrintedAddress(const std::string &address);
 
