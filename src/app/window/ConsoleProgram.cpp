@@ -48,10 +48,7 @@ struct Players {
     Players(CoDServer &server, MainWindow &window, Alerts &alerts, Scheduler &scheduler, Preferences &preferences)
         : view(new PlayersView), sender(server),
           list(sender, *view, scheduler, preferences,
-               [&window] {
-                   const auto shown = window.tabs()->tabs();
-                   return !shown.empty() && window.tabs()->selectedTab() == MainTab::Players;
-               }),
+               [&window] { return window.tabs()->selectedTab() == MainTab::Players; }),
           commands(sender, *view, alerts, list), exporter(*view, alerts, &PlayersView::currentDateText)
     {
         // The page belongs to the window from here on.
