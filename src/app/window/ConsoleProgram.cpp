@@ -108,8 +108,8 @@ ConsoleProgram::~ConsoleProgram() = default;
 void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
 {
     preferences.registerDefaults({
-        {"autoUpdatePlayersTime", 30LL},
-        {"autoUpdatePlayers", false},
+        {PlayerListController::kAutoUpdateTimeKey, 30LL},
+        {PlayerListController::kAutoUpdateKey, false},
         {"autoupdateMaps", false},
         {"autoupdateMapsInterval", 30LL},
         {SavedServerStore::kPassPhraseKey, std::string(SavedServerStore::kDefaultPassPhrase)},
