@@ -88,7 +88,7 @@ void SimState::setRanked(bool ranked)
             playlists->value = playlists->defaultValue = "1";
     }
     if (ranked)
-        std::erase_if(m_players, [](const auto &entry) { return entry.second.bot; });
+        removeBots();
 }
 
 void SimState::setPlaylistsEnabled(bool enabled)
@@ -116,6 +116,11 @@ void SimState::addPlayer(SimPlayer player)
 void SimState::clearPlayers()
 {
     std::erase_if(m_players, [](const auto &entry) { return entry.first != 0; });
+}
+
+void SimState::removeBots()
+{
+    std::erase_if(m_players, [](const auto &entry) { return entry.second.bot; });
 }
 
 int SimState::maxClients() const

@@ -50,13 +50,14 @@ public:
     const std::map<int, SimPlayer> &players() const { return m_players; }
     void addPlayer(SimPlayer player);
     void clearPlayers(); // keeps the democlient
+    void removeBots();
     int maxClients() const;
 
     std::vector<SimPlayerEvent> &events() { return m_events; }
     void noteStatusPrinted();
 
-    std::set<std::string> &allowList() { return m_allowList; }
-    bool restricted() const { return !m_allowList.empty(); }
+    // Once a name is allowed, only allowed commands and dvars are known.
+    void allow(const std::string &name) { m_allowList.insert(key(name)); }
     bool allows(const std::string &name) const;
 
     std::set<std::int32_t> &bannedGuids() { return m_bannedGuids; }

@@ -135,7 +135,7 @@ private:
             if (name == "players")
                 m_state.clearPlayers();
             else
-                std::erase_if(m_state.players(), [](const auto &entry) { return entry.second.bot; });
+                m_state.removeBots();
             return {};
         }
         if (name == "player") {
@@ -148,12 +148,8 @@ private:
         if (name == "after")
             return event(line);
         if (name == "allow") {
-            for (std::size_t i = 1; i < w.size(); ++i) {
-                std::string lower = w[i];
-                for (auto &c : lower)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                m_state.allowList().insert(lower);
-            }
+            for (std::size_t i = 1; i < w.size(); ++i)
+                m_state.allow(w[i]);
             return {};
         }
         return "unknown directive " + name;
