@@ -33,10 +33,16 @@ IoResult saveFileAtomically(const std::filesystem::path &path, std::string_view 
     if (fd < 0)
         return {false, errnoText("Cannot create the file")};
 
-    auto fail = [&](const char *what) {
+    // `fail` while the file is open, `discard` once it is closed. The text is
+    // taken first: the clean-up may change errno.
+    auto discard = [&](const char *what) {
         IoResult result{false, errnoText(what)};
-        ::close(fd);
         ::unlink(temp.c_str());
+        return result;
+    };
+    auto fail = [&](const char *what) {
+        IoResult result = discard(what);
+        ::close(fd);
         return result;
     };
 
@@ -58,16 +64,10 @@ IoResult saveFileAtomically(const std::filesystem::path &path, std::string_view 
     }
     if (::fsync(fd) != 0)
         return fail("Cannot flush the file");
-    if (::close(fd) != 0) {
-        IoResult result{false, errnoText("Cannot close the file")};
-        ::unlink(temp.c_str());
-        return result;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        IoResult result{false, errnoText("Cannot replace the file")};
-        ::unlink(temp.c_str());
-        return result;
-    }
+    if (::close(fd) != 0)
+        return discard("Cannot close the file");
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        return discard("Cannot replace the file");
     return {true, {}};
 }
 
