@@ -36,14 +36,9 @@ Line splitLine(const std::string &text)
     return line;
 }
 
-bool toNumber(const std::string &text, double &value)
-{
-    const auto *end = text.data() + text.size();
-    auto [at, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && at == end;
-}
-
-bool toInt(const std::string &text, long long &value)
+// The whole text as a number, nothing before or after it.
+template <typename Number>
+bool toNumber(const std::string &text, Number &value)
 {
     const auto *end = text.data() + text.size();
     auto [at, error] = std::from_chars(text.data(), end, value);
@@ -124,7 +119,7 @@ private:
         }
         if (name == "extra-dvars") {
             long long count = 0;
-            if (w.size() != 2 || !toInt(w[1], count) || count < 0)
+            if (w.size() != 2 || !toNumber(w[1], count) || count < 0)
                 return "extra-dvars takes a count";
             m_state.addExtraDvars(static_cast<int>(count));
             return {};
@@ -204,7 +199,7 @@ private:
     {
         const auto &w = line.words;
         long long slot = 0;
-        if (w.size() < first + 2 || !toInt(w[first], slot) || slot < 0)
+        if (w.size() < first + 2 || !toNumber(w[first], slot) || slot < 0)
             return "a player needs a slot number and a name";
         if (slot == 0)
             return "slot 0 is the democlient's";
@@ -233,7 +228,7 @@ private:
                 player.state = value == "CNCT" ? SimClientState::Connecting : SimClientState::Zombie;
                 continue;
             }
-            if (!toInt(value, number))
+            if (!toNumber(value, number))
                 return "player " + key + " needs a number";
             const int n = static_cast<int>(number);
             if (key == "guid")
@@ -260,7 +255,7 @@ private:
     {
         const auto &w = line.words;
         long long count = 0;
-        if (w.size() < 4 || !toInt(w[1], count) || count < 1)
+        if (w.size() < 4 || !toNumber(w[1], count) || count < 1)
             return "after takes a count of status replies, an action and a slot";
         SimPlayerEvent event;
         event.afterStatusCount = static_cast<int>(count);
@@ -272,7 +267,7 @@ private:
             if (!problem.empty())
                 return problem;
         } else {
-            if (!toInt(w[3], slot))
+            if (!toNumber(w[3], slot))
                 return "after " + action + " needs a slot number";
             event.player.slot = static_cast<int>(slot);
             if (action == "leave" && w.size() == 4) {
@@ -287,7 +282,7 @@ private:
                     event.state = SimClientState::Connecting;
                 else if (w[4] == "ZMBI")
                     event.state = SimClientState::Zombie;
-                else if (toInt(w[4], ping))
+                else if (toNumber(w[4], ping))
                     event.ping = static_cast<int>(ping);
                 else
                     return "after ping takes a number, CNCT or ZMBI";
