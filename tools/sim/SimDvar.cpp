@@ -1,6 +1,5 @@
 #include "SimDvar.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,6 @@ long long engineAtoi(const std::string &text)
 {
     // atoi reads leading digits and stops at the first other character; the
     // engine's int is 32 bits, so out-of-range numbers saturate.
-    errno = 0;
     long long value = std::strtoll(text.c_str(), nullptr, 10);
     if (value > INT_MAX)
         return INT_MAX;
@@ -35,6 +33,15 @@ bool allDigits(const std::string &text)
     return true;
 }
 
+SimDvar makeDvar(const std::string &name, SimDvarType type, std::string value)
+{
+    SimDvar dvar;
+    dvar.name = name;
+    dvar.type = type;
+    dvar.value = dvar.defaultValue = std::move(value);
+    return dvar;
+}
+
 } // namespace
 
 std::string simFormatFloat(double value)
@@ -46,19 +53,12 @@ std::string simFormatFloat(double value)
 
 SimDvar simBoolDvar(const std::string &name, bool value)
 {
-    SimDvar dvar;
-    dvar.name = name;
-    dvar.type = SimDvarType::Bool;
-    dvar.value = dvar.defaultValue = value ? "1" : "0";
-    return dvar;
+    return makeDvar(name, SimDvarType::Bool, value ? "1" : "0");
 }
 
 SimDvar simIntDvar(const std::string &name, long long value, long long min, long long max)
 {
-    SimDvar dvar;
-    dvar.name = name;
-    dvar.type = SimDvarType::Int;
-    dvar.value = dvar.defaultValue = formatInt(value);
+    SimDvar dvar = makeDvar(name, SimDvarType::Int, formatInt(value));
     dvar.min = static_cast<double>(min);
     dvar.max = static_cast<double>(max);
     return dvar;
@@ -66,10 +66,7 @@ SimDvar simIntDvar(const std::string &name, long long value, long long min, long
 
 SimDvar simFloatDvar(const std::string &name, double value, double min, double max)
 {
-    SimDvar dvar;
-    dvar.name = name;
-    dvar.type = SimDvarType::Float;
-    dvar.value = dvar.defaultValue = simFormatFloat(value);
+    SimDvar dvar = makeDvar(name, SimDvarType::Float, simFormatFloat(value));
     dvar.min = min;
     dvar.max = max;
     return dvar;
@@ -77,19 +74,12 @@ SimDvar simFloatDvar(const std::string &name, double value, double min, double m
 
 SimDvar simStringDvar(const std::string &name, const std::string &value)
 {
-    SimDvar dvar;
-    dvar.name = name;
-    dvar.type = SimDvarType::String;
-    dvar.value = dvar.defaultValue = value;
-    return dvar;
+    return makeDvar(name, SimDvarType::String, value);
 }
 
 SimDvar simEnumDvar(const std::string &name, const std::string &value, std::vector<std::string> choices)
 {
-    SimDvar dvar;
-    dvar.name = name;
-    dvar.type = SimDvarType::Enum;
-    dvar.value = dvar.defaultValue = value;
+    SimDvar dvar = makeDvar(name, SimDvarType::Enum, value);
     dvar.choices = std::move(choices);
     return dvar;
 }
