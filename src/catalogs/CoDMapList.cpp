@@ -6,23 +6,6 @@
 
 namespace vx {
 
-namespace {
-
-struct MapQueries {
-    pugi::xpath_query maps{"//Map"};
-    pugi::xpath_query name{"name"};
-    pugi::xpath_query dvarName{"dvarName"};
-    pugi::xpath_query excludeDvar{"excludeDvar"};
-};
-
-const MapQueries &queries()
-{
-    static const MapQueries compiled;
-    return compiled;
-}
-
-} // namespace
-
 CoDMapList::CoDMapList(DataFileLoader &loader, DvarServer &server) : m_loader(loader), m_server(server) {}
 
 bool CoDMapList::loadMapList()
@@ -33,16 +16,16 @@ bool CoDMapList::loadMapList()
 
     if (auto version = documentVersion(*document))
         m_version = std::move(*version);
-    const MapQueries &q = queries();
-    auto nodes = q.maps.evaluate_node_set(*document);
+    static const pugi::xpath_query mapElements("//Map");
+    auto nodes = mapElements.evaluate_node_set(*document);
     nodes.sort();
     m_maps.clear();
     for (const auto &node : nodes) {
-        auto name = childText(node.node(), q.name);
+        auto name = childText(node.node(), "name");
         if (!name)
             continue; // a map without a name cannot be listed by it
-        m_maps.push_back({std::move(*name), childText(node.node(), q.dvarName).value_or(std::string()),
-                          childText(node.node(), q.excludeDvar)});
+        m_maps.push_back({std::move(*name), childText(node.node(), "dvarName").value_or(std::string()),
+                          childText(node.node(), "excludeDvar")});
     }
     m_mapListChanged.notify();
     return true;

@@ -13,20 +13,6 @@ namespace vx {
 
 namespace {
 
-struct SettingQueries {
-    pugi::xpath_query name{"name"};
-    pugi::xpath_query dvar{"dvar"};
-    pugi::xpath_query type{"type"};
-    pugi::xpath_query description{"description"};
-    pugi::xpath_query category{"category"};
-};
-
-const SettingQueries &queries()
-{
-    static const SettingQueries compiled;
-    return compiled;
-}
-
 // Valid when the expression matches exactly once in the whole text.
 bool matchesOnce(const std::string &value, const std::regex &expression)
 {
@@ -47,13 +33,12 @@ DvarSetting::DvarSetting(std::string name, std::string dvar, std::string type, s
 
 std::shared_ptr<DvarSetting> DvarSetting::fromXml(const pugi::xml_node &element)
 {
-    const SettingQueries &q = queries();
-    auto name = childText(element, q.name);
+    auto name = childText(element, "name");
     if (!name)
         return nullptr;
-    return std::make_shared<DvarSetting>(std::move(*name), childText(element, q.dvar).value_or(std::string()),
-                                         childText(element, q.type).value_or("string"),
-                                         childText(element, q.category), childText(element, q.description));
+    return std::make_shared<DvarSetting>(std::move(*name), childText(element, "dvar").value_or(std::string()),
+                                         childText(element, "type").value_or("string"),
+                                         childText(element, "category"), childText(element, "description"));
 }
 
 std::string DvarSetting::text() const

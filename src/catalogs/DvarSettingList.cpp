@@ -5,22 +5,6 @@
 
 namespace vx {
 
-namespace {
-
-struct ListQueries {
-    pugi::xpath_query name{"name"};
-    pugi::xpath_query dvarName{"dvarName"};
-    pugi::xpath_query settings{".//DvarSetting"};
-};
-
-const ListQueries &queries()
-{
-    static const ListQueries compiled;
-    return compiled;
-}
-
-} // namespace
-
 DvarSettingList::DvarSettingList(std::string name, std::optional<std::string> dvarName)
     : m_name(std::move(name)), m_dvarName(std::move(dvarName))
 {
@@ -28,14 +12,14 @@ DvarSettingList::DvarSettingList(std::string name, std::optional<std::string> dv
 
 std::shared_ptr<DvarSettingList> DvarSettingList::fromXml(const pugi::xml_node &element)
 {
-    const ListQueries &q = queries();
-    auto name = childText(element, q.name);
+    auto name = childText(element, "name");
     if (!name)
         return nullptr;
     // The name comes first, so that settings without a category are filed
     // under it.
-    auto list = std::make_shared<DvarSettingList>(std::move(*name), childText(element, q.dvarName));
-    auto nodes = q.settings.evaluate_node_set(element);
+    auto list = std::make_shared<DvarSettingList>(std::move(*name), childText(element, "dvarName"));
+    static const pugi::xpath_query settingElements(".//DvarSetting");
+    auto nodes = settingElements.evaluate_node_set(element);
     nodes.sort();
     std::vector<std::shared_ptr<DvarSetting>> settings;
     settings.reserve(nodes.size());

@@ -2,17 +2,6 @@
 
 namespace vx {
 
-namespace {
-
-std::optional<std::string> lastStringValue(const pugi::xpath_node_set &nodes)
-{
-    if (nodes.empty())
-        return std::nullopt;
-    return stringValue(nodes[nodes.size() - 1]);
-}
-
-} // namespace
-
 std::string stringValue(const pugi::xpath_node &node)
 {
     static const pugi::xpath_query textContent("string(.)");
@@ -23,15 +12,21 @@ std::optional<std::string> documentVersion(const pugi::xml_document &document)
 {
     static const pugi::xpath_query versions("//version");
     auto nodes = versions.evaluate_node_set(document);
+    if (nodes.empty())
+        return std::nullopt;
     nodes.sort(); // "last" means last in document order
-    return lastStringValue(nodes);
+    return stringValue(nodes[nodes.size() - 1]);
 }
 
-std::optional<std::string> childText(const pugi::xml_node &element, const pugi::xpath_query &childQuery)
+std::optional<std::string> childText(const pugi::xml_node &element, const char *name)
 {
-    auto nodes = childQuery.evaluate_node_set(element);
-    nodes.sort();
-    return lastStringValue(nodes);
+    pugi::xml_node last;
+    for (const pugi::xml_node child : element.children(name))
+        if (child.type() == pugi::node_element)
+            last = child;
+    if (!last)
+        return std::nullopt;
+    return stringValue(last);
 }
 
 } // namespace vx

@@ -23,9 +23,9 @@ TEST(XmlReadingTest, AChildTextIsTheLastDirectChildUntrimmed)
 {
     const auto document = parse("<s><name>first</name><x><name>deeper</name></x><name> last </name><dvar/></s>");
     const pugi::xml_node element = document.child("s");
-    EXPECT_EQ(childText(element, pugi::xpath_query("name")), " last ");
-    EXPECT_EQ(childText(element, pugi::xpath_query("dvar")), ""); // empty is not absent
-    EXPECT_EQ(childText(element, pugi::xpath_query("type")), std::nullopt);
+    EXPECT_EQ(childText(element, "name"), " last ");
+    EXPECT_EQ(childText(element, "dvar"), ""); // empty is not absent
+    EXPECT_EQ(childText(element, "type"), std::nullopt);
 }
 
 } // namespace
