@@ -1,6 +1,7 @@
 // vantorelix-sim and vantorelix-rcon run as a user runs them.
 #include "ChildProcess.h"
 #include "UdpProbe.h"
+#include "fakes/TempPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace vx {
 namespace {
 
 using test::ChildProcess;
+using test::TempDir;
 using namespace std::chrono_literals;
 
 const std::string kPassword = "S3cret-Pass";
@@ -26,20 +28,6 @@ std::string readFile(const std::filesystem::path &path)
     text << file.rdbuf();
     return text.str();
 }
-
-class ScratchDir final {
-public:
-    ScratchDir()
-    {
-        char pattern[] = "/tmp/vantorelix-tools-XXXXXX";
-        m_path = ::mkdtemp(pattern);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(m_path); }
-    std::filesystem::path operator/(const std::string &name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // A simulator process on a free port, stopped by the destructor at the latest.
 class SimProcess final {
@@ -85,8 +73,8 @@ RconRun rcon(const std::vector<std::string> &args, std::optional<std::string> pa
 TEST(ToolProcess, SimListensAnswersTheClientAndStopsOnSignals)
 {
     for (int stopSignal : {SIGTERM, SIGINT}) {
-        ScratchDir dir;
-        SimProcess sim({"--transcript", dir / "transcript.txt"});
+        TempDir dir;
+        SimProcess sim({"--transcript", dir.path() / "transcript.txt"});
         ASSERT_NE(sim.port(), 0) << "first line: " << sim.firstLine();
         const std::string port = std::to_string(sim.port());
 
@@ -106,7 +94,7 @@ TEST(ToolProcess, SimListensAnswersTheClientAndStopsOnSignals)
 
         sim.process().signal(stopSignal);
         EXPECT_EQ(sim.process().wait(10s), 0);
-        const std::string transcript = readFile(dir / "transcript.txt");
+        const std::string transcript = readFile(dir.path() / "transcript.txt");
         EXPECT_EQ(transcript, "teamstatus\nsv_hostname\nsetadmindvar sv_hostname \"two words\"\n");
         EXPECT_EQ(transcript.find(kPassword), std::string::npos);
     }
@@ -114,14 +102,14 @@ TEST(ToolProcess, SimListensAnswersTheClientAndStopsOnSignals)
 
 TEST(ToolProcess, SimDropsARequestSentWithin500Ms)
 {
-    ScratchDir dir;
-    SimProcess sim({"--transcript", dir / "transcript.txt"});
+    TempDir dir;
+    SimProcess sim({"--transcript", dir.path() / "transcript.txt"});
     ASSERT_NE(sim.port(), 0);
     test::UdpProbe probe;
     probe.sendCommand(sim.port(), kPassword, "sv_fps");
     probe.sendCommand(sim.port(), kPassword, "g_gametype");
     EXPECT_EQ(probe.receive(300).size(), 1u);
-    EXPECT_EQ(readFile(dir / "transcript.txt"), "sv_fps\n#dropped rate-limit: g_gametype\n");
+    EXPECT_EQ(readFile(dir.path() / "transcript.txt"), "sv_fps\n#dropped rate-limit: g_gametype\n");
 }
 
 TEST(ToolProcess, SimRefusesBadOptionsAndBadStateFiles)
@@ -130,21 +118,21 @@ TEST(ToolProcess, SimRefusesBadOptionsAndBadStateFiles)
     EXPECT_EQ(noPassword.wait(), 64);
     EXPECT_NE(noPassword.err().find("usage: vantorelix-sim"), std::string::npos);
 
-    ScratchDir dir;
-    std::ofstream(dir / "state.txt") << "ranked on\nplayer x\n";
-    ChildProcess badState({kSim, "--port", "0", "--password", "p", "--state", dir / "state.txt"});
+    TempDir dir;
+    std::ofstream(dir.path() / "state.txt") << "ranked on\nplayer x\n";
+    ChildProcess badState({kSim, "--port", "0", "--password", "p", "--state", dir.path() / "state.txt"});
     EXPECT_EQ(badState.wait(), 65);
     EXPECT_NE(badState.err().find("line 2: a player needs a slot number and a name"), std::string::npos);
 }
 
 TEST(ToolProcess, ClientUsagePasswordSourcesAndExitCodes)
 {
-    ScratchDir dir;
-    SimProcess sim({"--no-rate-limit", "--transcript", dir / "transcript.txt"});
+    TempDir dir;
+    SimProcess sim({"--no-rate-limit", "--transcript", dir.path() / "transcript.txt"});
     ASSERT_NE(sim.port(), 0);
     const std::string port = std::to_string(sim.port());
-    std::ofstream(dir / "password") << kPassword << "\nsecond line\n";
-    const std::string passwordFile = dir / "password";
+    std::ofstream(dir.path() / "password") << kPassword << "\nsecond line\n";
+    const std::string passwordFile = dir.path() / "password";
 
     const RconRun noArgs = rcon({});
     EXPECT_EQ(noArgs.code, 64);
@@ -161,7 +149,7 @@ TEST(ToolProcess, ClientUsagePasswordSourcesAndExitCodes)
     const RconRun fromFile = rcon({"--password-file", passwordFile, "127.0.0.1", port, "sv_fps"}, std::nullopt);
     EXPECT_EQ(fromFile.code, 0) << fromFile.err;
     EXPECT_EQ(fromFile.out.rfind("\"sv_fps\" is: \"20\"", 0), 0u);
-    EXPECT_EQ(rcon({"--password-file", dir / "missing", "127.0.0.1", port, "sv_fps"}, std::nullopt).code, 64);
+    EXPECT_EQ(rcon({"--password-file", dir.path() / "missing", "127.0.0.1", port, "sv_fps"}, std::nullopt).code, 64);
 
     const RconRun environmentWins = rcon({"--password-file", passwordFile, "127.0.0.1", port, "sv_fps"}, "wrong");
     EXPECT_EQ(environmentWins.code, 2);
@@ -174,7 +162,7 @@ TEST(ToolProcess, ClientUsagePasswordSourcesAndExitCodes)
     EXPECT_EQ(name.code, 5);
     EXPECT_EQ(name.err, "No such host is known.\n");
 
-    EXPECT_EQ(readFile(dir / "transcript.txt"), "sv_fps\n#refused: sv_fps\n#refused: sv_fps\n");
+    EXPECT_EQ(readFile(dir.path() / "transcript.txt"), "sv_fps\n#refused: sv_fps\n#refused: sv_fps\n");
 }
 
 TEST(ToolProcess, ClientTimesOutWithCodeOne)
