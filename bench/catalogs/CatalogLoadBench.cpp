@@ -1,26 +1,16 @@
 // Loading the four catalogs from the shipped files, as every connection does.
+#include "catalogs/CatalogFixtures.h"
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDMapList.h"
 #include "catalogs/CoDPlaylists.h"
 #include "catalogs/CoDSettings.h"
 #include "catalogs/DataFileLoader.h"
-#include "catalogs/DvarServer.h"
-#include "fakes/FakeAlerts.h"
-#include "fakes/TempPaths.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 namespace {
-
-class IdleServer final : public vx::DvarServer {
-public:
-    vx::RConReply setDvar(const std::string &, const std::string &) override { return {}; }
-    void updateDvarFromServer(const std::string &) override {}
-    std::map<std::string, std::string> dvarList() const override { return {}; }
-    bool isRanked() const override { return false; }
-};
 
 struct Catalogs {
     Catalogs() { paths.setResourcesFolder(std::filesystem::path(VANTORELIX_BINARY_DIR) / "resources"); }
@@ -36,7 +26,7 @@ struct Catalogs {
 
     vx::test::TempPaths paths;
     vx::test::FakeAlerts alerts;
-    IdleServer server;
+    vx::test::FakeDvarServer server;
     vx::DataFileLoader loader{paths, alerts, [] { std::abort(); }};
     vx::CoDMapList maps{loader, server};
     vx::CoDPlaylists playlists{paths, alerts};
