@@ -5,12 +5,12 @@
 // the user's own saved servers and preferences are never touched.
 
 #include "SimThread.h"
+#include "app/connectionarea/ConnectionController.h"
 #include "app/qt/ModalState.h"
 #include "app/qt/QtAlerts.h"
 #include "app/qt/QtPaths.h"
 #include "app/qt/QtPreferences.h"
 #include "app/qt/QtScheduler.h"
-#include "app/store/ConnectionController.h"
 #include "app/window/BusyCursorAlerts.h"
 #include "app/window/ConsoleProgram.h"
 #include "app/window/MainWindow.h"

@@ -1,9 +1,9 @@
-#include "app/store/ConnectionController.h"
+#include "app/connectionarea/ConnectionController.h"
 
+#include "app/connectionarea/ConnectionAreaView.h"
+#include "app/connectionarea/ServerLink.h"
 #include "app/platform/Preferences.h"
-#include "app/store/ConnectionAreaView.h"
 #include "app/store/SavedServerStore.h"
-#include "app/store/ServerLink.h"
 
 namespace vx {
 

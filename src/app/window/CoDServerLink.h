@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/store/ServerLink.h"
+#include "app/connectionarea/ServerLink.h"
 #include "connection/CoDServer.h"
 
 namespace vx {

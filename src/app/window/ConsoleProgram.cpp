@@ -1,8 +1,8 @@
 #include "app/window/ConsoleProgram.h"
 
+#include "app/connectionarea/ConnectionController.h"
 #include "app/platform/Paths.h"
 #include "app/platform/Preferences.h"
-#include "app/store/ConnectionController.h"
 #include "app/store/SavedServerStore.h"
 #include "app/window/CoDServerLink.h"
 #include "app/window/MainTabWidget.h"

@@ -1,6 +1,6 @@
 #include "app/window/MainWindow.h"
 
-#include "app/store/ConnectionController.h"
+#include "app/connectionarea/ConnectionController.h"
 #include "app/window/ConsoleInputLine.h"
 #include "app/window/ConsoleOutputWidget.h"
 #include "app/window/HistoryStepper.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/store/ConnectionAreaView.h"
+#include "app/connectionarea/ConnectionAreaView.h"
 #include "app/window/KeyHandlingTableViewDelegate.h"
 #include "connection/ConnectionViews.h"
 
