@@ -299,7 +299,6 @@ void CoDServer::appendConsoleMessage(const std::string &text)
 void CoDServer::addToCommandHistory(const std::string &command)
 {
     m_commandHistory.push_back(command);
-    ++m_commandHistoryCursor;
     if (m_stepper)
         m_stepper->setMaximum(static_cast<int>(m_commandHistory.size()) - 1);
 }
@@ -308,7 +307,6 @@ void CoDServer::addToCommandHistory(const std::string &command)
 void CoDServer::clearCommandHistory()
 {
     m_commandHistory.clear();
-    m_commandHistoryCursor = 0;
 }
 
 void CoDServer::consoleInputDidChange()
@@ -349,7 +347,7 @@ void CoDServer::consoleHistoryStepperChanged()
 }
 
 const std::vector<std::string> &CoDServer::commandHistory() const { return m_commandHistory; }
-std::uint64_t CoDServer::commandHistoryCursor() const { return m_commandHistoryCursor; }
+std::uint64_t CoDServer::commandHistoryCursor() const { return m_commandHistory.size(); }
 
 CoDServer::Endpoint CoDServer::endpoint() const
 {

@@ -125,7 +125,6 @@ private:
     std::int64_t m_port = 0;
 
     std::vector<std::string> m_commandHistory;
-    std::uint64_t m_commandHistoryCursor = 0;
 };
 
 } // namespace vx
