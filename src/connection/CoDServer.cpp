@@ -321,7 +321,6 @@ void CoDServer::consoleInputDidChange()
     sendCommand(text);
     // The tabs follow what was typed, whether or not the server took it.
     if (startsWithString(text, kPlaylistShortcut)) {
-        m_playlistsActive = false;
         const std::string rest = text.substr(kPlaylistShortcut.size());
         storeDvar("playlist_enabled", rest);
         m_playlistsActive = rest == "1";
