@@ -26,11 +26,11 @@ const std::string &PlayerInst::value(PlayerColumn column) const
     return ping;
 }
 
-const char *playerKey(PlayerColumn column)
+const char *playerColumnTitle(PlayerColumn column)
 {
-    static constexpr std::array<const char *, kPlayerColumnCount> keys{"identifier", "name", "guid", "ipaddress",
-                                                                       "team",       "score", "ping"};
-    return keys[static_cast<std::size_t>(column)];
+    static constexpr std::array<const char *, kPlayerColumnCount> titles{"ID",   "Name",  "GUID", "IP",
+                                                                         "Team", "Score", "Ping"};
+    return titles[static_cast<std::size_t>(column)];
 }
 
 bool isNumericPlayerColumn(PlayerColumn column)

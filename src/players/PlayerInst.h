@@ -29,8 +29,9 @@ struct PlayerInst {
     bool operator==(const PlayerInst &) const = default;
 };
 
-// The record keys: "identifier", "name", "guid", "ipaddress", "team", "score", "ping".
-const char *playerKey(PlayerColumn column);
+// The column headings of the table and the export: "ID", "Name", "GUID", "IP",
+// "Team", "Score", "Ping".
+const char *playerColumnTitle(PlayerColumn column);
 // Whether the column holds numbers, so that sorting compares them as numbers.
 bool isNumericPlayerColumn(PlayerColumn column);
 // The table's order for one column: numbers by value (before any text such as

@@ -1,7 +1,5 @@
 #include "players/view/PlayerTableModel.h"
 
-#include <array>
-
 namespace vx {
 
 namespace {
@@ -53,10 +51,7 @@ QVariant PlayerTableModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kPlayerColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const std::array<const char *, kPlayerColumnCount> titles{
-        QT_TR_NOOP("ID"), QT_TR_NOOP("Name"), QT_TR_NOOP("GUID"), QT_TR_NOOP("IP"),
-        QT_TR_NOOP("Team"), QT_TR_NOOP("Score"), QT_TR_NOOP("Ping")};
-    return tr(titles[static_cast<std::size_t>(section)]);
+    return tr(playerColumnTitle(columnAt(section)));
 }
 
 bool PlayerSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
