@@ -24,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -190,7 +189,6 @@ int main(int argc, char **argv)
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-    int result = 0;
     {
         QApplication app(argc, argv);
         QApplication::setOrganizationName(QStringLiteral("Vantorelix"));
@@ -210,5 +208,5 @@ int main(int argc, char **argv)
     }
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
-    return result;
+    return 0;
 }
