@@ -61,13 +61,9 @@ std::vector<std::size_t> PlayerListController::rowsToReselect(const std::vector<
     keys.reserve(previouslySelected.size());
     for (const auto &row : previouslySelected)
         keys.insert(row.selectionKey());
-    // One buffer for every row's key: a refresh builds them all.
-    std::string key;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        key.assign(rows[i].name).append(rows[i].ipaddress);
-        if (keys.count(key) != 0)
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (keys.count(rows[i].selectionKey()) != 0)
             result.push_back(i);
-    }
     return result;
 }
 
