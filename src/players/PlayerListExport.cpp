@@ -2,11 +2,11 @@
 
 #include "app/platform/Alerts.h"
 #include "app/platform/AtomicSave.h"
+#include "connection/TextUtils.h"
 #include "players/PlayerTable.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
 namespace vx {
@@ -84,10 +84,8 @@ PlayerListExport::PlayerListExport(PlayerTable &table, Alerts &alerts, DateText 
 
 PlayerListLayout PlayerListExport::layoutForPath(const std::filesystem::path &path)
 {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".csv" ? PlayerListLayout::CommaSeparated : PlayerListLayout::Aligned;
+    return caseInsensitiveCompare(path.extension().string(), ".csv") == 0 ? PlayerListLayout::CommaSeparated
+                                                                           : PlayerListLayout::Aligned;
 }
 
 std::string PlayerListExport::playerListText(const std::vector<PlayerInst> &rows, PlayerListLayout layout,
