@@ -25,7 +25,7 @@ TimerId QtScheduler::startTimer(std::chrono::milliseconds interval, bool repeati
     timer->setInterval(interval);
     timer->setTimerType(Qt::CoarseTimer);
     QObject::connect(timer, &QTimer::timeout, &m_context, [this, id] { timerFired(id); });
-    m_timers.emplace(id, Timer{timer, std::move(callback), repeating, false});
+    m_timers.emplace(id, Timer{timer, std::move(callback), false});
     timer->start();
     return id;
 }
@@ -68,7 +68,7 @@ void QtScheduler::runTimer(std::map<TimerId, Timer>::iterator it)
 {
     it->second.deferred = false;
     auto callback = it->second.callback;
-    if (!it->second.repeating) {
+    if (it->second.timer->isSingleShot()) {
         discard(it->second);
         m_timers.erase(it);
     }

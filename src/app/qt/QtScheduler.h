@@ -39,7 +39,6 @@ private:
     struct Timer {
         QTimer *timer = nullptr;
         std::function<void()> callback;
-        bool repeating = false;
         bool deferred = false; // came due while an alert was open
     };
     using Deferred = std::variant<TimerId, std::function<void()>>;
