@@ -7,20 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace vx {
 namespace {
 
 const std::string kDate = "2/1/25, 3:04 PM";
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<PlayerInst> goldenRows()
 {
@@ -47,7 +38,7 @@ TEST_F(PlayerListExportTest, GoldenFilesForBothLayouts)
         SCOPED_TRACE(name);
         const auto path = dir.path() / name;
         ASSERT_TRUE(exporter.savePlayerList(path));
-        EXPECT_EQ(readFile(path), readFile(std::filesystem::path(VANTORELIX_PLAYERS_TEST_DATA) / name));
+        EXPECT_EQ(test::readFile(path), test::readFile(std::filesystem::path(VANTORELIX_PLAYERS_TEST_DATA) / name));
     }
     EXPECT_TRUE(alerts.shown.empty());
 }

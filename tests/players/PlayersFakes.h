@@ -4,7 +4,10 @@
 #include "players/PlayerTable.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -84,6 +87,12 @@ inline PlayerInst player(std::string identifier, std::string name, std::string i
     p.score = "0";
     p.ping = "50";
     return p;
+}
+
+inline std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace vx::test

@@ -23,9 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace vx {
 namespace {
 
@@ -126,13 +123,11 @@ TEST_F(PlayersViewTest, DrivesTheTab)
     const auto path = dir.path() / "players.csv";
     dialog->selectFile(QString::fromStdString(path.string()));
     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("ID,Name,GUID,IP,Team,Score,Ping\n9,Bob,222222,192.0.2.2:28960,2,9,60\n"
+    const std::string text = test::readFile(path);
+    EXPECT_NE(text.find("ID,Name,GUID,IP,Team,Score,Ping\n9,Bob,222222,192.0.2.2:28960,2,9,60\n"
                               "10,Cleo,333333,192.0.2.3:-3072,2,10,50\n2,Ann"),
               std::string::npos)
-        << text.str();
+        << text;
     EXPECT_TRUE(alerts.shown.empty());
 }
 
