@@ -6,19 +6,11 @@
 #include "catalogs/XmlReading.h"
 #include "connection/TextUtils.h"
 
-#include <iterator>
 #include <regex>
 
 namespace vx {
 
 namespace {
-
-// Valid when the expression matches exactly once in the whole text.
-bool matchesOnce(const std::string &value, const std::regex &expression)
-{
-    const std::sregex_iterator first(value.begin(), value.end(), expression);
-    return std::distance(first, std::sregex_iterator()) == 1;
-}
 
 constexpr const char *kFailureTitle = "Remote Command Failure";
 
@@ -56,17 +48,17 @@ std::optional<std::string> DvarSetting::dvarValue(const DvarServer &server) cons
 
 bool DvarSetting::validateValue(const std::string &value) const
 {
-    static const std::regex integer("^[0-9]+$");
-    static const std::regex floating("^[-+]?[0-9]*\\.?[0-9]+$");
+    static const std::regex integer("[0-9]+");
+    static const std::regex floating("[-+]?[0-9]*\\.?[0-9]+");
     if (m_type == "bool") {
         // Its whole-number part (cut toward zero) is 0 or 1.
         const auto number = parsePlainNumber(value);
         return number && *number > -1 && *number < 2;
     }
     if (m_type == "int")
-        return matchesOnce(value, integer);
+        return std::regex_match(value, integer);
     if (m_type == "float")
-        return matchesOnce(value, floating);
+        return std::regex_match(value, floating);
     return m_type == "string";
 }
 
