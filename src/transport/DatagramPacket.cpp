@@ -259,7 +259,6 @@ MultiReply DatagramPacket::receiveMulti()
         return {std::move(first), 0};
 
     MultiReply result{{RConResultSuccess, std::move(first.text)}, 1};
-    setTimeout(SO_RCVTIMEO);
     char buffer[kMaxDatagramLength];
     for (;;) {
         std::size_t length = 0;

@@ -57,9 +57,7 @@ public:
     void close();
 
     int socket() const { return m_socket; }
-    void setSocket(int socket) { m_socket = socket; }
     unsigned sendAttemptNum() const { return m_sendAttemptNum; }
-    void setSendAttemptNum(unsigned n) { m_sendAttemptNum = n; }
 
 private:
     enum class Wait { Datagram, TimedOut, Failed };
