@@ -90,6 +90,23 @@ std::string decodePayload(std::string_view payload)
     return out;
 }
 
+// Colour codes are ASCII too, so stripping them after decoding removes the
+// same codes.
+std::string decodedText(std::string_view payload)
+{
+    std::string text = decodePayload(payload);
+    stripColorCodesInPlace(text);
+    return text;
+}
+
+// A checked reply with its payload made text; failures pass unchanged.
+RConReply decoded(RConReply reply)
+{
+    if (reply.ok())
+        reply.text = decodedText(reply.text);
+    return reply;
+}
+
 } // namespace
 
 DatagramPacket::DatagramPacket(const sockaddr_in &address, ReceiveLimits limits)
@@ -219,13 +236,7 @@ DatagramPacket::Wait DatagramPacket::waitForDatagram(char *buffer, std::size_t &
     }
 }
 
-RConReply DatagramPacket::receive()
-{
-    RConReply reply = receiveRaw();
-    if (reply.ok())
-        reply.text = decodedText(reply.text);
-    return reply;
-}
+RConReply DatagramPacket::receive() { return decoded(receiveRaw()); }
 
 RConReply DatagramPacket::receiveRaw()
 {
@@ -299,13 +310,7 @@ std::size_t DatagramPacket::getDataPacketPayloadLength(std::string_view data, st
     return nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - data.data()) - start : data.size() - start;
 }
 
-RConReply DatagramPacket::getString(std::string_view datagram)
-{
-    RConReply reply = checkedPayload(datagram);
-    if (reply.ok())
-        reply.text = decodedText(reply.text);
-    return reply;
-}
+RConReply DatagramPacket::getString(std::string_view datagram) { return decoded(checkedPayload(datagram)); }
 
 RConReply DatagramPacket::checkedPayload(std::string_view datagram)
 {
@@ -323,15 +328,6 @@ RConReply DatagramPacket::checkedPayload(std::string_view datagram)
         if (payload == refusal)
             return {RConResultInvalidPassword, {}};
     return {RConResultSuccess, std::string(payload)};
-}
-
-std::string DatagramPacket::decodedText(std::string_view payload)
-{
-    // Colour codes are ASCII too, so stripping them after decoding removes
-    // the same codes.
-    std::string text = decodePayload(payload);
-    stripColorCodesInPlace(text);
-    return text;
 }
 
 void DatagramPacket::close()

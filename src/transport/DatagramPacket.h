@@ -69,7 +69,6 @@ private:
     RConReply receiveRaw();
     // getString() without the decoding: the checked payload's bytes.
     static RConReply checkedPayload(std::string_view datagram);
-    static std::string decodedText(std::string_view payload);
 
     sockaddr_in m_address{};
     int m_socket = -1;
