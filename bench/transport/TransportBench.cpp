@@ -36,17 +36,9 @@ std::string sampleText(std::size_t size)
     return text;
 }
 
-std::string datagramWith(std::string_view text)
-{
-    std::string datagram = "\xFF\xFF\xFF\xFF\x01print\n";
-    datagram += text;
-    datagram += '\0';
-    return datagram;
-}
-
 void BM_ExtractDatagram(benchmark::State &state)
 {
-    const std::string datagram = datagramWith(sampleText(1400 - 12));
+    const std::string datagram = vx::test::UdpTestServer::replyDatagram(sampleText(1400 - 12), false);
     for (auto _ : state) {
         vx::RConReply reply = vx::DatagramPacket::getString(datagram);
         benchmark::DoNotOptimize(reply.text.data());
@@ -61,11 +53,8 @@ void BM_ExtractReply1MiB(benchmark::State &state)
 {
     const std::string text = sampleText(1 << 20);
     std::vector<std::string> datagrams;
-    for (std::size_t pos = 0; pos < text.size(); pos += 1156) {
-        std::string d = datagramWith(std::string_view(text).substr(pos, 1156));
-        d.resize(1168, 'g');
-        datagrams.push_back(std::move(d));
-    }
+    for (std::size_t pos = 0; pos < text.size(); pos += 1156)
+        datagrams.push_back(vx::test::UdpTestServer::replyDatagram(std::string_view(text).substr(pos, 1156)));
     for (auto _ : state) {
         std::string reply;
         for (const auto &d : datagrams)
