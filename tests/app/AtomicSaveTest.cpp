@@ -1,4 +1,5 @@
 #include "app/platform/AtomicSave.h"
+#include "fakes/FileText.h"
 #include "fakes/TempPaths.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,8 @@
 namespace vx {
 namespace {
 
-std::string readAll(const std::filesystem::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::readFileText;
+using test::writeFileText;
 
 TEST(AtomicSave, ReplacesContentsAndLeavesNoTemporaryFile)
 {
@@ -24,7 +20,7 @@ TEST(AtomicSave, ReplacesContentsAndLeavesNoTemporaryFile)
     const auto file = dir.path() / "out.txt";
     ASSERT_TRUE(saveFileAtomically(file, "first\n"));
     ASSERT_TRUE(saveFileAtomically(file, "second\n"));
-    EXPECT_EQ(readAll(file), "second\n");
+    EXPECT_EQ(readFileText(file), "second\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
@@ -52,7 +48,7 @@ TEST(AtomicSave, FailureLeavesTheOldFileAndSaysWhy)
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
     EXPECT_FALSE(result);
     EXPECT_FALSE(result.error.empty());
-    EXPECT_EQ(readAll(file), "old");
+    EXPECT_EQ(readFileText(file), "old");
 }
 
 TEST(AtomicSave, MissingFolderFails)

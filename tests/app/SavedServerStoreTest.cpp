@@ -1,5 +1,6 @@
 #include "app/store/PasswordCrypto.h"
 #include "app/store/SavedServerStore.h"
+#include "fakes/FileText.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
 
@@ -14,6 +15,9 @@
 namespace vx {
 namespace {
 
+using test::readFileText;
+using test::writeFileText;
+
 std::string hex(const Bytes &bytes)
 {
     static const char *digits = "0123456789abcdef";
@@ -23,19 +27,6 @@ std::string hex(const Bytes &bytes)
         out += digits[b & 15];
     }
     return out;
-}
-
-std::string readAll(const std::filesystem::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeAll(const std::filesystem::path &p, const std::string &text)
-{
-    std::ofstream(p, std::ios::binary) << text;
 }
 
 // Vectors made with `openssl dgst -sha256` and `openssl enc -aes-256-cbc`.
@@ -117,7 +108,7 @@ TEST_F(SavedServerStoreTest, SavesAndLoadsBackOwnerOnly)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // The published XML form, password as data, never in the clear.
-    const std::string xml = readAll(file());
+    const std::string xml = readFileText(file());
     EXPECT_NE(xml.find("<!DOCTYPE plist"), std::string::npos);
     EXPECT_NE(xml.find("<key>host</key>"), std::string::npos);
     EXPECT_NE(xml.find("<data>"), std::string::npos);
@@ -141,7 +132,7 @@ TEST_F(SavedServerStoreTest, FileFromAnotherAccountOrPassPhraseLoadsWithoutPassw
 TEST_F(SavedServerStoreTest, EntryWithoutPasswordKeepsNone)
 {
     ASSERT_TRUE(store().save({{"Bare", {"h", "1", std::nullopt}}}));
-    EXPECT_EQ(readAll(file()).find("password"), std::string::npos);
+    EXPECT_EQ(readFileText(file()).find("password"), std::string::npos);
     EXPECT_EQ(store().load().at("Bare").password, std::nullopt);
 }
 
@@ -150,15 +141,15 @@ TEST_F(SavedServerStoreTest, MissingOrMalformedFileLoadsEmptyAndIsLeftAlone)
     EXPECT_TRUE(store().load().empty());
     for (const std::string bad : {"not a plist", "<?xml version=\"1.0\"?><plist><array><string>x</string></array></plist>",
                                   "<plist><dict><key>a</key>"}) {
-        writeAll(file(), bad);
+        writeFileText(file(), bad);
         EXPECT_TRUE(store().load().empty()) << bad;
-        EXPECT_EQ(readAll(file()), bad);
+        EXPECT_EQ(readFileText(file()), bad);
     }
 }
 
 TEST_F(SavedServerStoreTest, OddEntriesAreSkippedOrFilledEmpty)
 {
-    writeAll(file(), R"(<?xml version="1.0" encoding="UTF-8"?>
+    writeFileText(file(), R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
   <key>Scalar</key><string>not an entry</string>
   <key>Partial</key><dict><key>host</key><string>h</string><key>port</key><integer>5</integer>
@@ -172,7 +163,7 @@ TEST_F(SavedServerStoreTest, OddEntriesAreSkippedOrFilledEmpty)
 TEST_F(SavedServerStoreTest, FailedWriteLeavesTheOldFile)
 {
     ASSERT_TRUE(store().save({{"Old", {"h", "1", "p"}}}));
-    const std::string before = readAll(file());
+    const std::string before = readFileText(file());
 
     // A file-size limit makes the write fail even for root.
     rlimit old{};
@@ -187,7 +178,7 @@ TEST_F(SavedServerStoreTest, FailedWriteLeavesTheOldFile)
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(result);
-    EXPECT_EQ(readAll(file()), before);
+    EXPECT_EQ(readFileText(file()), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(paths.dataFolder()), {}), 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogs/DvarServer.h"
 #include "fakes/FakeAlerts.h"
+#include "fakes/FileText.h"
 #include "fakes/TempPaths.h"
 
 #include <chrono>
@@ -45,18 +46,6 @@ public:
     std::vector<std::string> rereads;
     bool ranked = false;
 };
-
-inline void writeText(const std::filesystem::path &path, const std::string &text)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string readText(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A file time a whole number of seconds away from a fixed moment.
 inline std::filesystem::file_time_type fileTime(int seconds)

@@ -20,7 +20,7 @@ class CatalogsTest : public ::testing::Test {
 protected:
     void ship(const std::string &type, const std::string &xml)
     {
-        writeText(dirs.shipped("Vantorelix.default." + type), xml);
+        writeFileText(dirs.shipped("Vantorelix.default." + type), xml);
         // A newer shipped copy each time, so every load sees the new text.
         std::filesystem::last_write_time(dirs.shipped("Vantorelix.default." + type), fileTime(++m_clock));
     }

@@ -26,10 +26,10 @@ protected:
     // Shipped copy at time 0, user copy (when given) at `userTime`.
     void prepare(const DataFile &file, const std::string &shipped, const std::string *user, int userTime)
     {
-        writeText(dirs.shipped(file.shippedName), shipped);
+        writeFileText(dirs.shipped(file.shippedName), shipped);
         fs::last_write_time(dirs.shipped(file.shippedName), fileTime(0));
         if (user) {
-            writeText(dirs.user(file.userName), *user);
+            writeFileText(dirs.user(file.userName), *user);
             fs::last_write_time(dirs.user(file.userName), fileTime(userTime));
         }
     }
@@ -47,7 +47,7 @@ TEST_F(DataFileLoaderTest, FirstStartCopiesTheShippedCopyWithItsTime)
 
     EXPECT_EQ(loader.refreshUserCopy(file), Refresh::Copied);
     const fs::path user = dirs.user("Vantorelix.exe.gametypes");
-    EXPECT_EQ(readText(user), kShipped);
+    EXPECT_EQ(readFileText(user), kShipped);
     EXPECT_EQ(fs::last_write_time(user), fileTime(0));
     EXPECT_TRUE(isWritableFile(user));
     // Equal times from now on: the copy stays.
@@ -72,7 +72,7 @@ TEST_F(DataFileLoaderTest, TheTimeRuleDecidesWhichCopyIsUsed)
         const DataFile file = data_files::gametypes();
         prepare(file, kShipped, &kEdited, c.userTime);
         EXPECT_EQ(loader.refreshUserCopy(file), c.expected);
-        EXPECT_EQ(readText(dirs.user(file.userName)), c.contents);
+        EXPECT_EQ(readFileText(dirs.user(file.userName)), c.contents);
         if (c.expected == Refresh::Replaced) {
             EXPECT_EQ(fs::last_write_time(dirs.user(file.userName)), fileTime(0));
         }
@@ -89,7 +89,7 @@ TEST_F(DataFileLoaderTest, AReadOnlyUserCopyIsUsedUnchanged)
         prepare(file, mapsWithVersion("4.0"), &old, -10);
         fs::permissions(dirs.user(file.userName), fs::perms::owner_read);
         EXPECT_EQ(loader.refreshUserCopy(file), Refresh::Kept);
-        EXPECT_EQ(readText(dirs.user(file.userName)), old);
+        EXPECT_EQ(readFileText(dirs.user(file.userName)), old);
     }
 }
 
@@ -124,11 +124,11 @@ TEST_F(DataFileLoaderTest, AMapsCopyOfAnotherVersionIsReplaced)
 TEST_F(DataFileLoaderTest, OnlyTheUserCopyIsUsedWithoutAnyAlert)
 {
     const DataFile file = data_files::gametypes();
-    writeText(dirs.user(file.userName), kEdited);
+    writeFileText(dirs.user(file.userName), kEdited);
     const auto document = loader.open(file);
     ASSERT_TRUE(document);
     EXPECT_TRUE(alerts.shown.empty());
-    EXPECT_EQ(readText(dirs.user(file.userName)), kEdited);
+    EXPECT_EQ(readFileText(dirs.user(file.userName)), kEdited);
 }
 
 TEST_F(DataFileLoaderTest, MissingFilesAlertAndQuit)
@@ -170,10 +170,10 @@ TEST_F(DataFileLoaderTest, ARankedConnectLeavesTheUnrankedCopyAlone)
 {
     const std::string unranked = "<d><SettingInst><name>Unranked</name></SettingInst></d>";
     const std::string ranked = "<d><SettingInst><name>Ranked</name></SettingInst></d>";
-    writeText(dirs.shipped("Vantorelix.default.gameSettingsRanked"), ranked);
-    writeText(dirs.shipped("Vantorelix.default.gameSettingsUnranked"), unranked);
+    writeFileText(dirs.shipped("Vantorelix.default.gameSettingsRanked"), ranked);
+    writeFileText(dirs.shipped("Vantorelix.default.gameSettingsUnranked"), unranked);
     const std::string oldUnranked = "<d/>";
-    writeText(dirs.user("Vantorelix.exe.gameSettingsUnranked"), oldUnranked);
+    writeFileText(dirs.user("Vantorelix.exe.gameSettingsUnranked"), oldUnranked);
     fs::last_write_time(dirs.user("Vantorelix.exe.gameSettingsUnranked"), fileTime(-100));
 
     FakeDvarServer server;
@@ -181,8 +181,8 @@ TEST_F(DataFileLoaderTest, ARankedConnectLeavesTheUnrankedCopyAlone)
     CoDSettings settings(loader, server);
     ASSERT_TRUE(settings.loadSettings());
     EXPECT_EQ(settings.settingsList().count("Ranked"), 1u);
-    EXPECT_EQ(readText(dirs.user("Vantorelix.exe.gameSettingsRanked")), ranked);
-    EXPECT_EQ(readText(dirs.user("Vantorelix.exe.gameSettingsUnranked")), oldUnranked);
+    EXPECT_EQ(readFileText(dirs.user("Vantorelix.exe.gameSettingsRanked")), ranked);
+    EXPECT_EQ(readFileText(dirs.user("Vantorelix.exe.gameSettingsUnranked")), oldUnranked);
 }
 
 } // namespace

@@ -84,7 +84,7 @@ TEST(PlaylistFileReaderTest, AnUnreadableFileShowsTheErrorAndLeavesBothListsEmpt
     CatalogPaths dirs;
     FakeAlerts alerts;
     CoDPlaylists playlists(dirs.paths, alerts);
-    writeText(dirs.shipped("playlists_mp.info"), "playlist 1\nname english \"P\"\ndescription english \"D\"\n");
+    writeFileText(dirs.shipped("playlists_mp.info"), "playlist 1\nname english \"P\"\ndescription english \"D\"\n");
     ASSERT_TRUE(playlists.loadPlaylists());
     EXPECT_EQ(playlists.playlistList().size(), 1u);
 

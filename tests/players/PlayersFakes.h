@@ -2,6 +2,7 @@
 
 #include "players/CommandSender.h"
 #include "players/PlayerTable.h"
+#include "fakes/FileText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -87,12 +88,6 @@ inline PlayerInst player(std::string identifier, std::string name, std::string i
     p.score = "0";
     p.ping = "50";
     return p;
-}
-
-inline std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace vx::test

@@ -123,7 +123,7 @@ TEST_F(PlayersViewTest, DrivesTheTab)
     const auto path = dir.path() / "players.csv";
     dialog->selectFile(QString::fromStdString(path.string()));
     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-    const std::string text = test::readFile(path);
+    const std::string text = test::readFileText(path);
     EXPECT_NE(text.find("ID,Name,GUID,IP,Team,Score,Ping\n9,Bob,222222,192.0.2.2:28960,2,9,60\n"
                               "10,Cleo,333333,192.0.2.3:-3072,2,10,50\n2,Ann"),
               std::string::npos)

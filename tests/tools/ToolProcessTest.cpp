@@ -1,6 +1,7 @@
 // vantorelix-sim and vantorelix-rcon run as a user runs them.
 #include "ChildProcess.h"
 #include "UdpProbe.h"
+#include "fakes/FileText.h"
 #include "fakes/TempPaths.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 namespace vx {
 namespace {
 
+using test::readFileText;
+using test::writeFileText;
+
 using test::ChildProcess;
 using test::TempDir;
 using namespace std::chrono_literals;
@@ -20,14 +24,6 @@ using namespace std::chrono_literals;
 const std::string kPassword = "S3cret-Pass";
 const std::string kSim = std::string(VANTORELIX_BINARY_DIR) + "/tools/sim/vantorelix-sim";
 const std::string kRcon = std::string(VANTORELIX_BINARY_DIR) + "/tools/rcon/vantorelix-rcon";
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A simulator process on a free port, stopped by the destructor at the latest.
 class SimProcess final {
@@ -94,7 +90,7 @@ TEST(ToolProcess, SimListensAnswersTheClientAndStopsOnSignals)
 
         sim.process().signal(stopSignal);
         EXPECT_EQ(sim.process().wait(10s), 0);
-        const std::string transcript = readFile(dir.path() / "transcript.txt");
+        const std::string transcript = readFileText(dir.path() / "transcript.txt");
         EXPECT_EQ(transcript, "teamstatus\nsv_hostname\nsetadmindvar sv_hostname \"two words\"\n");
         EXPECT_EQ(transcript.find(kPassword), std::string::npos);
     }
@@ -109,7 +105,7 @@ TEST(ToolProcess, SimDropsARequestSentWithin500Ms)
     probe.sendCommand(sim.port(), kPassword, "sv_fps");
     probe.sendCommand(sim.port(), kPassword, "g_gametype");
     EXPECT_EQ(probe.receive(300).size(), 1u);
-    EXPECT_EQ(readFile(dir.path() / "transcript.txt"), "sv_fps\n#dropped rate-limit: g_gametype\n");
+    EXPECT_EQ(readFileText(dir.path() / "transcript.txt"), "sv_fps\n#dropped rate-limit: g_gametype\n");
 }
 
 TEST(ToolProcess, SimRefusesBadOptionsAndBadStateFiles)
@@ -162,7 +158,7 @@ TEST(ToolProcess, ClientUsagePasswordSourcesAndExitCodes)
     EXPECT_EQ(name.code, 5);
     EXPECT_EQ(name.err, "No such host is known.\n");
 
-    EXPECT_EQ(readFile(dir.path() / "transcript.txt"), "sv_fps\n#refused: sv_fps\n#refused: sv_fps\n");
+    EXPECT_EQ(readFileText(dir.path() / "transcript.txt"), "sv_fps\n#refused: sv_fps\n#refused: sv_fps\n");
 }
 
 TEST(ToolProcess, ClientTimesOutWithCodeOne)
