@@ -13,6 +13,8 @@ void CoDServerDvars::updateDvarFromServer(const std::string &name) { m_server.up
 
 std::map<std::string, std::string> CoDServerDvars::dvarList() const { return m_server.dvarList(); }
 
+std::optional<std::string> CoDServerDvars::dvarValue(const std::string &name) const { return m_server.dvarValue(name); }
+
 bool CoDServerDvars::isRanked() const { return m_server.isRanked(); }
 
 } // namespace vx

@@ -14,6 +14,7 @@ public:
     RConReply setDvar(const std::string &name, const std::string &value) override;
     void updateDvarFromServer(const std::string &name) override;
     std::map<std::string, std::string> dvarList() const override;
+    std::optional<std::string> dvarValue(const std::string &name) const override;
     bool isRanked() const override;
 
 private:

@@ -141,10 +141,10 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
     }
 
     m_isRanked = true;
-    if (const auto ranked = cachedValue("sv_ranked"))
+    if (const auto ranked = dvarValue("sv_ranked"))
         m_isRanked = *ranked == "2" || *ranked == "4";
     m_playlistsActive = false;
-    if (const auto playlists = cachedValue("playlist_enabled"))
+    if (const auto playlists = dvarValue("playlist_enabled"))
         m_playlistsActive = *playlists == "1";
 
     setupTabsForPlaylistsAndRanked();
@@ -355,9 +355,9 @@ CoDServer::Endpoint CoDServer::endpoint() const
     return {m_host, m_port, it == m_dvarListInternal.end() ? std::string() : it->second};
 }
 
-bool CoDServer::cacheHolds(const std::string &name) const { return cachedValue(name).has_value(); }
+bool CoDServer::cacheHolds(const std::string &name) const { return dvarValue(name).has_value(); }
 
-std::optional<std::string> CoDServer::cachedValue(const std::string &name) const
+std::optional<std::string> CoDServer::dvarValue(const std::string &name) const
 {
     std::lock_guard lock(m_lock);
     auto it = m_dvarListInternal.find(name);

@@ -64,6 +64,8 @@ public:
     RConReply setDvar(const std::string &name, const std::string &value);
     void updateDvarFromServer(const std::string &name);
     std::map<std::string, std::string> dvarList() const;
+    // One cached value without copying the cache; none when it has no entry.
+    std::optional<std::string> dvarValue(const std::string &name) const;
 
     // Remote console.
     RConReply sendCommand(const std::string &command);
@@ -96,7 +98,6 @@ private:
     RConReply exchangeFromConsole(const std::string &command, const std::string &echo);
     Endpoint endpoint() const;
     bool cacheHolds(const std::string &name) const;
-    std::optional<std::string> cachedValue(const std::string &name) const;
     void storeDvar(const std::string &name, const std::string &value);
     void onMain(const std::function<void()> &work);
 
