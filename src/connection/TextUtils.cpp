@@ -93,14 +93,6 @@ private:
 
 // --- formatText -----------------------------------------------------------
 
-std::size_t codePointCount(std::string_view s)
-{
-    std::size_t n = 0;
-    for (const char c : s)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
 // The first `count` code points of `s`.
 std::string_view codePointPrefix(std::string_view s, std::size_t count)
 {
@@ -378,6 +370,14 @@ void writeLine(std::string &out, std::string_view text)
 {
     out += text;
     out += '\n';
+}
+
+std::size_t codePointCount(std::string_view s)
+{
+    std::size_t n = 0;
+    for (const char c : s)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
 }
 
 } // namespace vx

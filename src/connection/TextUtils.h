@@ -31,6 +31,9 @@ void stripColorCodesInPlace(std::string &text);
 // empty prefix never matches.
 bool startsWithString(std::string_view text, std::string_view prefix);
 
+// Characters (UTF-8 code points) in the text; widths in output files count these.
+std::size_t codePointCount(std::string_view text);
+
 // Byte-wise comparison with ASCII letters folded to lower case: <0, 0 or >0.
 int caseInsensitiveCompare(std::string_view a, std::string_view b);
 

@@ -18,12 +18,6 @@ constexpr std::size_t kPadding = 2;
 
 // Widths are counted in characters, so a name outside ASCII keeps the
 // columns after it aligned.
-std::size_t characterCount(std::string_view text)
-{
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // RFC 4180: a field holding a separator, a quote or a line break is quoted,
 // with its quotes doubled; every other field is written as it is.
 void appendCsvField(std::string &out, std::string_view value)
@@ -60,7 +54,7 @@ void appendAlignedRow(std::string &out, const RowValues &values,
     out += '\t';
     for (std::size_t i = 0; i < values.size(); ++i) {
         out += values[i];
-        const std::size_t length = characterCount(values[i]);
+        const std::size_t length = codePointCount(values[i]);
         if (length < widths[i])
             out.append(widths[i] - length, ' ');
     }
@@ -109,7 +103,7 @@ std::string PlayerListExport::playerListText(const std::vector<PlayerInst> &rows
     widths.fill(kMinimumWidth);
     for (const auto &row : rows)
         for (std::size_t i = 0; i < kPlayerColumns.size(); ++i)
-            widths[i] = std::max(widths[i], characterCount(row.value(kPlayerColumns[i])) + kPadding);
+            widths[i] = std::max(widths[i], codePointCount(row.value(kPlayerColumns[i])) + kPadding);
 
     appendAlignedRow(out, header, widths);
     for (const auto &row : rows)
