@@ -48,7 +48,9 @@ void BM_ExtractDatagram(benchmark::State &state)
 BENCHMARK(BM_ExtractDatagram);
 
 // A 1 MiB reply arrives as 1,168-byte datagrams holding 1,156 bytes of text
-// each; every datagram is extracted and appended, as the exchange does.
+// each. The exchange checks every datagram, joins the payloads and decodes
+// them once; here each one is checked and decoded on its own through the
+// public getString(), which runs the same decoding over the same bytes.
 void BM_ExtractReply1MiB(benchmark::State &state)
 {
     const std::string text = sampleText(1 << 20);
