@@ -31,6 +31,12 @@ void stripColorCodesInPlace(std::string &text);
 // empty prefix never matches.
 bool startsWithString(std::string_view text, std::string_view prefix);
 
+// Decodes the UTF-8 sequence at `pos` into `cp` and moves past it. Invalid
+// input (overlong forms, surrogates, values past Unicode, cut sequences)
+// returns false and moves past one byte.
+bool nextUtf8CodePoint(std::string_view text, std::size_t &pos, char32_t &cp);
+bool isValidUtf8(std::string_view text);
+
 // Characters (UTF-8 code points) in the text; widths in output files count these.
 std::size_t codePointCount(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "transport/Windows1252.h"
 
+#include "connection/TextUtils.h"
+
 #include <array>
 #include <cstdint>
 
@@ -39,47 +41,6 @@ int windows1252Byte(char32_t cp)
     return -1;
 }
 
-// Decodes one UTF-8 sequence at `pos`; on invalid input returns false and
-// consumes one byte.
-bool nextCodePoint(std::string_view s, std::size_t &pos, char32_t &cp)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(pos);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        cp = lead;
-        ++pos;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, cp = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, cp = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, cp = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++pos;
-        return false;
-    }
-    if (pos + length > s.size()) {
-        ++pos;
-        return false;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char b = byte(pos + i);
-        if ((b & 0xC0) != 0x80) {
-            ++pos;
-            return false;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++pos;
-        return false;
-    }
-    pos += length;
-    return true;
-}
 
 } // namespace
 
@@ -90,7 +51,7 @@ std::string utf8ToWindows1252(std::string_view utf8)
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t cp = 0;
-        const int b = nextCodePoint(utf8, pos, cp) ? windows1252Byte(cp) : -1;
+        const int b = nextUtf8CodePoint(utf8, pos, cp) ? windows1252Byte(cp) : -1;
         out += b < 0 ? '?' : static_cast<char>(b);
     }
     return out;

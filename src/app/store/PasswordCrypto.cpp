@@ -1,5 +1,7 @@
 #include "app/store/PasswordCrypto.h"
 
+#include "connection/TextUtils.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
@@ -37,41 +39,6 @@ std::optional<Bytes> runCipher(const Bytes &input, const PasswordKey &key, bool 
     return output;
 }
 
-bool isUtf8(const Bytes &bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const unsigned char c = bytes[i];
-        std::size_t extra = 0;
-        unsigned minimum = 0;
-        unsigned cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, minimum = 0x80, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, minimum = 0x800, cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, minimum = 0x10000, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (bytes.size() - i <= extra)
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (bytes[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past Unicode are not UTF-8.
-        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 PasswordKey keyFromPassword(const std::string &passPhrase, const std::string &salt)
@@ -100,7 +67,7 @@ std::optional<std::string> AES256DecryptWithPassword(const Bytes &cipher, const 
                                                      const std::string &salt)
 {
     auto plain = runCipher(cipher, keyFromPassword(passPhrase, salt), false);
-    if (!plain || !isUtf8(*plain))
+    if (!plain || !isValidUtf8(std::string_view(reinterpret_cast<const char *>(plain->data()), plain->size())))
         return std::nullopt;
     return std::string(plain->begin(), plain->end());
 }
