@@ -5,7 +5,7 @@
 // the user's own saved servers and preferences are never touched.
 
 #include "SimThread.h"
-#include "app/connectionarea/ConnectionController.h"
+#include "servers/ConnectionController.h"
 #include "app/qt/ModalState.h"
 #include "app/qt/QtAlerts.h"
 #include "app/qt/QtPaths.h"

@@ -4,7 +4,7 @@
 #include "SimOutput.h"
 #include "SimThread.h"
 #include "connection/CoDServer.h"
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/ManualScheduler.h"
 #include "transport/DatagramPacket.h"

@@ -1,6 +1,6 @@
 // Transport figures: text extraction from reply datagrams, and one whole
 // exchange on loopback.
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 #include "transport/DatagramPacket.h"
 #include "transport/RCon.h"
 

@@ -1,7 +1,7 @@
 #include "catalogs/CoDGametype.h"
 
 #include "catalogs/DataFileLoader.h"
-#include "catalogs/XmlReading.h"
+#include "base/XmlReading.h"
 
 namespace vx {
 

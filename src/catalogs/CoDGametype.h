@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogs/DvarSettingList.h"
-#include "catalogs/Observers.h"
+#include "base/Observers.h"
 
 #include <map>
 #include <memory>

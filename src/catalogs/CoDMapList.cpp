@@ -2,7 +2,7 @@
 
 #include "catalogs/DataFileLoader.h"
 #include "catalogs/DvarServer.h"
-#include "catalogs/XmlReading.h"
+#include "base/XmlReading.h"
 
 namespace vx {
 

@@ -1,10 +1,10 @@
 #include "catalogs/CoDPlaylists.h"
 
-#include "app/platform/Alerts.h"
-#include "app/platform/Paths.h"
+#include "platform/Alerts.h"
+#include "platform/Paths.h"
 #include "catalogs/DataFile.h"
 #include "catalogs/PlaylistFileReader.h"
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/Observers.h"
+#include "base/Observers.h"
 #include "catalogs/PlaylistGametypeInst.h"
 #include "catalogs/PlaylistInst.h"
 

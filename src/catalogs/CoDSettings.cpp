@@ -2,7 +2,7 @@
 
 #include "catalogs/DataFileLoader.h"
 #include "catalogs/DvarServer.h"
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 
 namespace vx {
 

@@ -1,9 +1,9 @@
 #include "catalogs/DataFileLoader.h"
 
-#include "app/platform/Alerts.h"
-#include "app/platform/Paths.h"
-#include "catalogs/XmlReading.h"
-#include "connection/TextUtils.h"
+#include "platform/Alerts.h"
+#include "platform/Paths.h"
+#include "base/XmlReading.h"
+#include "base/TextUtils.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
 #include "catalogs/DvarSetting.h"
 
-#include "app/platform/Alerts.h"
+#include "platform/Alerts.h"
 #include "catalogs/DvarServer.h"
-#include "catalogs/PlainNumber.h"
-#include "catalogs/XmlReading.h"
-#include "connection/TextUtils.h"
+#include "base/PlainNumber.h"
+#include "base/XmlReading.h"
+#include "base/TextUtils.h"
 
 #include <regex>
 

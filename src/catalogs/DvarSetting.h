@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogs/DvarSettingTreeItem.h"
-#include "catalogs/Observers.h"
+#include "base/Observers.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "catalogs/DvarSettingList.h"
 
-#include "catalogs/XmlReading.h"
-#include "connection/TextUtils.h"
+#include "base/XmlReading.h"
+#include "base/TextUtils.h"
 
 namespace vx {
 

@@ -1,6 +1,6 @@
 #include "catalogs/MapInst.h"
 
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 
 namespace vx {
 

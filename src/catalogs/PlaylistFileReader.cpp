@@ -1,7 +1,7 @@
 #include "catalogs/PlaylistFileReader.h"
 
-#include "catalogs/PlainNumber.h"
-#include "connection/TextUtils.h"
+#include "base/PlainNumber.h"
+#include "base/TextUtils.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
 #include "catalogs/PlaylistInst.h"
 
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 
 namespace vx {
 

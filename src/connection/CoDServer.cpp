@@ -1,8 +1,8 @@
 #include "connection/CoDServer.h"
 
-#include "app/platform/Alerts.h"
-#include "app/platform/Scheduler.h"
-#include "connection/TextUtils.h"
+#include "platform/Alerts.h"
+#include "platform/Scheduler.h"
+#include "base/TextUtils.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "players/PlayerCommands.h"
 
-#include "app/platform/Alerts.h"
+#include "platform/Alerts.h"
 #include "players/CommandSender.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerTable.h"

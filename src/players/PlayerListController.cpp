@@ -1,6 +1,6 @@
 #include "players/PlayerListController.h"
 
-#include "app/platform/Preferences.h"
+#include "platform/Preferences.h"
 #include "players/CommandSender.h"
 #include "players/PlayerTable.h"
 #include "players/TeamStatus.h"

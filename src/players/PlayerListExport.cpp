@@ -1,8 +1,8 @@
 #include "players/PlayerListExport.h"
 
-#include "app/platform/Alerts.h"
-#include "app/platform/AtomicSave.h"
-#include "connection/TextUtils.h"
+#include "platform/Alerts.h"
+#include "platform/AtomicSave.h"
+#include "base/TextUtils.h"
 #include "players/PlayerTable.h"
 
 #include <algorithm>

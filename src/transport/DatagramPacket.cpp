@@ -1,7 +1,7 @@
 #include "transport/DatagramPacket.h"
 
-#include "connection/TextUtils.h"
-#include "transport/Windows1252.h"
+#include "base/TextUtils.h"
+#include "base/Windows1252.h"
 
 #include <arpa/inet.h>
 #include <poll.h>

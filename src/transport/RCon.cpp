@@ -1,9 +1,9 @@
 #include "transport/RCon.h"
 
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 #include "transport/DatagramPacket.h"
 #include "transport/TrafficLog.h"
-#include "transport/Windows1252.h"
+#include "base/Windows1252.h"
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 #include "transport/TrafficLog.h"
 
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The dvar cache filled from a dump and from queries as the engine prints them.
 #include "FaithfulServer.h"
 
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 #include "tools/UdpProbe.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/Scheduler.h"
+#include "platform/Scheduler.h"
 
 #include <algorithm>
 #include <chrono>

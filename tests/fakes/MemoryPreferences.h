@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/Preferences.h"
+#include "platform/Preferences.h"
 
 namespace vx::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/Paths.h"
+#include "platform/Paths.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "app/window/ConsoleOutputWidget.h"
 #include "app/window/HistoryStepper.h"
-#include "app/window/KeyHandlingTableView.h"
-#include "app/window/KeyHandlingTableViewDelegate.h"
+#include "widgets/KeyHandlingTableView.h"
+#include "widgets/KeyHandlingTableViewDelegate.h"
 
 #include <QLineEdit>
 #include <QScrollBar>

@@ -1,8 +1,8 @@
 #include "transport/DatagramPacket.h"
 
 #include "UdpTestServer.h"
-#include "connection/TextUtils.h"
-#include "transport/Windows1252.h"
+#include "base/TextUtils.h"
+#include "base/Windows1252.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

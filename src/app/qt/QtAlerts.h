@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/Alerts.h"
+#include "platform/Alerts.h"
 
 #include <QPointer>
 #include <QWidget>

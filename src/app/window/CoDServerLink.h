@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/connectionarea/ServerLink.h"
+#include "servers/ServerLink.h"
 #include "connection/CoDServer.h"
 
 namespace vx {

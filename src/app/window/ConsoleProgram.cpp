@@ -1,9 +1,9 @@
 #include "app/window/ConsoleProgram.h"
 
-#include "app/connectionarea/ConnectionController.h"
-#include "app/platform/Paths.h"
-#include "app/platform/Preferences.h"
-#include "app/store/SavedServerStore.h"
+#include "servers/ConnectionController.h"
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
+#include "servers/SavedServerStore.h"
 #include "app/window/CoDServerLink.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"

@@ -1,10 +1,10 @@
 #include "app/window/MainWindow.h"
 
-#include "app/connectionarea/ConnectionController.h"
+#include "servers/ConnectionController.h"
 #include "app/window/ConsoleInputLine.h"
 #include "app/window/ConsoleOutputWidget.h"
 #include "app/window/HistoryStepper.h"
-#include "app/window/KeyHandlingTableView.h"
+#include "widgets/KeyHandlingTableView.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/PasswordLineEdit.h"
 #include "connection/CoDServer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/connectionarea/ConnectionAreaView.h"
-#include "app/window/KeyHandlingTableViewDelegate.h"
+#include "servers/ConnectionAreaView.h"
+#include "widgets/KeyHandlingTableViewDelegate.h"
 #include "connection/ConnectionViews.h"
 
 #include <QMainWindow>

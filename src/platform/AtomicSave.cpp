@@ -1,4 +1,4 @@
-#include "app/platform/AtomicSave.h"
+#include "platform/AtomicSave.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "catalogs/XmlReading.h"
+#include "base/XmlReading.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "app/platform/AtomicSave.h"
+#include "platform/AtomicSave.h"
 #include "fakes/FileText.h"
 #include "fakes/TempPaths.h"
 

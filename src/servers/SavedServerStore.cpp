@@ -1,7 +1,7 @@
-#include "app/store/SavedServerStore.h"
+#include "servers/SavedServerStore.h"
 
-#include "app/platform/Preferences.h"
-#include "app/store/PasswordCrypto.h"
+#include "platform/Preferences.h"
+#include "servers/PasswordCrypto.h"
 
 #include <plist/plist.h>
 

@@ -1,4 +1,4 @@
-#include "transport/Windows1252.h"
+#include "base/Windows1252.h"
 
 #include <gtest/gtest.h>
 

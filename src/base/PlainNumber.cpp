@@ -1,4 +1,4 @@
-#include "catalogs/PlainNumber.h"
+#include "base/PlainNumber.h"
 
 #include <charconv>
 #include <regex>

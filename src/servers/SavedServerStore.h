@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/AtomicSave.h"
-#include "app/store/SavedServer.h"
+#include "platform/AtomicSave.h"
+#include "servers/SavedServer.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "app/connectionarea/ConnectionController.h"
+#include "servers/ConnectionController.h"
 
-#include "app/connectionarea/ConnectionAreaView.h"
-#include "app/connectionarea/ServerLink.h"
-#include "app/platform/Preferences.h"
-#include "app/store/SavedServerStore.h"
+#include "servers/ConnectionAreaView.h"
+#include "servers/ServerLink.h"
+#include "platform/Preferences.h"
+#include "servers/SavedServerStore.h"
 
 namespace vx {
 

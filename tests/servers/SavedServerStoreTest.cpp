@@ -1,5 +1,5 @@
-#include "app/store/PasswordCrypto.h"
-#include "app/store/SavedServerStore.h"
+#include "servers/PasswordCrypto.h"
+#include "servers/SavedServerStore.h"
 #include "fakes/FileText.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"

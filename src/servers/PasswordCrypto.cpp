@@ -1,6 +1,6 @@
-#include "app/store/PasswordCrypto.h"
+#include "servers/PasswordCrypto.h"
 
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 
 #include <openssl/evp.h>
 

@@ -1,6 +1,6 @@
-#include "transport/Windows1252.h"
+#include "base/Windows1252.h"
 
-#include "connection/TextUtils.h"
+#include "base/TextUtils.h"
 
 #include <array>
 #include <cstdint>

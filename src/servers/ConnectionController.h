@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/store/SavedServer.h"
+#include "servers/SavedServer.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "app/window/KeyHandlingTableView.h"
+#include "widgets/KeyHandlingTableView.h"
 
-#include "app/window/KeyHandlingTableViewDelegate.h"
+#include "widgets/KeyHandlingTableViewDelegate.h"
 
 #include <QApplication>
 #include <QHeaderView>
