@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/ConnectionViews.h"
+#include "connection/GameServer.h"
 #include "transport/RCon.h"
 
 #include <atomic>
@@ -32,7 +33,7 @@ public:
 // The one link to one game server: its address, what the handshake learned,
 // the dvar cache, and the remote console with its history. Every command of
 // every subsystem goes through sendCommand() or setDvar().
-class CoDServer final {
+class CoDServer final : public GameServer {
 public:
     CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange = defaultExchange());
 
@@ -50,9 +51,9 @@ public:
     void disconnect();
     void setConnectFailed();
 
-    bool isConnected() const;
-    bool isRanked() const;
-    bool playlistsActive() const;
+    bool isConnected() const override;
+    bool isRanked() const override;
+    bool playlistsActive() const override;
     const std::string &host() const;
     std::int64_t port() const;
 
@@ -61,14 +62,14 @@ public:
     bool verifyDvar(const std::string &name, const std::string &password);
     // Safe to call from a worker thread: the cache, console, history and
     // password field are changed on the main thread while the worker waits.
-    RConReply setDvar(const std::string &name, const std::string &value);
-    void updateDvarFromServer(const std::string &name);
-    std::map<std::string, std::string> dvarList() const;
+    RConReply setDvar(const std::string &name, const std::string &value) override;
+    void updateDvarFromServer(const std::string &name) override;
+    std::map<std::string, std::string> dvarList() const override;
     // One cached value without copying the cache; none when it has no entry.
-    std::optional<std::string> dvarValue(const std::string &name) const;
+    std::optional<std::string> dvarValue(const std::string &name) const override;
 
     // Remote console.
-    RConReply sendCommand(const std::string &command);
+    RConReply sendCommand(const std::string &command) override;
     void appendConsoleMessage(const std::string &text);
     void addToCommandHistory(const std::string &command);
     void clearCommandHistory();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "transport/RConResult.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vx {
+
+// What every subsystem needs of the one server connection. CoDServer
+// implements it; tests use the fake beside the other fakes.
+class GameServer {
+public:
+    virtual ~GameServer() = default;
+
+    // A console command: echoed, recorded in the history, then exchanged.
+    virtual RConReply sendCommand(const std::string &command) = 0;
+    // "setadmindvar name "value"": echoed and recorded like a command; the
+    // cache takes the value only when the server accepted it.
+    virtual RConReply setDvar(const std::string &name, const std::string &value) = 0;
+    // Drops the dvar from the cache and queries the server for it again.
+    virtual void updateDvarFromServer(const std::string &name) = 0;
+
+    // The cached value; none when the cache has no entry for the dvar.
+    virtual std::optional<std::string> dvarValue(const std::string &name) const = 0;
+    // A snapshot of the whole cache.
+    virtual std::map<std::string, std::string> dvarList() const = 0;
+
+    virtual bool isConnected() const = 0;
+    virtual bool isRanked() const = 0;
+    virtual bool playlistsActive() const = 0;
+};
+
+} // namespace vx
