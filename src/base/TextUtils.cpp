@@ -283,6 +283,23 @@ std::string stringByStrippingColorCodes(std::string_view text)
     return result;
 }
 
+std::string quotedArgument(std::string_view text)
+{
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '\'';
+        else if (c == '\r' || c == '\n')
+            quoted += ' ';
+        else
+            quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
 bool startsWithString(std::string_view text, std::string_view prefix)
 {
     return !prefix.empty() && text.substr(0, prefix.size()) == prefix;

@@ -31,6 +31,13 @@ void stripColorCodesInPlace(std::string &text);
 // empty prefix never matches.
 bool startsWithString(std::string_view text, std::string_view prefix);
 
+// A text as one quoted argument of a console command, quotes included. The
+// engine ends a quoted part at every double quote, backslash or not, splits
+// commands at ';' outside quotes and ends the request at a line feed; so
+// every double quote becomes an apostrophe and every CR or LF a blank, and
+// nothing in the text can leave the quotes or start another command.
+std::string quotedArgument(std::string_view text);
+
 // Decodes the UTF-8 sequence at `pos` into `cp` and moves past it. Invalid
 // input (overlong forms, surrogates, values past Unicode, cut sequences)
 // returns false and moves past one byte.

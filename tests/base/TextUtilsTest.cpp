@@ -111,6 +111,30 @@ TEST(StartsWithString, Cases)
         EXPECT_EQ(startsWithString(c.text, c.prefix), c.expected) << c.text << " / " << c.prefix;
 }
 
+TEST(QuotedArgument, NothingLeavesTheQuotes)
+{
+    const struct {
+        const char *text;
+        const char *quoted;
+    } cases[] = {
+        {"meet at the flag", "\"meet at the flag\""},
+        {"", "\"\""},
+        {"meet at the flag; say hi", "\"meet at the flag; say hi\""},
+        {"\"; quit; \"", "\"'; quit; '\""},
+        {"a \\\" b", "\"a \\' b\""},
+        {"line\nquit\r", "\"line quit \""},
+        {"^1red ^7white", "\"^1red ^7white\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string quoted = quotedArgument(c.text);
+        EXPECT_EQ(quoted, c.quoted);
+        // Split as the engine splits: exactly one quoted part, no ';' outside it.
+        EXPECT_EQ(quotedStrings(quoted).size(), 1u);
+        EXPECT_EQ(quoted.find('"', 1), quoted.size() - 1);
+    }
+}
+
 TEST(SortedKeys, CaseInsensitiveOrderAndValuesFollow)
 {
     const std::map<std::string, int> dictionary{{"b", 2}, {"A", 1}, {"sv_Hostname", 4}, {"C", 3}, {"sv_fps", 5}};
