@@ -6,7 +6,55 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+
+// Every allocation of the process is counted, so a benchmark can report the
+// peak memory of what it measures.
+namespace {
+std::atomic<long long> g_liveBytes{0};
+std::atomic<long long> g_peakBytes{0};
+std::atomic<long long> g_allocations{0};
+} // namespace
+
+// GCC pairs the free() below with the new-expressions it inlines and warns,
+// though every block it frees came from the malloc() above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void *operator new(std::size_t size)
+{
+    // The size sits in front of the block so that delete can count it back.
+    auto *block = static_cast<std::size_t *>(std::malloc(size + sizeof(std::max_align_t)));
+    if (!block)
+        throw std::bad_alloc();
+    *block = size;
+    const long long live = g_liveBytes += static_cast<long long>(size);
+    long long peak = g_peakBytes.load();
+    while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live)) {
+    }
+    ++g_allocations;
+    return reinterpret_cast<char *>(block) + sizeof(std::max_align_t);
+}
+
+void operator delete(void *pointer) noexcept
+{
+    if (!pointer)
+        return;
+    auto *block = reinterpret_cast<std::size_t *>(static_cast<char *>(pointer) - sizeof(std::max_align_t));
+    g_liveBytes -= static_cast<long long>(*block);
+    std::free(block);
+}
+
+void operator delete(void *pointer, std::size_t) noexcept
+{
+    operator delete(pointer);
+}
+
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -35,6 +83,23 @@ void BM_ParseTeamStatus(benchmark::State &state)
         benchmark::DoNotOptimize(vx::parseTeamStatus(reply));
 }
 BENCHMARK(BM_ParseTeamStatus);
+
+// A hostile server answers with 16 MiB of line feeds: no row, so the parse
+// must not take memory for one. Reports the peak of what the parse held
+// beyond the reply itself.
+void BM_ParseLineFeeds(benchmark::State &state)
+{
+    const std::string reply(16u << 20, '\n');
+    long long peak = 0;
+    for (auto _ : state) {
+        const long long before = g_liveBytes.load();
+        g_peakBytes = before;
+        benchmark::DoNotOptimize(vx::parseTeamStatus(reply));
+        peak = std::max(peak, g_peakBytes.load() - before);
+    }
+    state.counters["peak_bytes"] = static_cast<double>(peak);
+}
+BENCHMARK(BM_ParseLineFeeds)->Unit(benchmark::kMillisecond);
 
 // One refresh as the timer runs it: exchange answered at once, reply parsed,
 // rows rebuilt and 16 selected players found again.

@@ -1,10 +1,13 @@
 #include "players/PlayerCommands.h"
 
+#include "base/TextUtils.h"
 #include "platform/Alerts.h"
 #include "players/CommandSender.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerTable.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +26,40 @@ std::string_view trimSpacesAndLineFeeds(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
+// How the engine begins a line when it refuses a command on a client number;
+// the exchange itself succeeds.
+constexpr std::array<std::string_view, 4> kRefusalStarts{"Bad slot number: ", "Bad client slot: ",
+                                                         "No player specified.", "Can't ban user, GUID is 0"};
+
+bool isRefusalLine(std::string_view line)
+{
+    for (const std::string_view start : kRefusalStarts)
+        if (startsWithString(line, start))
+            return true;
+    return startsWithString(line, "This GUID (") && line.find(") is already banned") != std::string_view::npos;
+}
+
+bool isRefusal(std::string_view reply)
+{
+    // "Client N is not active" counts wherever it stands.
+    if (reply.find("is not active") != std::string_view::npos)
+        return true;
+    std::size_t start = 0;
+    while (start < reply.size()) {
+        const std::size_t end = std::min(reply.find('\n', start), reply.size());
+        if (isRefusalLine(reply.substr(start, end - start)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
+
+bool PlayerCommands::isFailedReply(const RConReply &reply)
+{
+    return !reply.ok() || isRefusal(reply.text);
+}
 
 PlayerCommands::PlayerCommands(CommandSender &server, PlayerTable &table, Alerts &alerts, PlayerListController &list)
     : m_server(server), m_table(table), m_alerts(alerts), m_list(list)
@@ -38,9 +74,7 @@ void PlayerCommands::sendCommandToSelectedPlayers(const std::string &command, co
         if (!argument.empty())
             line += " " + argument;
         const RConReply reply = m_server.sendCommand(line);
-        // The engine answers a client number that has left with a printed
-        // "Client N is not active", which is a successful exchange.
-        if (reply.ok() && reply.text.find("is not active") == std::string::npos)
+        if (!isFailedReply(reply))
             continue;
         failures.push_back(player.name + " (" + std::string(trimSpacesAndLineFeeds(reply.text)) + ")");
     }
@@ -73,8 +107,10 @@ void PlayerCommands::tempBanPlayerButtonPressed()
 
 void PlayerCommands::sendMessagePanelDidEnd(const std::string &message)
 {
+    // Inside one pair of quotes nothing in the message can end the command
+    // or start another one.
     if (!message.empty())
-        sendCommandToSelectedPlayers("tell", message);
+        sendCommandToSelectedPlayers("tell", quotedArgument(message));
 }
 
 void PlayerCommands::kickAll()

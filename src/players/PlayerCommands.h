@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transport/RConResult.h"
+
 #include <chrono>
 #include <string>
 
@@ -21,7 +23,8 @@ public:
     PlayerCommands(CommandSender &server, PlayerTable &table, Alerts &alerts, PlayerListController &list);
 
     // "<command> <client number>[ <argument>]" to every selected player in
-    // table order; the ones that fail are reported together at the end.
+    // table order; the ones that fail are reported together at the end. The
+    // argument goes out as given: a caller passing outside text quotes it.
     void sendCommandToSelectedPlayers(const std::string &command, const std::string &argument = {});
 
     void kickPlayerButtonPressed();
@@ -30,6 +33,11 @@ public:
     // The message sheet has closed; a cancelled sheet leaves an empty text.
     void sendMessagePanelDidEnd(const std::string &message);
     void kickAll();
+
+    // A failed exchange, or one in which the engine refused the command on a
+    // client number: not active, a bad slot, no player, a guid of 0 (a bot)
+    // or a guid already banned.
+    static bool isFailedReply(const RConReply &reply);
 
 private:
     CommandSender &m_server;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/DateText.h"
 #include "players/PlayerInst.h"
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +18,6 @@ enum class PlayerListLayout { Aligned, CommaSeparated };
 // comma-separated file.
 class PlayerListExport final {
 public:
-    // The current date and time in the user's locale, short styles.
-    using DateText = std::function<std::string()>;
-
     PlayerListExport(PlayerTable &table, Alerts &alerts, DateText dateText);
 
     // "csv" in any case is comma-separated; every other extension is aligned.

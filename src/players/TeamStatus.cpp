@@ -1,35 +1,22 @@
 #include "players/TeamStatus.h"
 
-#include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace vx {
 
 namespace {
 
-constexpr std::size_t kMinimumTokens = 10;
+// The engine prints the address padded to this many characters and the qport
+// right after it with no blank, so an address that fills them all runs into a
+// six-character (negative) qport.
+constexpr std::size_t kAddressWidth = 22;
 
+// A carriage return counts as a blank, so a reply with CR LF line ends still
+// reads.
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t';
-}
-
-// A plain loop: find_first_of would call memchr once per character.
-void splitTokens(std::string_view line, std::vector<std::string_view> &tokens)
-{
-    tokens.clear();
-    const std::size_t size = line.size();
-    std::size_t i = 0;
-    for (;;) {
-        while (i < size && isBlank(line[i]))
-            ++i;
-        if (i == size)
-            return;
-        const std::size_t start = i;
-        while (i < size && !isBlank(line[i]))
-            ++i;
-        tokens.push_back(line.substr(start, i - start));
-    }
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 // Digits only; "007" is client 7. Anything else (a heading, a ruler) is no
@@ -41,43 +28,139 @@ bool readClientNumber(std::string_view token, unsigned long long &number)
     return ec == std::errc{} && ptr == end;
 }
 
+// A signed decimal number and nothing else.
+bool isInteger(std::string_view token)
+{
+    long long value = 0;
+    const char *end = token.data() + token.size();
+    const auto [ptr, ec] = std::from_chars(token.data(), end, value);
+    return !token.empty() && ec == std::errc{} && ptr == end;
+}
+
+// Reads blank-separated tokens from either end of one line without ever
+// splitting the middle, so a long line costs nothing but the scan.
+class LineEnds final {
+public:
+    explicit LineEnds(std::string_view line) : m_line(line), m_back(line.size()) {}
+
+    bool takeFront(std::string_view &token)
+    {
+        while (m_front < m_back && isBlank(m_line[m_front]))
+            ++m_front;
+        if (m_front == m_back)
+            return false;
+        const std::size_t start = m_front;
+        while (m_front < m_back && !isBlank(m_line[m_front]))
+            ++m_front;
+        token = m_line.substr(start, m_front - start);
+        return true;
+    }
+
+    bool takeBack(std::string_view &token)
+    {
+        while (m_back > m_front && isBlank(m_line[m_back - 1]))
+            --m_back;
+        if (m_back == m_front)
+            return false;
+        const std::size_t end = m_back;
+        while (m_back > m_front && !isBlank(m_line[m_back - 1]))
+            --m_back;
+        token = m_line.substr(m_back, end - m_back);
+        return true;
+    }
+
+    // What is left between the tokens taken, its runs of blanks as single
+    // spaces and none at its ends.
+    std::string middle() const
+    {
+        std::string text;
+        bool blank = false;
+        for (std::size_t i = m_front; i < m_back; ++i) {
+            if (isBlank(m_line[i])) {
+                blank = true;
+                continue;
+            }
+            if (blank && !text.empty())
+                text += ' ';
+            blank = false;
+            text += m_line[i];
+        }
+        return text;
+    }
+
+private:
+    std::string_view m_line;
+    std::size_t m_front = 0;
+    std::size_t m_back;
+};
+
+// The address and the qport from the token before the rate. When that token
+// is no number, the two are joined: the address fills its width and the
+// qport follows it.
+bool takeAddressAndQport(LineEnds &ends, std::string_view &address)
+{
+    std::string_view token;
+    if (!ends.takeBack(token))
+        return false;
+    if (isInteger(token))
+        return ends.takeBack(address);
+    if (token.size() <= kAddressWidth || !isInteger(token.substr(kAddressWidth)))
+        return false;
+    address = token.substr(0, kAddressWidth);
+    return true;
+}
+
+// One player from one line, or false when the line is no player row. The
+// fixed columns are read from both ends; the name is whatever lies between
+// and may be empty (a name of colour codes alone arrives empty).
+bool readRow(std::string_view line, PlayerInst &row)
+{
+    LineEnds ends(line);
+    std::array<std::string_view, 4> front; // slot, score, ping, guid
+    for (auto &token : front)
+        if (!ends.takeFront(token))
+            return false;
+    unsigned long long client = 0;
+    if (!readClientNumber(front[0], client))
+        return false;
+
+    std::string_view rate, address, lastMessage, team;
+    if (!ends.takeBack(rate) || !isInteger(rate) || !takeAddressAndQport(ends, address) ||
+        !ends.takeBack(lastMessage) || !isInteger(lastMessage) || !ends.takeBack(team) || !isInteger(team))
+        return false;
+
+    row.identifier = std::to_string(client);
+    row.score = front[1];
+    row.ping = front[2];
+    row.guid = front[3];
+    row.name = ends.middle();
+    row.team = team;
+    row.ipaddress = address;
+    return true;
+}
+
 } // namespace
 
 std::vector<PlayerInst> parseTeamStatus(std::string_view reply)
 {
+    // No room is reserved up front: a reply may be nothing but line feeds.
     std::vector<PlayerInst> rows;
-    rows.reserve(static_cast<std::size_t>(std::count(reply.begin(), reply.end(), '\n')));
-    std::vector<std::string_view> t;
+    PlayerInst row;
     std::size_t pos = 0;
-    while (pos <= reply.size()) {
+    while (pos < reply.size()) {
+        if (reply[pos] == '\n') { // empty lines cost one step each
+            ++pos;
+            continue;
+        }
         std::size_t newline = reply.find('\n', pos);
         if (newline == std::string_view::npos)
             newline = reply.size();
         const std::string_view line = reply.substr(pos, newline - pos);
         pos = newline + 1;
 
-        splitTokens(line, t);
-        const std::size_t n = t.size();
-        unsigned long long client = 0;
-        if (n < kMinimumTokens || !readClientNumber(t[0], client))
+        if (!readRow(line, row) || row.name == "democlient")
             continue;
-
-        std::string name(t[4]);
-        for (std::size_t i = 5; i <= n - 6; ++i) {
-            name += ' ';
-            name += t[i];
-        }
-        if (name == "democlient")
-            continue;
-
-        PlayerInst &row = rows.emplace_back();
-        row.identifier = std::to_string(client);
-        row.score = t[1];
-        row.ping = t[2];
-        row.guid = t[3];
-        row.name = std::move(name);
-        row.team = t[n - 5];
-        row.ipaddress = t[n - 3];
+        rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -7,10 +7,13 @@
 
 namespace vx {
 
-// The player rows of a "teamstatus" reply, in reply order. Only lines of at
-// least ten blank-separated tokens that start with a client number count;
-// the fields are taken from both ends so that a name may hold blanks, and the
-// server's own "democlient" never becomes a row.
+// The player rows of a "teamstatus" reply, in reply order. A row starts with
+// the client number, score, ping and guid and ends with the team, the time
+// since the last message, the address, the qport and the rate (the address and
+// qport may run together when the address fills its column); the name is what
+// lies between, blanks inside it shown as single spaces, and may be empty.
+// Every other line is skipped, and the server's own "democlient" never becomes
+// a row.
 std::vector<PlayerInst> parseTeamStatus(std::string_view reply);
 
 } // namespace vx

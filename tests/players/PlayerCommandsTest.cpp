@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace vx {
 namespace {
 
@@ -102,16 +104,55 @@ TEST_F(PlayerCommandsTest, NoSelectionSendsNothingButStillRefreshes)
     EXPECT_EQ(sender.sent, Strings{"teamstatus"});
 }
 
-TEST_F(PlayerCommandsTest, MessageGoesOutAsTypedAndOnlyWhenNotEmpty)
+// The engine splits a request at ';' outside quotes and ends a quoted part at
+// every double quote, so the message goes out in one pair of quotes with its
+// own double quotes turned into apostrophes.
+TEST_F(PlayerCommandsTest, MessageGoesOutQuotedAndOnlyWhenNotEmpty)
 {
     table.selectByName({"Bob"});
     commands.sendMessagePanelDidEnd("");
     EXPECT_TRUE(sender.sent.empty());
 
     commands.sendMessagePanelDidEnd("meet at the flag");
-    EXPECT_EQ(sender.sent, Strings{"tell 5 meet at the flag"});
+    commands.sendMessagePanelDidEnd("meet at the flag; say hi");
+    commands.sendMessagePanelDidEnd("\"; quit; \"");
+    commands.sendMessagePanelDidEnd("line one\nrcon quit");
+    EXPECT_EQ(sender.sent, (Strings{"tell 5 \"meet at the flag\"", "tell 5 \"meet at the flag; say hi\"",
+                                    "tell 5 \"'; quit; '\"", "tell 5 \"line one rcon quit\""}));
     scheduler.advance(10s);
     EXPECT_EQ(sender.count("teamstatus"), 0u); // no refresh after a message
+}
+
+// The engine refuses a client number inside a successful exchange.
+TEST_F(PlayerCommandsTest, EngineRefusalsCountAsFailures)
+{
+    struct Case {
+        const char *reply;
+        bool failed;
+    };
+    for (const Case &c : {Case{"Client 5 is not active\n", true},
+                          Case{"Can't ban user, GUID is 0\n", true},
+                          Case{"This GUID (-1284506345) is already banned\n", true},
+                          Case{"Bad slot number: 5x\n", true},
+                          Case{"Bad client slot: 40\n", true},
+                          Case{"No player specified.\n", true},
+                          Case{"5:Bob EXE_PLAYERKICKED\n", false},
+                          Case{"", false},
+                          // A kicked player's name is his own text; only a line the engine begins counts.
+                          Case{"5:Bad slot number: EXE_PLAYERKICKED\n", false},
+                          Case{"5:Bob EXE_PLAYERKICKED\nBob (guid 4711) was kicked by the server\n", false}}) {
+        SCOPED_TRACE(c.reply);
+        alerts.shown.clear();
+        sender.replies["banclient 5"] = {RConResultSuccess, c.reply};
+        table.selectByName({"Bob"});
+        commands.banPlayerButtonPressed();
+        EXPECT_EQ(PlayerCommands::isFailedReply({RConResultSuccess, c.reply}), c.failed);
+        ASSERT_EQ(alerts.shown.size(), c.failed ? 1u : 0u);
+        if (c.failed) {
+            EXPECT_EQ(alerts.shown[0].text, "The following player(s) failed to process the 'banclient' command: \n  Bob (" +
+                                                std::string(c.reply).substr(0, std::strlen(c.reply) - 1) + ")");
+        }
+    }
 }
 
 TEST_F(PlayerCommandsTest, KickAllAskedAndAnsweredNoSendsNothing)

@@ -36,13 +36,13 @@ constexpr const char *kScript = "players none\n"
 
 class PlayersSimTest : public ::testing::Test {
 protected:
-    PlayersSimTest()
+    explicit PlayersSimTest(const char *script = kScript)
     {
         server.setConsoleViews(&console, &console, &console);
         server.setTabView(&tabs);
         server.setConnectHooks(&hooks);
         SimState state = SimState::makeDefault(kPassword);
-        const std::string problem = simApplyStateText(state, kScript);
+        const std::string problem = simApplyStateText(state, script);
         EXPECT_EQ(problem, "");
         sim = std::make_unique<SimThread>(SimConfig{}, std::move(state));
         EXPECT_TRUE(sim->ok()) << sim->error();
@@ -57,6 +57,12 @@ protected:
     {
         const Strings all = sim->server().transcriptLines();
         return Strings(all.begin() + std::ptrdiff_t(std::min(handshakeLines, all.size())), all.end());
+    }
+    Strings delivered() const
+    {
+        Strings messages;
+        sim->server().inspect([&](const SimState &state) { messages = state.messages(); });
+        return messages;
     }
     Strings names() const
     {
@@ -138,9 +144,62 @@ TEST_F(PlayersSimTest, MessageAndKickAll)
     alerts.answers = {true};
     commands.kickAll();
     scheduler.advance(5s);
-    EXPECT_EQ(received(), (Strings{"teamstatus", "tell 7 meet at the flag", "kick all", "teamstatus"}));
+    EXPECT_EQ(received(), (Strings{"teamstatus", "tell 7 \"meet at the flag\"", "kick all", "teamstatus"}));
     EXPECT_TRUE(table.rows.empty());
     EXPECT_EQ(alerts.titles(), Strings{"Please Confirm Command"});
+}
+
+// A message cannot end its own command: neither a ';' nor a double quote in
+// it lets "clientkick" run.
+TEST_F(PlayersSimTest, MessagesCannotRunCommands)
+{
+    list.updatePlayerList();
+    table.selectByName({"Cleo the Third"});
+    commands.sendMessagePanelDidEnd("meet at the flag; clientkick 8");
+    commands.sendMessagePanelDidEnd("\"; clientkick 8; \"");
+    commands.sendMessagePanelDidEnd("a\\\"; clientkick 8; \\\"");
+    list.updatePlayerList();
+    EXPECT_EQ(delivered(), (Strings{"tell 7: meet at the flag; clientkick 8", "tell 7: '; clientkick 8; '",
+                                    "tell 7: a\\'; clientkick 8; \\'"}));
+    EXPECT_EQ(names(), (Strings{"Ann", "Cleo the Third", "Eve", "Dan"}));
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+// Rows the engine prints without a blank between address and qport, names
+// empty or of colour codes alone, and the refusals of bans it will not do.
+constexpr const char *kAwkwardScript = "players none\n"
+                                       "banned 8888\n"
+                                       "player 4 Glued address=123.123.123.123:40000 qport=-23456 team=2 guid=4242\n"
+                                       "player 5 \"\" address=192.0.2.5:28960 team=1 guid=5555\n"
+                                       "player 6 ^1^2 address=123.123.123.123:40001 qport=-23455 guid=6666\n"
+                                       "player 7 Raptor bot team=3\n"
+                                       "player 9 Dupe guid=8888 address=192.0.2.9:28960\n";
+
+class PlayersAwkwardSimTest : public PlayersSimTest {
+protected:
+    PlayersAwkwardSimTest() : PlayersSimTest(kAwkwardScript) {}
+};
+
+TEST_F(PlayersAwkwardSimTest, EveryPlayerShowsAndRefusedBansAreReported)
+{
+    list.updatePlayerList();
+    EXPECT_EQ(names(), (Strings{"Glued", "", "", "Raptor", "Dupe"}));
+    ASSERT_EQ(table.rows.size(), 5u);
+    EXPECT_EQ(table.rows[0], (PlayerInst{"4", "Glued", "4242", "123.123.123.123:-25536", "2", "0", "0"}));
+    EXPECT_EQ(table.rows[2].ipaddress, "123.123.123.123:-25535");
+    EXPECT_EQ(table.rows[2].guid, "6666");
+    EXPECT_EQ(table.rows[3].guid, "0");
+
+    table.rows.push_back(player("40", "Ghost")); // a slot the server does not have
+    table.selection = {0, 3, 4, 5};
+    commands.banPlayerButtonPressed();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text, "The following player(s) failed to process the 'banclient' command: "
+                                    "\n  Raptor (Can't ban user, GUID is 0)"
+                                    "\n  Dupe (This GUID (8888) is already banned)"
+                                    "\n  Ghost (Bad client slot: 40)");
+    scheduler.advance(5s);
+    EXPECT_EQ(names(), (Strings{"", "", "Raptor", "Dupe"}));
 }
 
 } // namespace

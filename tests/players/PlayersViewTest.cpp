@@ -106,7 +106,7 @@ TEST_F(PlayersViewTest, DrivesTheTab)
     QTest::keyClicks(sheet->messageTextField(), QStringLiteral("meet at the flag"));
     ASSERT_TRUE(sheet->sendButton()->isEnabled());
     QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
-    EXPECT_EQ(sender.sent, (Strings{"tell 9 meet at the flag", "tell 2 meet at the flag"}));
+    EXPECT_EQ(sender.sent, (Strings{"tell 9 \"meet at the flag\"", "tell 2 \"meet at the flag\""}));
 
     // The auto-refresh controls write the preferences and start the timer.
     view.findChild<QSpinBox *>(QStringLiteral("autoUpdatePlayersTime"))->setValue(12);

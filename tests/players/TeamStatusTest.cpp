@@ -45,7 +45,31 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NameThatBeginsWithDemoclient", "1 0 0 0 democlients 0 0 unknown 1773 5000",
                   {row("1", "0", "0", "0", "democlients", "0", "unknown")}},
         ParseCase{"DemoclientWithMoreWords", "1 0 0 0 democlient two 0 0 unknown 1773 5000",
-                  {row("1", "0", "0", "0", "democlient two", "0", "unknown")}}),
+                  {row("1", "0", "0", "0", "democlient two", "0", "unknown")}},
+        ParseCase{"Bot", "  1     0    0      0 Raptor                  2       0 unknown                    1  5000\n",
+                  {row("1", "0", "0", "0", "Raptor", "2", "unknown")}},
+        // An address of 22 characters leaves no blank before a negative qport.
+        ParseCase{"AddressRunsIntoQport",
+                  "  5     0   48 123456 Glued                   2       0 123.123.123.123:-25536-23456 25000\n",
+                  {row("5", "0", "48", "123456", "Glued", "2", "123.123.123.123:-25536")}},
+        ParseCase{"AddressRunsIntoQportNameWithBlanks",
+                  "  5     0   48 123456 Big Bad Wolf            2       0 123.123.123.123:-25536-23456 25000\n",
+                  {row("5", "0", "48", "123456", "Big Bad Wolf", "2", "123.123.123.123:-25536")}},
+        ParseCase{"EmptyName", "  7     0   12  99999                         3      50 192.0.2.9:28960         10007 25000\n",
+                  {row("7", "0", "12", "99999", "", "3", "192.0.2.9:28960")}},
+        // A name of colour codes alone arrives empty once the codes are gone.
+        ParseCase{"EmptyNameAndAddressRunsIntoQport",
+                  "  6     3 CNCT   4242                         1       0 123.123.123.123:-25536-23456 25000",
+                  {row("6", "3", "CNCT", "4242", "", "1", "123.123.123.123:-25536")}},
+        ParseCase{"ColourCodesLeftInTheName", "  8     0    5     77 ^1^2^7                  0       0 loopback                  77 25000",
+                  {row("8", "0", "5", "77", "^1^2^7", "0", "loopback")}},
+        ParseCase{"NameEndingInNumbers", "4 1 2 3 Agent 47 2 0 1.2.3.4:1 5 6", {row("4", "1", "2", "3", "Agent 47", "2", "1.2.3.4:1")}},
+        ParseCase{"CarriageReturns", "4 1 2 3 Ann 2 0 1.2.3.4:1 5 6\r\n", {row("4", "1", "2", "3", "Ann", "2", "1.2.3.4:1")}},
+        ParseCase{"TrailingColumnsNotNumbers", "12 a b c d e f g h i\n", {}},
+        ParseCase{"JoinedTokenThatIsNoAddressAndQport", "3 0 0 0 Name 2 0 123.123.123.123:-25536-2345x 25000\n", {}},
+        ParseCase{"ShortAddressAndQportRunTogether", "3 0 0 0 Name 2 0 1.2.3.4:5-23456 25000\n", {}},
+        ParseCase{"TooFewColumns", "3 0 0 0 2 0 25000\n", {}},
+        ParseCase{"RefusalText", "Client 3 is not active\n", {}}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // A whole reply as a server prints it, colour codes already removed: the map
@@ -68,6 +92,7 @@ TEST(TeamStatus, ServerReply)
     };
     EXPECT_EQ(parseTeamStatus(reply), expected);
     EXPECT_TRUE(parseTeamStatus("").empty());
+    EXPECT_TRUE(parseTeamStatus(std::string(1 << 16, '\n')).empty());
     EXPECT_TRUE(parseTeamStatus("Server is not running.\n").empty());
 }
 

@@ -84,6 +84,13 @@ TEST(SimStatus, ColumnVariants)
          "  3    10   48 123456 Sixteen_Letters!x^7      0 1.2.3.4:28960          12345 25000\n"},
         {"blanks in a name", [](SimPlayer &p) { p.name = "Big Bad Wolf"; },
          "  3    10   48 123456 Big Bad Wolf^7          0 1.2.3.4:28960          12345 25000\n"},
+        {"an address of 22 characters runs into a negative qport",
+         [](SimPlayer &p) { p.address = "123.123.123.123:40000"; p.qport = -23456; },
+         "  3    10   48 123456 Bob^7                   0 123.123.123.123:-25536-23456 25000\n"},
+        {"empty name", [](SimPlayer &p) { p.name = ""; },
+         "  3    10   48 123456 ^7                      0 1.2.3.4:28960          12345 25000\n"},
+        {"colour codes only", [](SimPlayer &p) { p.name = "^1^2"; },
+         "  3    10   48 123456 ^1^2^7                      0 1.2.3.4:28960          12345 25000\n"},
     };
     for (const auto &c : cases) {
         SimPlayer player = bob();
@@ -204,18 +211,33 @@ TEST(SimPlayers, ClientCommandTexts)
         {"clientkick 2", "Client 2 is not active\n"},
         {"banclient 3", "Can't ban user, GUID is 0\n"},
         {"banclient 11 cheating", "11:^1Big ^7Bad Wolf cheating\n"},
+        {"banclient 11", "Client 11 is not active\n"},
         {"tempbanclient 12", "12:Smith, John EXE_PLAYERKICKED\nSmith, John (guid -1284506345) was kicked by the server\n"},
         {"tell 12 hello there", ""},
         {"tell 99 nobody", ""},
+        {"tell 5 \"hi; there\"", ""},
         {"say \"hello all\"", ""},
         {"kick raptor", "10:Raptor EXE_PLAYERKICKED\n"},
     };
     for (const auto &[command, expected] : steps)
         EXPECT_EQ(run(state, command), expected) << command;
+    EXPECT_EQ(state.messages(), (std::vector<std::string>{"tell 5: hi; there", "say: hello all"}));
     const std::string all = run(state, "kick all");
     EXPECT_EQ(all.substr(0, 33), "Player all is not on the server\n1");
     EXPECT_EQ(state.players().size(), 1u) << "only the democlient stays";
     EXPECT_TRUE(state.players().count(0));
+}
+
+TEST(SimPlayers, AGuidBannedOnceIsRefusedAgain)
+{
+    SimState state = SimState::makeDefault("pw");
+    ASSERT_EQ(simApplyStateText(state, "banned 4711\nplayer 14 Again guid=4711\nplayer 15 Twin guid=-7\n"
+                                       "player 16 Twin2 guid=-7\n"),
+              "");
+    EXPECT_EQ(run(state, "banclient 14"), "This GUID (4711) is already banned\n");
+    EXPECT_EQ(run(state, "banclient 15"), "15:Twin EXE_PLAYERKICKED\n");
+    EXPECT_EQ(run(state, "banclient 16"), "This GUID (-7) is already banned\n");
+    EXPECT_TRUE(state.players().count(14) && state.players().count(16));
 }
 
 TEST(SimConsole, SplitsCommandsAtSemicolonsOutsideQuotesAndLineFeeds)

@@ -78,6 +78,7 @@ TEST(SimStateFile, ProblemsNameTheLine)
         {"after 0 leave 3", "line 1: after takes a count of status replies, an action and a slot"},
         {"after 1 vanish 3", "line 1: after takes join, leave SLOT, reconnect SLOT ADDRESS or ping SLOT VALUE"},
         {"frobnicate", "line 1: unknown directive frobnicate"},
+        {"banned 12 x", "line 1: banned takes guids"},
     };
     for (const auto &[text, expected] : cases) {
         SimState state = SimState::makeDefault("pw");

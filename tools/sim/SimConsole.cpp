@@ -15,6 +15,11 @@ namespace {
 
 bool named(const std::string &word, const char *name) { return strcasecmp(word.c_str(), name) == 0; }
 
+bool isDigits(const std::string &text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The reason the engine gives when a kick names none.
 constexpr const char *kDefaultKickReason = "EXE_PLAYERKICKED";
 
@@ -58,8 +63,12 @@ void SimConsole::executeOne(const Args &args, SimOutput &out)
         return tempBanClient(args, out);
     if (named(word, "kick"))
         return kick(args, out);
-    if (named(word, "tell") || named(word, "say"))
-        return; // the engine prints nothing for either, even for a bad slot
+    if (named(word, "tell"))
+        return tell(args);
+    if (named(word, "say")) {
+        m_state.messages().push_back("say: " + simJoinArgs(args, 1));
+        return; // prints nothing
+    }
     if (named(word, "map_restart")) {
         m_state.applyLatched();
         return resetScores();
@@ -163,7 +172,7 @@ SimPlayer *SimConsole::clientFromArgs(const Args &args, SimOutput &out)
         out.print("No player specified.\n");
         return nullptr;
     }
-    if (!std::all_of(slotText.begin(), slotText.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (!isDigits(slotText)) {
         out.print("Bad slot number: " + slotText + "\n");
         return nullptr;
     }
@@ -218,6 +227,16 @@ void SimConsole::tempBanClient(const Args &args, SimOutput &out)
     kickClient(kicked, simJoinArgs(args, 2), out);
     if (kicked.guid != 0)
         out.print(kicked.name + " (guid " + std::to_string(kicked.guid) + ") was kicked by the server\n");
+}
+
+// The engine prints nothing for a message, not even for a bad slot.
+void SimConsole::tell(const Args &args)
+{
+    if (args.size() < 3 || !isDigits(args[1]))
+        return;
+    const int slot = args[1].size() > 9 ? -1 : std::atoi(args[1].c_str());
+    if (m_state.players().count(slot) != 0)
+        m_state.messages().push_back("tell " + std::to_string(slot) + ": " + simJoinArgs(args, 2));
 }
 
 void SimConsole::kick(const Args &args, SimOutput &out)

@@ -30,6 +30,7 @@ private:
     void clientKick(const Args &args, SimOutput &out);
     void banClient(const Args &args, SimOutput &out);
     void tempBanClient(const Args &args, SimOutput &out);
+    void tell(const Args &args);
     void kick(const Args &args, SimOutput &out);
     void loadMap(const std::string &map);
     void mapCommand(const Args &args, SimOutput &out);

@@ -61,6 +61,12 @@ public:
     bool allows(const std::string &name) const;
 
     std::set<std::int32_t> &bannedGuids() { return m_bannedGuids; }
+    const std::set<std::int32_t> &bannedGuids() const { return m_bannedGuids; }
+
+    // What "tell" and "say" delivered, in order: "tell SLOT: TEXT" to an
+    // active client, "say: TEXT" to everyone.
+    std::vector<std::string> &messages() { return m_messages; }
+    const std::vector<std::string> &messages() const { return m_messages; }
 
 private:
     static std::string key(const std::string &name);
@@ -71,6 +77,7 @@ private:
     int m_statusCount = 0;
     std::set<std::string> m_allowList;      // lower case
     std::set<std::int32_t> m_bannedGuids;
+    std::vector<std::string> m_messages;
 };
 
 SimPlayer simDemoClient();

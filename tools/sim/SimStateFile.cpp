@@ -140,6 +140,15 @@ private:
                 m_state.addPlayer(player);
             return problem;
         }
+        if (name == "banned") {
+            for (std::size_t i = 1; i < w.size(); ++i) {
+                std::int32_t guid = 0;
+                if (!toNumber(w[i], guid))
+                    return "banned takes guids";
+                m_state.bannedGuids().insert(guid);
+            }
+            return {};
+        }
         if (name == "after")
             return event(line);
         if (name == "allow") {
