@@ -10,4 +10,14 @@ namespace vx {
 // exponent, no grouping). None when the whole text is not such a number.
 std::optional<double> parsePlainNumber(std::string_view text);
 
+// Whether the whole text is in that format: [-+]?([0-9]+\.?[0-9]*|\.[0-9]+).
+bool isPlainNumberText(std::string_view text);
+
+// One or more ASCII digits and nothing else: [0-9]+.
+bool isDigitString(std::string_view text);
+
+// An optional sign, then digits with at most one point and at least one
+// digit at the end: [-+]?[0-9]*\.?[0-9]+.
+bool isDecimalText(std::string_view text);
+
 } // namespace vx

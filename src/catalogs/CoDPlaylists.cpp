@@ -2,14 +2,10 @@
 
 #include "platform/Alerts.h"
 #include "platform/Paths.h"
+#include "platform/ReadFile.h"
 #include "catalogs/DataFile.h"
 #include "catalogs/PlaylistFileReader.h"
 #include "base/TextUtils.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace vx {
 
@@ -20,17 +16,15 @@ bool CoDPlaylists::loadPlaylists()
     m_playlistList.clear();
     m_gametypeList.clear();
 
-    errno = 0;
-    std::ifstream in(m_paths.resourcesFolder() / data_files::kPlaylistsName, std::ios::binary);
-    if (!in.is_open()) {
-        const int error = errno != 0 ? errno : ENOENT;
+    const ReadFileResult read =
+        readRegularFile(m_paths.resourcesFolder() / data_files::kPlaylistsName, data_files::kMaxBytes);
+    if (!read.ok()) {
         m_listsChanged.notify();
-        m_alerts.showAlert(data_files::kUnreadableTitle, formatText("The file '%@' could not be read: %@.",
-                                                                    data_files::kPlaylistsName, std::strerror(error)));
+        m_alerts.showAlert(data_files::kUnreadableTitle,
+                           formatText("The file '%@' could not be read: %@.", data_files::kPlaylistsName, read.error));
         return false;
     }
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    auto contents = readPlaylistFile(text);
+    auto contents = readPlaylistFile(read.contents);
     m_playlistList = std::move(contents.playlists);
     m_gametypeList = std::move(contents.gametypes);
     m_listsChanged.notify();

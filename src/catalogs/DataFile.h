@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,8 @@ inline constexpr const char *kMissingTitle = "Required File is Missing";
 inline constexpr const char *kUnreadableTitle = "Unable to Read a Data File";
 inline constexpr const char *kPlaylistsName = "playlists_mp.info";
 inline constexpr const char *kMapsVersion = "4.0";
+// Far above any real data file; a larger one is not read at all.
+inline constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
 
 // For a type such as "maps": shipped "Vantorelix.default.maps", user copy
 // "Vantorelix.exe.maps".

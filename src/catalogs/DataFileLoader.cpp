@@ -2,6 +2,7 @@
 
 #include "platform/Alerts.h"
 #include "platform/Paths.h"
+#include "platform/ReadFile.h"
 #include "base/XmlReading.h"
 #include "base/TextUtils.h"
 
@@ -25,6 +26,21 @@ void clearImmutableFlag([[maybe_unused]] const fs::path &path)
     if (::stat(path.c_str(), &info) == 0 && (info.st_flags & UF_IMMUTABLE))
         ::chflags(path.c_str(), info.st_flags & ~UF_IMMUTABLE);
 #endif
+}
+
+// Only a plain file of a bounded size is parsed: a pipe or a device at the
+// user path must neither stall the load nor feed it without end.
+struct LoadedDocument {
+    ReadFileResult read;
+    pugi::xml_parse_result parsed;
+};
+
+LoadedDocument loadDocument(pugi::xml_document &document, const fs::path &path)
+{
+    LoadedDocument loaded{readRegularFile(path, data_files::kMaxBytes), {}};
+    if (loaded.read.ok())
+        loaded.parsed = document.load_buffer(loaded.read.contents.data(), loaded.read.contents.size());
+    return loaded;
 }
 
 } // namespace
@@ -98,8 +114,8 @@ DataFileLoader::Refresh DataFileLoader::refreshUserCopy(const DataFile &file)
     bool replace = shippedTime > userTime;
     if (!replace && file.requiredVersion) {
         pugi::xml_document document;
-        const bool parsed = document.load_file(user.c_str());
-        replace = !parsed || documentVersion(document) != file.requiredVersion;
+        const LoadedDocument loaded = loadDocument(document, user);
+        replace = !loaded.read.ok() || !loaded.parsed || documentVersion(document) != file.requiredVersion;
     }
     if (!replace)
         return Refresh::Kept;
@@ -116,11 +132,16 @@ std::unique_ptr<pugi::xml_document> DataFileLoader::open(const DataFile &file)
         return nullptr;
     }
     auto document = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result result = document->load_file(userPath(file).c_str());
-    if (!result) {
+    const LoadedDocument loaded = loadDocument(*document, userPath(file));
+    if (!loaded.read.ok()) {
+        m_alerts.showAlert(data_files::kUnreadableTitle,
+                           formatText("The file '%@' could not be read: %@.", file.userName, loaded.read.error));
+        return nullptr;
+    }
+    if (!loaded.parsed) {
         m_alerts.showAlert(data_files::kUnreadableTitle,
                            formatText("The file '%@' could not be read: %@ (at byte %@).", file.userName,
-                                      result.description(), static_cast<long long>(result.offset)));
+                                      loaded.parsed.description(), static_cast<long long>(loaded.parsed.offset)));
         return nullptr;
     }
     return document;

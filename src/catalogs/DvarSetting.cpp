@@ -6,8 +6,6 @@
 #include "base/XmlReading.h"
 #include "base/TextUtils.h"
 
-#include <regex>
-
 namespace vx {
 
 namespace {
@@ -48,17 +46,17 @@ std::optional<std::string> DvarSetting::dvarValue(const DvarServer &server) cons
 
 bool DvarSetting::validateValue(const std::string &value) const
 {
-    static const std::regex integer("[0-9]+");
-    static const std::regex floating("[-+]?[0-9]*\\.?[0-9]+");
+    // Scanned, not matched with a pattern: a backtracking matcher recurses
+    // once per character of a long value.
     if (m_type == "bool") {
         // Its whole-number part (cut toward zero) is 0 or 1.
         const auto number = parsePlainNumber(value);
         return number && *number > -1 && *number < 2;
     }
     if (m_type == "int")
-        return std::regex_match(value, integer);
+        return isDigitString(value);
     if (m_type == "float")
-        return std::regex_match(value, floating);
+        return isDecimalText(value);
     return m_type == "string";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,5 +20,12 @@ struct IoResult {
 // old file as it was. `mode`, when given, is set before the rename.
 IoResult saveFileAtomically(const std::filesystem::path &path, std::string_view contents,
                             std::optional<std::filesystem::perms> mode = std::nullopt);
+
+// Removes the temporary files that earlier saves of `path` left behind when
+// their process ended mid-save: only names of the form the save gives its
+// temporary files, and only those whose process is gone or that are older
+// than `maxAge`, so a save running at the same time keeps its file. Every
+// save calls it first.
+void removeStaleTemporaryFiles(const std::filesystem::path &path, std::chrono::seconds maxAge);
 
 } // namespace vx

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace vx::test {
 namespace {
 
@@ -163,6 +165,41 @@ TEST_F(DataFileLoaderTest, AFileThatDoesNotParseShowsTheParserError)
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].title, data_files::kUnreadableTitle);
     EXPECT_NE(alerts.shown[0].text.find("Vantorelix.exe.gametypes"), std::string::npos);
+    EXPECT_EQ(quits, 0);
+}
+
+// A pipe at the user path used to stall the load for good and a link to
+// /dev/zero to read until memory ran out; a maps copy of that kind is replaced
+// like any copy without the required version.
+TEST_F(DataFileLoaderTest, AUserCopyThatIsNotAPlainFileIsNotReadButReported)
+{
+    // Shipped long ago, so the time rule keeps whatever is at the user path.
+    auto shipLongAgo = [this](const DataFile &file, const std::string &text) {
+        prepare(file, text, nullptr, 0);
+        fs::last_write_time(dirs.shipped(file.shippedName),
+                            std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(1)));
+    };
+    const DataFile gametypes = data_files::gametypes();
+    shipLongAgo(gametypes, kShipped);
+    ASSERT_EQ(::mkfifo(dirs.user(gametypes.userName).c_str(), 0600), 0);
+    EXPECT_FALSE(loader.open(gametypes));
+
+    const DataFile maps = data_files::maps();
+    shipLongAgo(maps, mapsWithVersion("4.0"));
+    fs::create_symlink("/dev/zero", dirs.user(maps.userName));
+    EXPECT_EQ(loader.refreshUserCopy(maps), Refresh::Replaced);
+    EXPECT_EQ(readFileText(dirs.user(maps.userName)), mapsWithVersion("4.0"));
+
+    const DataFile settings = data_files::settings(true);
+    shipLongAgo(settings, kShipped);
+    fs::create_symlink("/dev/zero", dirs.user(settings.userName));
+    EXPECT_FALSE(loader.open(settings));
+
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    for (const auto &shown : alerts.shown) {
+        EXPECT_EQ(shown.title, data_files::kUnreadableTitle);
+        EXPECT_NE(shown.text.find("not a regular file"), std::string::npos) << shown.text;
+    }
     EXPECT_EQ(quits, 0);
 }
 

@@ -99,6 +99,21 @@ TEST(DvarSettingTest, ValidateValueByType)
     }
 }
 
+// A 35,000-digit value used to overflow the stack in the pattern matcher.
+TEST(DvarSettingTest, VeryLongValuesAreCheckedWithoutOverflowingTheStack)
+{
+    const std::string digits(35000, '9');
+    EXPECT_TRUE(DvarSetting("n", "d", "int").validateValue(digits));
+    EXPECT_FALSE(DvarSetting("n", "d", "int").validateValue(digits + "x"));
+    EXPECT_TRUE(DvarSetting("n", "d", "float").validateValue("-" + digits + "." + digits));
+    EXPECT_FALSE(DvarSetting("n", "d", "bool").validateValue(digits));
+    EXPECT_TRUE(DvarSetting("n", "d", "bool").validateValue("0." + digits));
+
+    FakeDvarServer server;
+    server.dvars["scr_x"] = digits;
+    EXPECT_FALSE(DvarSetting("n", "scr_x", "bool").dvarBoolValue(server)); // beyond a number's range
+}
+
 TEST(DvarSettingTest, BoolValueParsesTheCachedValue)
 {
     FakeDvarServer server;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace vx::test {
 namespace {
 
@@ -55,6 +57,10 @@ TEST(PlaylistFileReaderTest, BlocksAndTheirLines)
          "description english \"D\"\n\n",
          {{0, "A", "D"}, {7, "B", "D"}},
          {}},
+        {"a number far too long to parse leaves 0",
+         "playlist " + std::string(35000, '9') + "\nname english \"A\"\ndescription english \"D\"\n\n",
+         {{0, "A", "D"}},
+         {}},
         {"runs of spaces separate words", "gametype   sd\nname english \"S\"\n\n", {}, {{"S", "sd"}}},
         {"a line without a quoted value gives the empty text",
          "gametype sd\nname english \"S\"\nname english S\n\ngametype dm\nname english \"D\"\nname english \"\n\n",
@@ -93,6 +99,12 @@ TEST(PlaylistFileReaderTest, AnUnreadableFileShowsTheErrorAndLeavesBothListsEmpt
     EXPECT_TRUE(playlists.playlistList().empty());
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].text.find("playlists_mp.info"), std::string::npos);
+
+    // A pipe used to stall the connect for good.
+    ASSERT_EQ(::mkfifo(dirs.shipped("playlists_mp.info").c_str(), 0600), 0);
+    EXPECT_FALSE(playlists.loadPlaylists());
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_NE(alerts.shown[1].text.find("not a regular file"), std::string::npos) << alerts.shown[1].text;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SimThread.h"
 #include "app/qt/ModalState.h"
 #include "app/qt/QtScheduler.h"
+#include "platform/FileWriter.h"
 #include "servers/SavedServerStore.h"
 #include "app/window/ConsoleInputLine.h"
 #include "app/window/ConsoleOutputWidget.h"
@@ -215,7 +216,9 @@ private slots:
         QTest::keyClick(table, Qt::Key_Delete);
 
         QCOMPARE(table->model()->rowCount(), 1);
-        SavedServerStore store(r->paths.dataFolder() / SavedServerStore::kFileName, r->prefs, r->paths.loginName());
+        AtomicFileWriter writer;
+        SavedServerStore store(r->paths.dataFolder() / SavedServerStore::kFileName, r->prefs, r->paths.loginName(),
+                               writer, r->alerts);
         const auto left = store.load();
         QCOMPARE(left.size(), size_t(1));
         QCOMPARE(QString::fromStdString(left.begin()->first), QStringLiteral("Three")); // rows sort by label

@@ -2,7 +2,9 @@
 #include "servers/ConnectionController.h"
 #include "servers/ServerLink.h"
 #include "servers/SavedServerStore.h"
+#include "platform/FileWriter.h"
 #include "connection/ConnectionViews.h"
+#include "fakes/FakeAlerts.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
 
@@ -95,7 +97,9 @@ protected:
     Log log;
     FakeArea area{log};
     FakeServer server{log};
-    SavedServerStore store{paths.dataFolder() / SavedServerStore::kFileName, prefs, "tester"};
+    AtomicFileWriter writer;
+    test::FakeAlerts alerts;
+    SavedServerStore store{paths.dataFolder() / SavedServerStore::kFileName, prefs, "tester", writer, alerts};
     ConnectionController controller{area, server, store, prefs, loggingSteps()};
 };
 

@@ -1,16 +1,21 @@
 #include "servers/PasswordCrypto.h"
 #include "servers/SavedServerStore.h"
+#include "platform/FileWriter.h"
+#include "fakes/FailingFileWriter.h"
+#include "fakes/FakeAlerts.h"
 #include "fakes/FileText.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vx {
 namespace {
@@ -91,10 +96,23 @@ protected:
     }
 
     std::filesystem::path file() { return paths.dataFolder() / SavedServerStore::kFileName; }
-    SavedServerStore store(const std::string &login = "tester") { return SavedServerStore(file(), prefs, login); }
+    SavedServerStore store(const std::string &login = "tester")
+    {
+        return SavedServerStore(file(), prefs, login, writer, alerts);
+    }
+    std::vector<std::string> folderNames()
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(paths.dataFolder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     test::TempPaths paths;
     test::MemoryPreferences prefs;
+    AtomicFileWriter writer;
+    test::FakeAlerts alerts;
 };
 
 TEST_F(SavedServerStoreTest, SavesAndLoadsBackOwnerOnly)
@@ -180,6 +198,149 @@ TEST_F(SavedServerStoreTest, FailedWriteLeavesTheOldFile)
     EXPECT_FALSE(result);
     EXPECT_EQ(readFileText(file()), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(paths.dataFolder()), {}), 1);
+}
+
+TEST_F(SavedServerStoreTest, FailingWriterLeavesTheOldFileAndSaysWhy)
+{
+    ASSERT_TRUE(store().save({{"Old", {"h", "1", "p"}}}));
+    const std::string before = readFileText(file());
+
+    test::FailingFileWriter failing;
+    SavedServerStore failingStore(file(), prefs, "tester", failing, alerts);
+    const IoResult result = failingStore.save({{"New", {"h", "2", "q"}}});
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, failing.error);
+    EXPECT_EQ(failing.attempts, std::vector<std::filesystem::path>{file()});
+    EXPECT_EQ(readFileText(file()), before);
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+// A string holding a NUL byte used to abort the program inside the plist
+// library at every start; a file nested very deep overflowed the stack.
+TEST_F(SavedServerStoreTest, EntryWithANulByteIsUnreadableAndTheOthersLoad)
+{
+    const std::string xml = std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>Good</key><dict><key>host</key><string>10.0.0.1</string><key>port</key><string>28960</string></dict>
+  <key>Bad</key><dict><key>host</key><string>h)") + std::string(1, '\0') + R"(x</string></dict>
+  <key>BadPort</key><dict><key>host</key><string>h</string><key>port</key><string>)" + std::string(1, '\0') +
+                            R"(</string></dict>
+</dict></plist>)";
+    writeFileText(file(), xml);
+    auto s = store();
+    const auto loaded = s.load();
+    EXPECT_EQ(loaded, (SavedServerList{{"Good", {"10.0.0.1", "28960", std::nullopt}}}));
+
+    // What could not be read is kept aside at the first save.
+    ASSERT_TRUE(s.save(loaded));
+    const auto names = folderNames();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], SavedServerStore::kFileName);
+    EXPECT_TRUE(names[1].starts_with(std::string(SavedServerStore::kFileName) + ".unreadable-")) << names[1];
+    EXPECT_EQ(readFileText(paths.dataFolder() / names[1]), xml);
+    EXPECT_EQ(store().load(), loaded);
+}
+
+TEST_F(SavedServerStoreTest, FilesTooDeepTooLargeOrNotPlainAreRefusedUnread)
+{
+    auto nested = [](int depth) {
+        std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+        for (int i = 0; i < depth; ++i)
+            xml += "<array>";
+        for (int i = 0; i < depth; ++i)
+            xml += "</array>";
+        return xml + "</plist>";
+    };
+    const std::string entry = "<key>A</key><dict><key>host</key><string>h</string></dict>";
+    struct Case {
+        const char *name;
+        std::string xml;
+    };
+    for (const Case &c : {Case{"200,000 levels", nested(200000)}, Case{"unclosed levels", std::string(300000, '<')},
+                          Case{"levels closed by other names", "<plist><dict>" + std::string(20000, 'x') +
+                                                                   [] {
+                                                                       std::string s;
+                                                                       for (int i = 0; i < 20000; ++i)
+                                                                           s += "<array></dict>";
+                                                                       return s;
+                                                                   }()},
+                          Case{"over the size bound", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" +
+                                                          std::string(SavedServerStore::kMaxFileBytes, ' ') + entry +
+                                                          "</dict></plist>"}}) {
+        writeFileText(file(), c.xml);
+        EXPECT_TRUE(store().load().empty()) << c.name;
+    }
+
+    // Comments, declarations and character data hold no levels.
+    writeFileText(file(), "<?xml version=\"1.0\"?><!DOCTYPE plist [ <!ENTITY x \"y\"> ]><plist version=\"1.0\">"
+                          "<!-- <dict><dict> --><dict>" + entry + "<key>B</key><dict><key>host</key>"
+                          "<string><![CDATA[<dict>]]></string></dict></dict></plist>");
+    const auto loaded = store().load();
+    EXPECT_EQ(loaded, (SavedServerList{{"A", {"h", "", std::nullopt}}, {"B", {"<dict>", "", std::nullopt}}}));
+
+    // A pipe would stall the start for good, a link to an endless device would eat memory.
+    std::filesystem::remove(file());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    EXPECT_TRUE(store().load().empty());
+    std::filesystem::remove(file());
+    std::filesystem::create_symlink("/dev/zero", file());
+    EXPECT_TRUE(store().load().empty());
+}
+
+TEST_F(SavedServerStoreTest, UnreadableFileIsKeptAsideBeforeTheFirstSaveWithAnAlert)
+{
+    writeFileText(file(), "not a plist");
+    auto s = store();
+    EXPECT_TRUE(s.load().empty());
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(readFileText(file()), "not a plist"); // loading alone changes nothing
+
+    const SavedServerList fresh{{"New", {"h", "1", "p"}}};
+    ASSERT_TRUE(s.save(fresh));
+    const auto names = folderNames();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(readFileText(paths.dataFolder() / names[1]), "not a plist");
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, SavedServerStore::kUnreadableTitle);
+    EXPECT_NE(alerts.shown[0].text.find(names[1]), std::string::npos) << alerts.shown[0].text;
+    EXPECT_EQ(store().load(), fresh);
+
+    // Once kept, later saves just write.
+    ASSERT_TRUE(s.save({}));
+    EXPECT_EQ(folderNames().size(), 2u);
+    EXPECT_EQ(alerts.shown.size(), 1u);
+
+    // A missing or empty file has nothing to keep.
+    std::filesystem::remove(file());
+    auto empty = store();
+    EXPECT_TRUE(empty.load().empty());
+    ASSERT_TRUE(empty.save(fresh));
+    writeFileText(file(), "");
+    EXPECT_TRUE(empty.load().empty());
+    ASSERT_TRUE(empty.save(fresh));
+    EXPECT_EQ(folderNames().size(), 2u);
+    EXPECT_EQ(alerts.shown.size(), 1u);
+}
+
+TEST_F(SavedServerStoreTest, PasswordThatDoesNotDecryptKeepsItsBytesUntilReplaced)
+{
+    ASSERT_TRUE(store().save({{"Home", {"h", "1", "secret"}}, {"Work", {"w", "2", "other"}}}));
+
+    prefs.setString(SavedServerStore::kPassPhraseKey, "another phrase");
+    auto s = store();
+    auto loaded = s.load();
+    EXPECT_EQ(loaded.at("Home").password, std::nullopt);
+    loaded["Work"].password = "typed again";
+    loaded["Added"] = {"a", "3", "added"};
+    ASSERT_TRUE(s.save(loaded));
+
+    prefs.setString(SavedServerStore::kPassPhraseKey, SavedServerStore::kDefaultPassPhrase);
+    const auto restored = store().load();
+    EXPECT_EQ(restored.at("Home"), (SavedServer{"h", "1", "secret"}));
+    // Entries given a password under the other phrase are under that phrase.
+    EXPECT_EQ(restored.at("Work").password, std::nullopt);
+    EXPECT_EQ(restored.at("Added").password, std::nullopt);
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 } // namespace

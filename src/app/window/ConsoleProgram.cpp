@@ -3,6 +3,7 @@
 #include "servers/ConnectionController.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
+#include "platform/FileWriter.h"
 #include "servers/SavedServerStore.h"
 #include "app/window/CoDServerLink.h"
 #include "app/window/MainTabWidget.h"
@@ -70,7 +71,8 @@ struct ConsoleProgram::Parts {
         : server(alerts, scheduler),
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
-          store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName()), link(server),
+          store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
+          link(server),
           connection(window, link, store, preferences, steps())
     {
         window.attach(connection, server);
@@ -93,6 +95,7 @@ struct ConsoleProgram::Parts {
     CoDServer server;
     Catalogs catalogs;
     Players players;
+    AtomicFileWriter writer; // every file the program writes goes through it
     SavedServerStore store;
     CoDServerLink link;
     ConnectionController connection;
