@@ -21,6 +21,15 @@
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
 #include "players/view/PlayersView.h"
+#include "playlists/PlaylistController.h"
+#include "playlists/view/PlaylistsView.h"
+#include "settings/DvarSettingEditor.h"
+#include "settings/SettingListController.h"
+#include "settings/view/SettingListPane.h"
+#include "settings/view/SettingsTabView.h"
+
+#include <QApplication>
+#include <QStatusBar>
 
 #include <QCoreApplication>
 
@@ -31,7 +40,11 @@ namespace {
 struct Catalogs {
     Catalogs(CoDServer &server, Alerts &alerts, Paths &paths)
         : loader(paths, alerts, [] { QCoreApplication::exit(1); }), dvars(server), gametypes(loader),
-          settings(loader, dvars), maps(loader, dvars), playlists(paths, alerts), hooks(gametypes, settings)
+          settings(loader, dvars), maps(loader, dvars), playlists(paths, alerts),
+          hooks(gametypes, settings, [this] {
+              if (updatePlaylistControls)
+                  updatePlaylistControls();
+          })
     {
         server.setConnectHooks(&hooks);
     }
@@ -42,6 +55,8 @@ struct Catalogs {
     CoDMapList maps;
     CoDPlaylists playlists;
     CatalogConnectHooks hooks;
+    // Set by the Playlists tab once it exists; the handshake ends with it.
+    std::function<void()> updatePlaylistControls;
 };
 
 struct Players {
@@ -63,6 +78,47 @@ struct Players {
     PlayerListExport exporter;
 };
 
+struct Playlists {
+    Playlists(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts)
+        : view(new PlaylistsView),
+          // The map/gametype picker joins as the last argument when it comes.
+          control(server, alerts, catalogs.playlists, catalogs.maps, catalogs.gametypes, *view)
+    {
+        window.setTabPage(MainTab::Playlists, view);
+        view->attach(control);
+        catalogs.updatePlaylistControls = [this] { control.updateControls(); };
+    }
+    PlaylistsView *view;
+    PlaylistController control;
+};
+
+struct SettingsTabs {
+    SettingsTabs(Catalogs &catalogs, MainWindow &window, Alerts &alerts)
+        : editor(catalogs.dvars, alerts,
+                 [&window](const std::string &why) {
+                     QApplication::beep();
+                     window.statusBar()->showMessage(QString::fromStdString(why), 5000);
+                 }),
+          ranked(new SettingsTabView(SettingsTabView::Kind::Ranked, editor)),
+          unranked(new SettingsTabView(SettingsTabView::Kind::Unranked, editor)),
+          rankedGroups(SettingListController::groupsOf(catalogs.settings), *ranked->groupsPane()),
+          unrankedGroups(SettingListController::groupsOf(catalogs.settings), *unranked->groupsPane()),
+          gametypes(SettingListController::gametypesOf(catalogs.gametypes), *unranked->gametypesPane())
+    {
+        window.setTabPage(MainTab::RankedSettings, ranked);
+        window.setTabPage(MainTab::UnrankedSettings, unranked);
+        ranked->groupsPane()->attach(rankedGroups);
+        unranked->groupsPane()->attach(unrankedGroups);
+        unranked->gametypesPane()->attach(gametypes);
+    }
+    DvarSettingEditor editor;
+    SettingsTabView *ranked;
+    SettingsTabView *unranked;
+    SettingListController rankedGroups;
+    SettingListController unrankedGroups;
+    SettingListController gametypes;
+};
+
 } // namespace
 
 struct ConsoleProgram::Parts {
@@ -70,6 +126,7 @@ struct ConsoleProgram::Parts {
         : server(alerts, scheduler),
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
+          playlists(server, catalogs, window, alerts), settingsTabs(catalogs, window, alerts),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName()), link(server),
           connection(window, link, store, preferences, steps())
     {
@@ -93,6 +150,8 @@ struct ConsoleProgram::Parts {
     CoDServer server;
     Catalogs catalogs;
     Players players;
+    Playlists playlists;
+    SettingsTabs settingsTabs;
     SavedServerStore store;
     CoDServerLink link;
     ConnectionController connection;
