@@ -22,6 +22,15 @@
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
 #include "players/view/PlayersView.h"
+#include "playlists/PlaylistController.h"
+#include "playlists/view/PlaylistsView.h"
+#include "settings/DvarSettingEditor.h"
+#include "settings/SettingListController.h"
+#include "settings/view/SettingListPane.h"
+#include "settings/view/SettingsTabView.h"
+
+#include <QApplication>
+#include <QStatusBar>
 
 #include <QCoreApplication>
 
@@ -32,7 +41,11 @@ namespace {
 struct Catalogs {
     Catalogs(CoDServer &server, Alerts &alerts, Paths &paths)
         : loader(paths, alerts, [] { QCoreApplication::exit(1); }), dvars(server), gametypes(loader),
-          settings(loader, dvars), maps(loader, dvars), playlists(paths, alerts), hooks(gametypes, settings)
+          settings(loader, dvars), maps(loader, dvars), playlists(paths, alerts),
+          hooks(gametypes, settings, [this] {
+              if (updatePlaylistControls)
+                  updatePlaylistControls();
+          })
     {
         server.setConnectHooks(&hooks);
     }
@@ -43,6 +56,8 @@ struct Catalogs {
     CoDMapList maps;
     CoDPlaylists playlists;
     CatalogConnectHooks hooks;
+    // Set by the Playlists tab once it exists; the handshake ends with it.
+    std::function<void()> updatePlaylistControls;
 };
 
 struct Players {
@@ -64,6 +79,47 @@ struct Players {
     PlayerListExport exporter;
 };
 
+struct Playlists {
+    Playlists(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts)
+        : view(new PlaylistsView),
+          // The map/gametype picker joins as the last argument when it comes.
+          control(server, alerts, catalogs.playlists, catalogs.maps, catalogs.gametypes, *view)
+    {
+        window.setTabPage(MainTab::Playlists, view);
+        view->attach(control);
+        catalogs.updatePlaylistControls = [this] { control.updateControls(); };
+    }
+    PlaylistsView *view;
+    PlaylistController control;
+};
+
+struct SettingsTabs {
+    SettingsTabs(Catalogs &catalogs, MainWindow &window, Alerts &alerts)
+        : editor(catalogs.dvars, alerts,
+                 [&window](const std::string &why) {
+                     QApplication::beep();
+                     window.statusBar()->showMessage(QString::fromStdString(why), 5000);
+                 }),
+          ranked(new SettingsTabView(SettingsTabView::Kind::Ranked, editor)),
+          unranked(new SettingsTabView(SettingsTabView::Kind::Unranked, editor)),
+          rankedGroups(SettingListController::groupsOf(catalogs.settings), *ranked->groupsPane()),
+          unrankedGroups(SettingListController::groupsOf(catalogs.settings), *unranked->groupsPane()),
+          gametypes(SettingListController::gametypesOf(catalogs.gametypes), *unranked->gametypesPane())
+    {
+        window.setTabPage(MainTab::RankedSettings, ranked);
+        window.setTabPage(MainTab::UnrankedSettings, unranked);
+        ranked->groupsPane()->attach(rankedGroups);
+        unranked->groupsPane()->attach(unrankedGroups);
+        unranked->gametypesPane()->attach(gametypes);
+    }
+    DvarSettingEditor editor;
+    SettingsTabView *ranked;
+    SettingsTabView *unranked;
+    SettingListController rankedGroups;
+    SettingListController unrankedGroups;
+    SettingListController gametypes;
+};
+
 } // namespace
 
 struct ConsoleProgram::Parts {
@@ -71,6 +127,7 @@ struct ConsoleProgram::Parts {
         : server(alerts, scheduler),
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
+          playlists(server, catalogs, window, alerts), settingsTabs(catalogs, window, alerts),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
           link(server),
           connection(window, link, store, preferences, steps())
@@ -95,6 +152,8 @@ struct ConsoleProgram::Parts {
     CoDServer server;
     Catalogs catalogs;
     Players players;
+    Playlists playlists;
+    SettingsTabs settingsTabs;
     AtomicFileWriter writer; // every file the program writes goes through it
     SavedServerStore store;
     CoDServerLink link;

@@ -1,0 +1,59 @@
+#include "settings/DvarSettingEditor.h"
+
+#include "base/TextUtils.h"
+#include "catalogs/DvarServer.h"
+#include "catalogs/DvarSetting.h"
+
+namespace vx {
+
+DvarSettingEditor::DvarSettingEditor(DvarServer &server, Alerts &alerts,
+                                     std::function<void(const std::string &)> refused)
+    : m_server(server), m_alerts(alerts), m_refused(std::move(refused))
+{
+}
+
+bool DvarSettingEditor::showsCheckBox(const DvarSetting &setting)
+{
+    return caseInsensitiveCompare(setting.type(), "bool") == 0;
+}
+
+std::optional<std::string> DvarSettingEditor::refusalReason(const DvarSetting &setting, const std::string &text)
+{
+    if (setting.validateValue(text))
+        return std::nullopt;
+    const std::string &type = setting.type();
+    if (type == "int")
+        return formatText("'%@' is not a whole number", text);
+    if (type == "float")
+        return formatText("'%@' is not a number", text);
+    if (type == "bool")
+        return formatText("'%@' is not 0 or 1", text);
+    return formatText("'%@' does not fit the type '%@' of %@", text, type, setting.name());
+}
+
+std::optional<std::string> DvarSettingEditor::value(const DvarSetting &setting) const
+{
+    return setting.dvarValue(m_server);
+}
+
+bool DvarSettingEditor::boolValue(const DvarSetting &setting) const { return setting.dvarBoolValue(m_server); }
+
+bool DvarSettingEditor::commitText(DvarSetting &setting, const std::string &text)
+{
+    if (setting.dvarValue(m_server) == text)
+        return false;
+    if (const auto reason = refusalReason(setting, text)) {
+        if (m_refused)
+            m_refused(*reason);
+        return false;
+    }
+    setting.setDvarValue(m_server, m_alerts, text);
+    return true;
+}
+
+void DvarSettingEditor::toggleBool(DvarSetting &setting)
+{
+    setting.setDvarBoolValue(m_server, m_alerts, !setting.dvarBoolValue(m_server));
+}
+
+} // namespace vx

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vx {
+
+class Alerts;
+class DvarServer;
+class DvarSetting;
+
+// What the settings outlines do with an edited value: every change goes to
+// the server at once. A typed value that does not fit the setting's type is
+// refused before anything is sent, and the administrator is told why.
+class DvarSettingEditor final {
+public:
+    // `refused` gets the reason of a refused edit ("'1.5' is not a whole
+    // number"); the window beeps and shows it in the status line.
+    DvarSettingEditor(DvarServer &server, Alerts &alerts, std::function<void(const std::string &)> refused = {});
+
+    // A check box stands for the value of a "bool" setting, however the file
+    // spells the type.
+    static bool showsCheckBox(const DvarSetting &setting);
+    // Why `text` does not fit the setting's type; none when it does. Decided
+    // by the setting's own validation.
+    static std::optional<std::string> refusalReason(const DvarSetting &setting, const std::string &text);
+
+    std::optional<std::string> value(const DvarSetting &setting) const;
+    bool boolValue(const DvarSetting &setting) const;
+
+    // True when the text was sent. Text equal to the cached value is no
+    // change and sends nothing.
+    bool commitText(DvarSetting &setting, const std::string &text);
+    // Sends the opposite of the cached truth, "1" or "0".
+    void toggleBool(DvarSetting &setting);
+
+private:
+    DvarServer &m_server;
+    Alerts &m_alerts;
+    std::function<void(const std::string &)> m_refused;
+};
+
+} // namespace vx

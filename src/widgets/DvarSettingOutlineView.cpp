@@ -1,0 +1,52 @@
+#include "widgets/DvarSettingOutlineView.h"
+
+#include "widgets/DvarSettingDelegate.h"
+#include "widgets/DvarSettingFilterModel.h"
+#include "widgets/DvarSettingOutlineModel.h"
+
+#include <QHeaderView>
+
+namespace vx {
+
+DvarSettingOutlineView::DvarSettingOutlineView(DvarSettingEditor &editor, QWidget *parent)
+    : QTreeView(parent), m_model(new DvarSettingOutlineModel(editor, this)), m_filter(new DvarSettingFilterModel(this))
+{
+    m_filter->setSourceModel(m_model);
+    setModel(m_filter);
+    setItemDelegate(new DvarSettingDelegate(this));
+    setUniformRowHeights(true);
+    setAlternatingRowColors(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::SelectedClicked);
+    header()->setStretchLastSection(true);
+    header()->setSectionResizeMode(DvarSettingOutlineModel::NameColumn, QHeaderView::Interactive);
+    header()->setSectionResizeMode(DvarSettingOutlineModel::ValueColumn, QHeaderView::Interactive);
+    header()->resizeSection(DvarSettingOutlineModel::NameColumn, 220);
+    header()->resizeSection(DvarSettingOutlineModel::ValueColumn, 140);
+    // New rows of a filter change open too, so the matches stay in sight.
+    connect(m_filter, &QAbstractItemModel::layoutChanged, this, &QTreeView::expandAll);
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, &QTreeView::expandAll);
+    connect(m_filter, &QAbstractItemModel::modelReset, this, &QTreeView::expandAll);
+}
+
+DvarSettingOutlineView::~DvarSettingOutlineView() = default;
+
+void DvarSettingOutlineView::setCategories(std::vector<std::shared_ptr<DvarSettingCategory>> categories)
+{
+    m_model->setCategories(std::move(categories));
+    expandAll();
+}
+
+void DvarSettingOutlineView::setFilterText(const QString &text)
+{
+    m_filter->setFilterText(text);
+    expandAll();
+}
+
+QModelIndex DvarSettingOutlineView::viewIndex(const QModelIndex &settingsIndex) const
+{
+    return m_filter->mapFromSource(settingsIndex);
+}
+
+} // namespace vx
