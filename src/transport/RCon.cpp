@@ -6,6 +6,7 @@
 #include "transport/MapCommand.h"
 #include "transport/TrafficLog.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vx {
@@ -48,6 +49,8 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
 
     TrafficLog log(host, port);
     const bool loadsMap = holdsMapCommand(command);
+    // Never shorter than the wait of an ordinary first transmission.
+    const std::chrono::milliseconds mapWait = std::max(options.mapCommandTimeout, DatagramPacket::timeout(1));
     const int transmissions = loadsMap ? 1 : kTransmissions;
     // Every transmission has a socket of its own and all of them are
     // listened to, so a late reply to an earlier one is still taken, whole,
@@ -66,14 +69,14 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
         channel.send(request);
         const std::chrono::milliseconds timeout = DatagramPacket::timeout(channel.sendAttemptNum());
         const std::chrono::milliseconds firstWait =
-            loadsMap ? options.mapCommandTimeout : kGraceBeforeReceive[attempt - 1] + timeout;
+            loadsMap ? mapWait : kGraceBeforeReceive[attempt - 1] + timeout;
         result = DatagramPacket::receiveMultiFromAny(channels, firstWait, timeout);
         log.logResult(attempt, resultStr(result.reply.code), result.reply.ok() ? result.packetsReceived : 0);
         if (result.reply.code != RConResultTimedOut)
             break;
     }
     if (loadsMap && result.reply.code == RConResultTimedOut) {
-        result.reply.text = "The server did not reply within " + secondsText(options.mapCommandTimeout) +
+        result.reply.text = "The server did not reply within " + secondsText(mapWait) +
                             " seconds; it may still be loading the map.";
     } else if (result.socketFailure) {
         // "Too many open files" alone does not say which server was asked.
