@@ -200,7 +200,7 @@ bool DatagramPacket::send(const std::string &text)
 DatagramPacket::Wait DatagramPacket::waitForAny(std::span<DatagramPacket> channels, char *buffer, std::size_t &length,
                                                 int &error, std::size_t &index, Clock::time_point deadline)
 {
-    static constexpr std::size_t kMaxChannels = 3;
+    static constexpr std::size_t kMaxChannels = 3; // an exchange sends at most three times
     pollfd waiting[kMaxChannels];
     const std::size_t count = std::min(channels.size(), kMaxChannels);
     for (std::size_t i = 0; i < count; ++i) {
