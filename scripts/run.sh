@@ -46,7 +46,8 @@ trap 'exit 143' TERM
 password="$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
 printf '%s\n' "$password" > "$work_dir/password"
 
-"$sim" --port 0 --password-file "$work_dir/password" > "$work_dir/sim.out" &
+# A real server takes seconds to load a map; the simulated one takes two.
+"$sim" --port 0 --password-file "$work_dir/password" --map-load-ms 2000 > "$work_dir/sim.out" &
 sim_pid=$!
 
 port=""

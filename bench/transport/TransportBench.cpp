@@ -1,9 +1,12 @@
-// Transport figures: text extraction from reply datagrams, and one whole
-// exchange on loopback.
+// Transport figures: text extraction from reply datagrams, one whole
+// exchange on loopback (also through the queue), and a map command against a
+// server that takes two seconds to load the map.
 #include "base/TextUtils.h"
 #include "transport/DatagramPacket.h"
+#include "transport/ExchangeQueue.h"
 #include "transport/RCon.h"
 
+#include "SimThread.h"
 #include "UdpTestServer.h"
 
 #include <benchmark/benchmark.h>
@@ -88,14 +91,15 @@ double threadCpuSeconds()
 // The reported time is what one exchange takes beyond the 500 ms of silence
 // that ends every reply to a first transmission; the counter is the CPU time
 // of the thread that runs it.
-void measureExchanges(benchmark::State &state, std::uint16_t port, const std::string &password)
+void measureExchanges(benchmark::State &state, std::uint16_t port, const std::string &password,
+                      const vx::RConExchange &exchange = vx::defaultExchange())
 {
     constexpr double kSilenceWindow = 0.5;
     double cpu = 0;
     for (auto _ : state) {
         const double cpuBefore = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        const vx::RConReply reply = vx::RCon::sendTo("127.0.0.1", port, password, "teamstatus");
+        const vx::RConReply reply = exchange("127.0.0.1", port, password, "teamstatus");
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         cpu += threadCpuSeconds() - cpuBefore;
         if (!reply.ok())
@@ -114,6 +118,43 @@ void BM_ExchangeLoopback(benchmark::State &state)
     measureExchanges(state, responder.port(), "pw");
 }
 BENCHMARK(BM_ExchangeLoopback)->UseManualTime()->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
+
+// The same through one server's queue, as every exchange of the console goes:
+// what waiting for a turn that is free at once adds.
+void BM_ExchangeQueuedLoopback(benchmark::State &state)
+{
+    const std::string answer = vx::test::UdpTestServer::replyDatagram("map: mp_nuked\nnum score ping guid name\n");
+    vx::test::UdpTestServer responder(
+        [&](vx::test::UdpTestServer &server, const std::string &, int) { server.reply(answer); });
+    measureExchanges(state, responder.port(), "pw", vx::queuedExchange(vx::defaultExchange()));
+}
+BENCHMARK(BM_ExchangeQueuedLoopback)->UseManualTime()->Iterations(1)->Repetitions(15)->Unit(benchmark::kMillisecond);
+
+// "map_rotate" from the press (the call) to the reply (its return), against
+// the simulator on a thread that takes 2 s to load each map. The request is
+// sent once, so the map changes once; the counter says how many requests the
+// server ran.
+void BM_MapCommandWith2sLoad(benchmark::State &state)
+{
+    vx::SimConfig config;
+    config.mapLoadMs = 2000;
+    vx::SimThread sim(config, vx::SimState::makeDefault("benchpw"));
+    if (!sim.ok()) {
+        state.SkipWithError("the simulator did not start");
+        return;
+    }
+    const vx::RConExchange exchange = vx::queuedExchange(vx::defaultExchange());
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const vx::RConReply reply = exchange("127.0.0.1", sim.port(), "benchpw", "map_rotate");
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        if (!reply.ok())
+            state.SkipWithError("map_rotate failed");
+        state.SetIterationTime(elapsed.count());
+    }
+    state.counters["requests_run"] = benchmark::Counter(static_cast<double>(sim.server().transcriptLines().size()));
+}
+BENCHMARK(BM_MapCommandWith2sLoad)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // The simulated game server of this build, when it has been built: a real
 // "teamstatus" of its default players.

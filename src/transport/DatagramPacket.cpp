@@ -19,8 +19,6 @@ namespace vx {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Room for about 3,500 full-size reply datagrams.
 constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 
@@ -115,6 +113,7 @@ DatagramPacket::DatagramPacket(const sockaddr_in &address, ReceiveLimits limits)
     m_socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (m_socket < 0) {
         const int error = errno;
+        m_createError = error;
         syslog(LOG_ERR, "Couldn't create socket, errno=%d (%s)", error, errorText(error).c_str());
         return;
     }
@@ -147,6 +146,7 @@ DatagramPacket::DatagramPacket(DatagramPacket &&other) noexcept
     : m_address(other.m_address),
       m_socket(std::exchange(other.m_socket, -1)),
       m_sendAttemptNum(other.m_sendAttemptNum),
+      m_createError(other.m_createError),
       m_limits(other.m_limits)
 {
 }
@@ -158,6 +158,7 @@ DatagramPacket &DatagramPacket::operator=(DatagramPacket &&other) noexcept
         m_address = other.m_address;
         m_socket = std::exchange(other.m_socket, -1);
         m_sendAttemptNum = other.m_sendAttemptNum;
+        m_createError = other.m_createError;
         m_limits = other.m_limits;
     }
     return *this;
@@ -193,22 +194,28 @@ bool DatagramPacket::send(const std::string &text)
     return sent == static_cast<ssize_t>(datagram.size());
 }
 
-// The wait ends at the timeout counted from its start: datagrams from any
-// other address or port are dropped and neither end it nor stretch it, so a
-// stranger's flood cannot hold the exchange.
-DatagramPacket::Wait DatagramPacket::waitForDatagram(char *buffer, std::size_t &length, int &error)
+// The wait ends at its deadline: datagrams from any other address or port are
+// dropped and neither end it nor stretch it, so a stranger's flood cannot hold
+// the exchange.
+DatagramPacket::Wait DatagramPacket::waitForAny(std::span<DatagramPacket> channels, char *buffer, std::size_t &length,
+                                                int &error, std::size_t &index, Clock::time_point deadline)
 {
-    if (m_socket < 0) {
-        error = EBADF;
-        return Wait::Failed;
+    static constexpr std::size_t kMaxChannels = 3; // an exchange sends at most three times
+    pollfd waiting[kMaxChannels];
+    const std::size_t count = std::min(channels.size(), kMaxChannels);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (channels[i].m_socket < 0) {
+            // Why the socket is missing says more than that it is.
+            error = channels[i].m_createError ? channels[i].m_createError : EBADF;
+            return Wait::Failed;
+        }
+        waiting[i] = {channels[i].m_socket, POLLIN, 0};
     }
-    const auto deadline = Clock::now() + timeout(m_sendAttemptNum);
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return Wait::TimedOut;
-        pollfd waiting{m_socket, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
+        const int ready = ::poll(waiting, count, static_cast<int>(left.count()));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -218,22 +225,53 @@ DatagramPacket::Wait DatagramPacket::waitForDatagram(char *buffer, std::size_t &
         if (ready == 0)
             return Wait::TimedOut;
 
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t n = ::recvfrom(m_socket, buffer, kMaxDatagramLength, MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr *>(&from), &fromLength);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        // The earliest transmission that has something waiting goes first.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (waiting[i].revents == 0)
                 continue;
-            error = errno;
-            return Wait::Failed;
+            const DatagramPacket &channel = channels[i];
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            const ssize_t n = ::recvfrom(channel.m_socket, buffer, kMaxDatagramLength, MSG_DONTWAIT,
+                                         reinterpret_cast<sockaddr *>(&from), &fromLength);
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                    continue;
+                error = errno;
+                return Wait::Failed;
+            }
+            if (from.sin_family != AF_INET || from.sin_addr.s_addr != channel.m_address.sin_addr.s_addr ||
+                from.sin_port != channel.m_address.sin_port)
+                continue;
+            length = static_cast<std::size_t>(n);
+            index = i;
+            return Wait::Datagram;
         }
-        if (from.sin_family != AF_INET || from.sin_addr.s_addr != m_address.sin_addr.s_addr ||
-            from.sin_port != m_address.sin_port)
-            continue;
-        length = static_cast<std::size_t>(n);
-        return Wait::Datagram;
     }
+}
+
+DatagramPacket::Wait DatagramPacket::waitForDatagram(char *buffer, std::size_t &length, int &error,
+                                                     Clock::time_point deadline)
+{
+    std::size_t index = 0;
+    return waitForAny(std::span<DatagramPacket>(this, 1), buffer, length, error, index, deadline);
+}
+
+MultiReply DatagramPacket::firstResult(Wait wait, std::string_view datagram, int error)
+{
+    switch (wait) {
+    case Wait::TimedOut:
+        return {{RConResultTimedOut, "Timed out"}, 0};
+    case Wait::Failed:
+        if (error == ECONNRESET || error == ECONNREFUSED)
+            return {{RConResultError, "Unable to connect to server"}, 0, true};
+        return {{RConResultError, errorText(error)}, 0, true};
+    case Wait::Datagram:
+        break;
+    }
+    if (datagram.empty())
+        return {{RConResultNullReply, "The server replied with an empty packet."}, 0};
+    return {checkedPayload(datagram), 1};
 }
 
 RConReply DatagramPacket::receive() { return decoded(receiveRaw()); }
@@ -244,41 +282,47 @@ RConReply DatagramPacket::receiveRaw()
     char buffer[kMaxDatagramLength];
     std::size_t length = 0;
     int error = 0;
-    switch (waitForDatagram(buffer, length, error)) {
-    case Wait::TimedOut:
-        return {RConResultTimedOut, "Timed out"};
-    case Wait::Failed:
-        if (error == ECONNRESET || error == ECONNREFUSED)
-            return {RConResultError, "Unable to connect to server"};
-        return {RConResultError, errorText(error)};
-    case Wait::Datagram:
-        break;
-    }
-    if (length == 0)
-        return {RConResultNullReply, "The server replied with an empty packet."};
-    return checkedPayload(std::string_view(buffer, length));
+    const Wait wait = waitForDatagram(buffer, length, error, Clock::now() + timeout(m_sendAttemptNum));
+    return firstResult(wait, std::string_view(buffer, wait == Wait::Datagram ? length : 0), error).reply;
+}
+
+MultiReply DatagramPacket::receiveMulti()
+{
+    setTimeout(SO_RCVTIMEO);
+    return receiveMultiFromAny(std::span<DatagramPacket>(this, 1), timeout(m_sendAttemptNum),
+                               timeout(m_sendAttemptNum));
+}
+
+MultiReply DatagramPacket::receiveMultiFromAny(std::span<DatagramPacket> channels, std::chrono::milliseconds firstWait,
+                                               std::chrono::milliseconds silence)
+{
+    char buffer[kMaxDatagramLength];
+    std::size_t length = 0;
+    int error = 0;
+    std::size_t index = 0;
+    const Wait wait = waitForAny(channels, buffer, length, error, index, Clock::now() + firstWait);
+    MultiReply first = firstResult(wait, std::string_view(buffer, wait == Wait::Datagram ? length : 0), error);
+    if (!first.reply.ok())
+        return {{first.reply.code, std::move(first.reply.text)}, 0, first.socketFailure};
+    return channels[index].receiveRest(std::move(first.reply), silence);
 }
 
 // The server cuts its text into datagrams wherever a piece is full, also
 // between the caret and the digit of a colour code or inside an escaped line
 // end, so the payloads are joined first and decoded once.
-MultiReply DatagramPacket::receiveMulti()
+MultiReply DatagramPacket::receiveRest(RConReply first, std::chrono::milliseconds silence)
 {
     const auto start = Clock::now();
-    RConReply first = receiveRaw();
-    if (!first.ok())
-        return {std::move(first), 0};
-
     MultiReply result{{RConResultSuccess, std::move(first.text)}, 1};
     char buffer[kMaxDatagramLength];
     for (;;) {
         std::size_t length = 0;
         int error = 0;
-        const Wait wait = waitForDatagram(buffer, length, error);
+        const Wait wait = waitForDatagram(buffer, length, error, Clock::now() + silence);
         if (wait == Wait::TimedOut || (wait == Wait::Datagram && length == 0))
             break; // the server fell silent: the reply is complete
         if (wait == Wait::Failed)
-            return {{RConResultError, errorText(error)}, 0};
+            return {{RConResultError, errorText(error)}, 0, true};
 
         RConReply piece = checkedPayload(std::string_view(buffer, length));
         if (!piece.ok())

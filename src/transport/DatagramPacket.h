@@ -5,10 +5,12 @@
 
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,7 @@ namespace vx {
 struct MultiReply {
     RConReply reply;
     std::uint32_t packetsReceived = 0;
+    bool socketFailure = false; // the operating system refused a wait, not the server
 };
 
 // One UDP socket aimed at one game server for one exchange: frames a request,
@@ -44,6 +47,13 @@ public:
     RConReply receive();
     // One datagram, then every further one until the server falls silent.
     MultiReply receiveMulti();
+    // The reply that reaches any of the channels first, whole, from that
+    // channel alone: its first datagram within `firstWait`, then every further
+    // one until `silence` passes without one. Datagrams carry no request
+    // identity, so keeping transmissions on channels of their own is what
+    // keeps their replies apart.
+    static MultiReply receiveMultiFromAny(std::span<DatagramPacket> channels, std::chrono::milliseconds firstWait,
+                                          std::chrono::milliseconds silence);
 
     // 0 for a reply datagram, 2 for the password refusal, 3 for anything else.
     static RConResult validateDataPacket(std::string_view datagram);
@@ -58,21 +68,35 @@ public:
 
     int socket() const { return m_socket; }
     unsigned sendAttemptNum() const { return m_sendAttemptNum; }
+    // A channel for a later transmission starts at that transmission's count,
+    // so that its timeouts are the ones of its place in the exchange.
+    void setSendAttemptNum(unsigned count) { m_sendAttemptNum = std::min(count, 2u); }
 
 private:
     enum class Wait { Datagram, TimedOut, Failed };
+    using Clock = std::chrono::steady_clock;
 
     DatagramPacket(const sockaddr_in &address, ReceiveLimits limits);
     void setTimeout(int option);
-    Wait waitForDatagram(char *buffer, std::size_t &length, int &error);
+    Wait waitForDatagram(char *buffer, std::size_t &length, int &error, Clock::time_point deadline);
+    // A datagram from the server on any of the channels before `deadline`;
+    // `index` says which channel it reached.
+    static Wait waitForAny(std::span<DatagramPacket> channels, char *buffer, std::size_t &length, int &error,
+                           std::size_t &index, Clock::time_point deadline);
+    // What a first datagram, or the wait for it, gives: the payload still as
+    // it came off the wire.
+    static MultiReply firstResult(Wait wait, std::string_view datagram, int error);
     // receive() with the payload still as it came off the wire.
     RConReply receiveRaw();
+    // The datagrams after a reply's first, then the whole text decoded once.
+    MultiReply receiveRest(RConReply first, std::chrono::milliseconds silence);
     // getString() without the decoding: the checked payload's bytes.
     static RConReply checkedPayload(std::string_view datagram);
 
     sockaddr_in m_address{};
     int m_socket = -1;
     unsigned m_sendAttemptNum = 0;
+    int m_createError = 0; // errno of a failed socket creation
     ReceiveLimits m_limits;
 };
 

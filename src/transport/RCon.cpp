@@ -1,27 +1,42 @@
 #include "transport/RCon.h"
 
 #include "base/TextUtils.h"
-#include "transport/DatagramPacket.h"
-#include "transport/TrafficLog.h"
 #include "base/Windows1252.h"
+#include "transport/DatagramPacket.h"
+#include "transport/MapCommand.h"
+#include "transport/TrafficLog.h"
 
-#include <thread>
+#include <algorithm>
+#include <vector>
 
 namespace vx {
 
-RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::string &password,
-                       const std::string &command)
+namespace {
+
+constexpr int kTransmissions = 3;
+
+// A resend first gives a reply to an earlier transmission that is still on
+// its way a little more time: the wait for a first datagram after
+// transmission k is this plus that transmission's timeout.
+constexpr std::chrono::milliseconds kGraceBeforeReceive[kTransmissions] = {
+    std::chrono::milliseconds(0), std::chrono::milliseconds(500), std::chrono::milliseconds(750)};
+
+std::string secondsText(std::chrono::milliseconds wait)
 {
-    return sendToWithLimits(host, port, password, command, ReceiveLimits{});
+    if (wait.count() % 1000 == 0)
+        return std::to_string(wait.count() / 1000);
+    return formatText("%.1f", static_cast<double>(wait.count()) / 1000.0);
 }
 
-RConReply RCon::sendToWithLimits(const std::string &host, std::int64_t port, const std::string &password,
-                                 const std::string &command, const ReceiveLimits &limits)
+} // namespace
+
+RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::string &password,
+                       const std::string &command, const RConOptions &options)
 {
+    const auto wirePort = static_cast<std::uint16_t>(port);
     std::string error;
-    std::optional<DatagramPacket> channel =
-        DatagramPacket::create(host, static_cast<std::uint16_t>(port), &error, limits);
-    if (!channel)
+    std::optional<DatagramPacket> firstChannel = DatagramPacket::create(host, wirePort, &error, options.limits);
+    if (!firstChannel)
         return {RConResultError, error};
 
     const std::string request = password + " " + command;
@@ -33,24 +48,43 @@ RConReply RCon::sendToWithLimits(const std::string &host, std::int64_t port, con
                                             requestBytes, kMaxRequestBytes)};
 
     TrafficLog log(host, port);
-    // A retry waits a little after sending, so that a reply to an earlier
-    // transmission that is still on its way is waiting when it listens.
-    static constexpr std::chrono::microseconds kSleepBeforeReceive[] = {
-        std::chrono::microseconds(0), std::chrono::microseconds(500000), std::chrono::microseconds(750000)};
+    const bool loadsMap = holdsMapCommand(command);
+    // Never shorter than the wait of an ordinary first transmission.
+    const std::chrono::milliseconds mapWait = std::max(options.mapCommandTimeout, DatagramPacket::timeout(1));
+    const int transmissions = loadsMap ? 1 : kTransmissions;
+    // Every transmission has a socket of its own and all of them are
+    // listened to, so a late reply to an earlier one is still taken, whole,
+    // and never joined with the reply to another.
+    std::vector<DatagramPacket> channels;
+    channels.reserve(kTransmissions);
+    channels.push_back(std::move(*firstChannel));
     MultiReply result;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
+    for (int attempt = 1; attempt <= transmissions; ++attempt) {
+        if (attempt > 1) {
+            channels.push_back(std::move(*DatagramPacket::create(host, wirePort, nullptr, options.limits)));
+            channels.back().setSendAttemptNum(static_cast<unsigned>(attempt - 1));
+        }
+        DatagramPacket &channel = channels.back();
         log.logSend(attempt, command);
-        channel->send(request);
-        if (kSleepBeforeReceive[attempt - 1].count() > 0)
-            std::this_thread::sleep_for(kSleepBeforeReceive[attempt - 1]);
-        result = channel->receiveMulti();
+        channel.send(request);
+        const std::chrono::milliseconds timeout = DatagramPacket::timeout(channel.sendAttemptNum());
+        const std::chrono::milliseconds firstWait =
+            loadsMap ? mapWait : kGraceBeforeReceive[attempt - 1] + timeout;
+        result = DatagramPacket::receiveMultiFromAny(channels, firstWait, timeout);
         log.logResult(attempt, resultStr(result.reply.code), result.reply.ok() ? result.packetsReceived : 0);
         if (result.reply.code != RConResultTimedOut)
             break;
     }
-    if (!result.reply.ok())
+    if (loadsMap && result.reply.code == RConResultTimedOut) {
+        result.reply.text = "The server did not reply within " + secondsText(mapWait) +
+                            " seconds; it may still be loading the map.";
+    } else if (result.socketFailure) {
+        // "Too many open files" alone does not say which server was asked.
+        result.reply.text = formatText("Network error with %@:%u: %@.", host, static_cast<unsigned>(wirePort),
+                                       result.reply.text);
+    } else if (!result.reply.ok()) {
         result.reply.text = resultStr(result.reply.code);
-    channel->close();
+    }
     return std::move(result.reply);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "transport/RConOptions.h"
 #include "transport/RConResult.h"
-#include "transport/ReceiveLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,8 @@
 namespace vx {
 
 // One request/reply exchange with a game server: up to three transmissions,
-// repeated only after a timeout, one socket opened and closed per exchange.
+// repeated only after a timeout, each on a socket of its own that is closed
+// when the exchange ends. A request that loads a map is sent once.
 class RCon final {
 public:
     RCon() = delete;
@@ -19,10 +20,7 @@ public:
     // Blocks the calling thread until the exchange ends. Only the low 16 bits
     // of the port are used. Text is UTF-8; it travels as Windows-1252.
     static RConReply sendTo(const std::string &host, std::int64_t port, const std::string &password,
-                            const std::string &command);
-    // The same with other bounds on one reply (tests use small ones).
-    static RConReply sendToWithLimits(const std::string &host, std::int64_t port, const std::string &password,
-                                      const std::string &command, const ReceiveLimits &limits);
+                            const std::string &command, const RConOptions &options = {});
 
     // Servers never execute a request line of 1,024 bytes or more.
     static constexpr std::size_t kMaxRequestBytes = 1023;
@@ -34,6 +32,21 @@ public:
 using RConExchange = std::function<RConReply(const std::string &host, std::int64_t port,
                                              const std::string &password, const std::string &command)>;
 
-inline RConExchange defaultExchange() { return &RCon::sendTo; }
+inline RConExchange defaultExchange()
+{
+    return [](const std::string &host, std::int64_t port, const std::string &password, const std::string &command) {
+        return RCon::sendTo(host, port, password, command);
+    };
+}
+
+// The exchange with options read anew for every call (a preference may
+// change between two commands).
+inline RConExchange exchangeWithOptions(std::function<RConOptions()> options)
+{
+    return [options = std::move(options)](const std::string &host, std::int64_t port, const std::string &password,
+                                          const std::string &command) {
+        return RCon::sendTo(host, port, password, command, options());
+    };
+}
 
 } // namespace vx

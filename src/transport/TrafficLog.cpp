@@ -3,6 +3,7 @@
 #include "base/TextUtils.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,7 +16,23 @@ TrafficLog::TrafficLog(std::string host, std::int64_t port)
 {
     const char *enabled = std::getenv("VantorelixLog");
     if (enabled && std::string_view(enabled) == "1")
-        m_fd = ::open("log.txt", O_WRONLY | O_APPEND | O_CLOEXEC); // never created here
+        m_fd = openRegularFile("log.txt");
+}
+
+// Never created here, and only ever a plain file: a FIFO of that name would
+// block the open (and every exchange) until someone reads it, a device could
+// take the lines anywhere, and a link could point the lines at another file.
+int TrafficLog::openRegularFile(const char *path)
+{
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 TrafficLog::~TrafficLog()

@@ -9,7 +9,8 @@ namespace vx {
 
 // The optional traffic log of one exchange: "log.txt" in the working
 // directory, appended to only when it already exists and the environment
-// variable VantorelixLog is exactly "1". The password is never written.
+// variable VantorelixLog is exactly "1", and only when it is a regular file.
+// The password is never written.
 class TrafficLog final {
 public:
     TrafficLog(std::string host, std::int64_t port);
@@ -27,6 +28,7 @@ public:
     static std::string hideSecrets(std::string_view command);
 
 private:
+    static int openRegularFile(const char *path);
     void write(const std::string &rest);
 
     int m_fd = -1;

@@ -176,5 +176,44 @@ TEST(SimWire, Faults)
     }
 }
 
+// A map load holds the server: the reply leaves after it, and requests that
+// arrived meanwhile are read afterwards under the usual spacing, so a resend
+// of the map command runs as a second load.
+TEST(SimWire, AMapLoadHoldsTheServer)
+{
+    using Strings = std::vector<std::string>;
+    using std::chrono::milliseconds;
+    const auto mapname = [](SimThread &sim) {
+        std::string value;
+        sim.server().inspect([&](const SimState &state) { value = state.value("mapname"); });
+        return value;
+    };
+    SimConfig config;
+    config.mapLoadMs = 800;
+    {
+        SimThread sim(config, SimState::makeDefault("pw"));
+        UdpProbe probe;
+        probe.sendCommand(sim.port(), "pw", "map_rotate");
+        std::this_thread::sleep_for(milliseconds(550));
+        probe.sendCommand(sim.port(), "pw", "map_rotate"); // a resend, 550 ms later
+        EXPECT_TRUE(probe.receive(150).empty()) << "nothing during the load";
+        EXPECT_EQ(probe.receive(1000, 1).size(), 1u) << "the first reply, after its load";
+        EXPECT_EQ(probe.receive(1200, 1).size(), 1u) << "the resend's reply, after a second load";
+        EXPECT_EQ(sim.server().transcriptLines(), (Strings{"map_rotate", "map_rotate"}));
+        EXPECT_EQ(mapname(sim), "mp_cracked") << "rotated twice";
+    }
+    {
+        SimThread sim(config, SimState::makeDefault("pw"));
+        UdpProbe probe;
+        probe.sendCommand(sim.port(), "pw", "MAP_RESTART");
+        std::this_thread::sleep_for(milliseconds(200));
+        probe.sendCommand(sim.port(), "pw", "sv_fps");
+        probe.sendCommand(sim.port(), "pw", "g_gametype");
+        EXPECT_EQ(probe.receive(1500).size(), 2u);
+        EXPECT_EQ(sim.server().transcriptLines(),
+                  (Strings{"MAP_RESTART", "sv_fps", "#dropped rate-limit: g_gametype"}));
+    }
+}
+
 } // namespace
 } // namespace vx

@@ -171,5 +171,25 @@ TEST(ToolProcess, ClientTimesOutWithCodeOne)
     EXPECT_NE(run.err.find("did not properly respond"), std::string::npos);
 }
 
+// The client sends a map command once and waits for the load; a slow
+// server's reply to a query comes once, though its resend was answered too.
+TEST(ToolProcess, ClientSendsAMapCommandOnceAndNeverJoinsReplies)
+{
+    TempDir dir;
+    SimProcess sim({"--map-load-ms", "1500", "--transcript", dir.path() / "transcript.txt"});
+    ASSERT_NE(sim.port(), 0) << sim.firstLine();
+    const RconRun rotate = rcon({"127.0.0.1", std::to_string(sim.port()), "map_rotate"});
+    EXPECT_EQ(rotate.code, 0) << rotate.err;
+    EXPECT_EQ(readFileText(dir.path() / "transcript.txt"), "map_rotate\n");
+
+    SimProcess slow({"--delay", "1000", "--no-rate-limit", "--transcript", dir.path() / "slow.txt"});
+    ASSERT_NE(slow.port(), 0) << slow.firstLine();
+    const RconRun status = rcon({"127.0.0.1", std::to_string(slow.port()), "teamstatus"});
+    EXPECT_EQ(status.code, 0) << status.err;
+    EXPECT_EQ(status.out.rfind("map: mp_nuked\n", 0), 0u);
+    EXPECT_EQ(status.out.find("map: ", 1), std::string::npos) << status.out;
+    EXPECT_EQ(readFileText(dir.path() / "slow.txt"), "teamstatus\nteamstatus\n");
+}
+
 } // namespace
 } // namespace vx

@@ -7,10 +7,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace vx {
 namespace {
@@ -96,6 +104,85 @@ TEST(RCon, RetriesOnlyAfterATimeout)
     }
 }
 
+// Transmissions go out at 0, 500 and 1,750 ms (after each timeout and the
+// grace before the next wait); only lower bounds are checked.
+TEST(RCon, ScheduleOfTheThreeTransmissions)
+{
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::vector<Clock::time_point> arrivals;
+    UdpTestServer server([&](UdpTestServer &, const std::string &, int) {
+        std::lock_guard lock(mutex);
+        arrivals.push_back(Clock::now());
+    });
+    const auto start = Clock::now();
+    const RConReply reply = RCon::sendTo("127.0.0.1", server.port(), "pw", "status");
+    const auto elapsed = Clock::now() - start;
+    EXPECT_EQ(reply.code, RConResultTimedOut);
+    ASSERT_EQ(server.requests().size(), 3u);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(arrivals.size(), 3u);
+    EXPECT_GE(arrivals[1] - arrivals[0], std::chrono::milliseconds(490));
+    EXPECT_GE(arrivals[2] - arrivals[1], std::chrono::milliseconds(1240));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(3250));
+}
+
+// A reply to the first transmission that comes while the exchange waits on
+// the second is taken, whole; the reply to the second never joins it.
+TEST(RCon, ALateReplyIsTakenWholeAndAlone)
+{
+    UdpTestServer server([](UdpTestServer &s, const std::string &, int index) {
+        if (index == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        s.reply(UdpTestServer::replyDatagram(index == 0 ? "first\n" : "second\n"));
+    });
+    const RConReply reply = RCon::sendTo("127.0.0.1", server.port(), "pw", "status");
+    EXPECT_EQ(reply.code, RConResultSuccess);
+    EXPECT_EQ(reply.text, "first\n");
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
+// A request that loads a map goes out once and waits for the load; a
+// scripted server here answers it after the first timeouts would have passed.
+TEST(RCon, AMapCommandIsSentOnceAndWaitsLong)
+{
+    UdpTestServer slow([](UdpTestServer &s, const std::string &, int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        s.reply(UdpTestServer::replyDatagram(""));
+    });
+    const RConReply reply = RCon::sendTo("127.0.0.1", slow.port(), "pw", "map mp_nuked");
+    EXPECT_EQ(reply.code, RConResultSuccess);
+    EXPECT_EQ(slow.requests().size(), 1u);
+
+    UdpTestServer silent(answerFrom(99, {}));
+    RConOptions options;
+    options.mapCommandTimeout = std::chrono::milliseconds(2000);
+    const RConReply none = RCon::sendTo("127.0.0.1", silent.port(), "pw", "map_rotate", options);
+    EXPECT_EQ(none.code, RConResultTimedOut);
+    EXPECT_EQ(none.text, "The server did not reply within 2 seconds; it may still be loading the map.");
+    EXPECT_EQ(silent.requests().size(), 1u);
+}
+
+// A socket the system refuses (here: no descriptor left) fails the exchange
+// at once, and the text says which server it was for.
+TEST(RCon, ASocketErrorNamesTheServer)
+{
+    UdpTestServer server(answerFrom(0, {UdpTestServer::replyDatagram("")}));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const RConReply reply = RCon::sendTo("127.0.0.1", server.port(), "pw", "status");
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(reply.code, RConResultError);
+    EXPECT_EQ(reply.text, "Network error with 127.0.0.1:" + std::to_string(server.port()) + ": Too many open files.");
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST(RCon, PasswordRefusalTexts)
 {
     for (const std::string text : {"Invalid password.\n", "The server must set 'rcon_password' for clients to use 'rcon'.\n",
@@ -125,7 +212,7 @@ TEST(RCon, FloodEndsWithAnErrorAndNoText)
             s.reply(datagram);
     });
     const RConReply reply =
-        RCon::sendToWithLimits("127.0.0.1", server.port(), "pw", "dvardump", {256 * 1024, std::chrono::seconds(60)});
+        RCon::sendTo("127.0.0.1", server.port(), "pw", "dvardump", {.limits = {256 * 1024, std::chrono::seconds(60)}});
     EXPECT_EQ(reply.code, RConResultError);
     EXPECT_EQ(reply.text, "RConResultError");
     EXPECT_EQ(server.requests().size(), 1u);
@@ -236,6 +323,46 @@ TEST_F(TrafficLogTest, AppendsAndHidesANewPassword)
     EXPECT_THAT(lines[1], ::testing::EndsWith(" Send(1): setadmindvar rcon_password ********"));
     // The request itself still carries it.
     EXPECT_EQ(server.requests()[0], UdpTestServer::requestDatagram("pw setadmindvar rcon_password \"n3wSecret\""));
+}
+
+TEST_F(TrafficLogTest, AMapCommandShowsOneSendAndItsResult)
+{
+    createLog();
+    ::setenv("VantorelixLog", "1", 1);
+    UdpTestServer server(answerFrom(99, {}));
+    RConOptions options;
+    options.mapCommandTimeout = std::chrono::milliseconds(600);
+    EXPECT_EQ(RCon::sendTo("127.0.0.1", server.port(), "pw", "map_restart", options).code, RConResultTimedOut);
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], ::testing::EndsWith(" Send(1): map_restart"));
+    EXPECT_THAT(lines[1], ::testing::EndsWith("  Res(1): " + kTimedOutText + " numPackets=0"));
+}
+
+// Only a plain file is written to: a FIFO of that name once blocked every
+// exchange until someone read it, and a link is not followed.
+TEST_F(TrafficLogTest, OnlyARegularFileIsWritten)
+{
+    ::setenv("VantorelixLog", "1", 1);
+    UdpTestServer server(answerFrom(0, {UdpTestServer::replyDatagram("")}));
+    ASSERT_EQ(::mkfifo("log.txt", 0600), 0);
+    EXPECT_TRUE(RCon::sendTo("127.0.0.1", server.port(), "pw", "status").ok()) << "no reader: must not block";
+    {
+        const int reader = ::open("log.txt", O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        EXPECT_TRUE(RCon::sendTo("127.0.0.1", server.port(), "pw", "status").ok());
+        char byte = 0;
+        EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing written into the FIFO";
+        ::close(reader);
+    }
+    std::filesystem::remove("log.txt");
+
+    std::ofstream("target.txt") << "untouched\n";
+    std::filesystem::create_symlink("target.txt", "log.txt");
+    EXPECT_TRUE(RCon::sendTo("127.0.0.1", server.port(), "pw", "status").ok());
+    std::ifstream target("target.txt");
+    std::string content((std::istreambuf_iterator<char>(target)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "untouched\n");
 }
 
 TEST(TrafficLogFormat, HideSecrets)

@@ -20,7 +20,10 @@ constexpr const char *kPasswordVariable = "VANTORELIX_RCON_PASSWORD";
 const char *kUsage =
     "usage: vantorelix-rcon [--password-file FILE] HOST PORT COMMAND...\n"
     "Sends COMMAND (its words joined with single spaces) to the game server at\n"
-    "HOST (a dotted IPv4 address) and PORT, and prints the reply.\n"
+    "HOST (a dotted IPv4 address) and PORT, and prints the reply. A command that\n"
+    "loads a map (map, map_rotate, map_restart, fast_restart, devmap) is sent once\n"
+    "and its reply awaited for up to 30 seconds while the server loads the map;\n"
+    "every other command is sent up to three times.\n"
     "The rcon password comes from the environment variable VANTORELIX_RCON_PASSWORD\n"
     "when it is set (even empty), else from the first line of FILE, else from a\n"
     "prompt when standard input is a terminal.\n"

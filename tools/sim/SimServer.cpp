@@ -1,5 +1,7 @@
 #include "SimServer.h"
 
+#include "SimTokenizer.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -172,13 +174,18 @@ void SimServer::receiveAll()
             continue;
         }
         handle(datagram, from, Clock::now());
+        if (m_stopping)
+            return;
+        // A reply leaves as soon as its command has run, before the server
+        // reads the requests that queued up behind it.
+        sendDue(Clock::now());
     }
 }
 
 void SimServer::handle(std::string_view datagram, const sockaddr_in &from, Clock::time_point now)
 {
     m_flood.reset(); // a new request ends a flood
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const SimRequest request = simParseRequest(datagram);
     if (request.kind == SimRequest::Kind::BadSize) {
         m_transcript.write("#dropped size: " + std::to_string(datagram.size()) + " bytes");
@@ -196,7 +203,7 @@ void SimServer::handle(std::string_view datagram, const sockaddr_in &from, Clock
         m_transcript.write("#dropped rate-limit: " + describe(request));
         return;
     }
-    m_lastProcessed = now;
+    m_lastProcessed = now; // taken on arrival: a map load after it counts toward the spacing
     if (m_config.faults.refusePassword) {
         m_transcript.write("#refused: " + describe(request));
         Outgoing refusal{now + std::chrono::milliseconds(m_config.faults.delayMs), from,
@@ -204,10 +211,32 @@ void SimServer::handle(std::string_view datagram, const sockaddr_in &from, Clock
         m_outgoing.push_back(std::move(refusal));
         return;
     }
-    queueReply(answer(request), from, now);
+    int mapLoads = 0;
+    std::vector<std::string> reply = answer(request, mapLoads);
+    lock.unlock(); // the state can be read during a load
+    if (!loadMaps(mapLoads))
+        return;
+    queueReply(std::move(reply), from, now);
 }
 
-std::vector<std::string> SimServer::answer(const SimRequest &request)
+bool SimServer::loadMaps(int count)
+{
+    if (count == 0 || m_config.mapLoadMs <= 0)
+        return true;
+    const auto until = Clock::now() + std::chrono::milliseconds(m_config.mapLoadMs) * count;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0)
+            return true;
+        pollfd stopping{m_stopPipe[0], POLLIN, 0};
+        if (::poll(&stopping, 1, static_cast<int>(left.count())) > 0) {
+            m_stopping = true;
+            return false;
+        }
+    }
+}
+
+std::vector<std::string> SimServer::answer(const SimRequest &request, int &mapLoads)
 {
     SimOutput out;
     const std::string password = m_state.value("rcon_password");
@@ -224,6 +253,7 @@ std::vector<std::string> SimServer::answer(const SimRequest &request)
     } else {
         m_transcript.write(request.command);
         m_console.execute(request.command, out);
+        mapLoads = simCountMapCommands(request.command);
     }
     std::vector<std::string> datagrams;
     for (const auto &piece : out.finish())

@@ -39,6 +39,10 @@ struct SimConfig {
     // than the reader's receive buffer is partly lost however fast it reads,
     // so replies of many datagrams can be paced instead (about 37 MB/s).
     bool paceReplies = false;
+    // A real server loads the map inside a map command ("map", "map_rotate",
+    // "map_restart", "fast_restart", "devmap") and reads no request
+    // meanwhile: each such command holds the loop this long before the reply.
+    int mapLoadMs = 0;
 };
 
 // The simulated dedicated server on 127.0.0.1: one UDP socket, one thread
@@ -82,7 +86,9 @@ private:
 
     void receiveAll();
     void handle(std::string_view datagram, const sockaddr_in &from, Clock::time_point now);
-    std::vector<std::string> answer(const SimRequest &request);
+    std::vector<std::string> answer(const SimRequest &request, int &mapLoads);
+    // Holds the loop for a map load; false when stop() came meanwhile.
+    bool loadMaps(int count);
     void queueReply(std::vector<std::string> datagrams, const sockaddr_in &to, Clock::time_point now);
     void sendDue(Clock::time_point now);
     void floodTick(Clock::time_point now);
@@ -97,6 +103,7 @@ private:
     int m_socket = -1;
     int m_straySocket = -1;
     int m_stopPipe[2] = {-1, -1};
+    bool m_stopping = false;
     std::uint16_t m_port = 0;
     int m_requests = 0;
     std::optional<Clock::time_point> m_lastProcessed;

@@ -1,5 +1,7 @@
 #include "SimTokenizer.h"
 
+#include <strings.h>
+
 namespace vx {
 
 std::vector<std::string> simSplitCommands(const std::string &text)
@@ -53,6 +55,20 @@ std::vector<std::string> simTokenize(const std::string &command)
         args.push_back(word);
     }
     return args;
+}
+
+int simCountMapCommands(const std::string &text)
+{
+    int count = 0;
+    for (const auto &command : simSplitCommands(text)) {
+        const auto args = simTokenize(command);
+        if (args.empty())
+            continue;
+        for (const char *name : {"map", "map_rotate", "map_restart", "fast_restart", "devmap"})
+            if (strcasecmp(args[0].c_str(), name) == 0)
+                ++count;
+    }
+    return count;
 }
 
 std::string simJoinArgs(const std::vector<std::string> &args, std::size_t first)

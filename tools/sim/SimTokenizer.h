@@ -14,6 +14,10 @@ std::vector<std::string> simSplitCommands(const std::string &text);
 // quotes ends the line.
 std::vector<std::string> simTokenize(const std::string &command);
 
+// How many of the text's commands load a map: "map", "map_rotate",
+// "map_restart", "fast_restart" or "devmap", case ignored.
+int simCountMapCommands(const std::string &text);
+
 // Arguments from `first` on, joined with single spaces.
 std::string simJoinArgs(const std::vector<std::string> &args, std::size_t first);
 

@@ -18,8 +18,11 @@ const char *kUsage =
     "usage: vantorelix-sim --port PORT --password PASSWORD [--state FILE] [--transcript FILE]\n"
     "                      [--no-rate-limit] [--pace] [--extra-dvars N] [--ignore-first N] [--delay MS]\n"
     "                      [--stray-reply] [--zero-datagram-at K] [--bad-header-at K] [--flood]\n"
-    "                      [--refuse-password]\n"
-    "The password may also come from --password-file FILE (first line).\n";
+    "                      [--refuse-password] [--map-load-ms MS]\n"
+    "The password may also come from --password-file FILE (first line).\n"
+    "--map-load-ms MS: a map command (map, map_rotate, map_restart, fast_restart,\n"
+    "devmap) holds the server for MS milliseconds before it replies, as a real\n"
+    "server loading the map does; requests that arrive meanwhile run afterwards.\n";
 
 int usage(const std::string &problem)
 {
@@ -96,6 +99,8 @@ int main(int argc, char **argv)
             config.faults.badHeaderAt = static_cast<int>(value);
         } else if (option == "--flood") {
             config.faults.flood = true;
+        } else if (option == "--map-load-ms" && numeric(0, 600'000)) {
+            config.mapLoadMs = static_cast<int>(value);
         } else if (option == "--refuse-password") {
             config.faults.refusePassword = true;
         } else if (option == "--help" || option == "-h") {
