@@ -58,8 +58,15 @@ void SimConsole::executeOne(const Args &args, SimOutput &out)
         return tempBanClient(args, out);
     if (named(word, "kick"))
         return kick(args, out);
-    if (named(word, "tell") || named(word, "say"))
-        return; // the engine prints nothing for either, even for a bad slot
+    // The engine prints nothing for either, even for a bad slot.
+    if (named(word, "say")) {
+        m_state.broadcasts().push_back({"say", {}, simJoinArgs(args, 1)});
+        return;
+    }
+    if (named(word, "tell")) {
+        m_state.broadcasts().push_back({"tell", args.size() > 1 ? args[1] : std::string(), simJoinArgs(args, 2)});
+        return;
+    }
     if (named(word, "map_restart")) {
         m_state.applyLatched();
         return resetScores();

@@ -1,0 +1,157 @@
+#include "rotations/view/MessageTableModel.h"
+
+#include "rotations/MessageEditingList.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMimeData>
+
+namespace vx {
+
+MessageTableModel::MessageTableModel(MessageEditingList &list, QObject *parent)
+    : QAbstractTableModel(parent), m_list(list)
+{
+    m_subscription = m_list.subscribeChanges([this] { listChanged(); });
+}
+
+MessageTableModel::~MessageTableModel() { m_list.unsubscribeChanges(m_subscription); }
+
+void MessageTableModel::listChanged()
+{
+    if (m_changingList)
+        return;
+    // Another rotation, an added or removed entry: the rows are read afresh.
+    beginResetModel();
+    endResetModel();
+}
+
+void MessageTableModel::setBroadcastRow(int row)
+{
+    if (row == m_broadcastRow)
+        return;
+    const int old = m_broadcastRow;
+    m_broadcastRow = row;
+    for (const int changed : {old, row})
+        if (changed >= 0 && changed < rowCount())
+            emit dataChanged(index(changed, 0), index(changed, columnCount() - 1));
+}
+
+bool MessageTableModel::moveEntry(int from, int to)
+{
+    const int count = rowCount();
+    if (from < 0 || to < 0 || from >= count || to >= count)
+        return false;
+    if (from == to)
+        return true;
+    // Qt names the destination as the row the moved one goes before.
+    if (!beginMoveRows({}, from, from, {}, to > from ? to + 1 : to))
+        return false;
+    m_changingList = true;
+    m_list.moveRow(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    m_changingList = false;
+    endMoveRows();
+    return true;
+}
+
+int MessageTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_list.count());
+}
+
+int MessageTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 2; }
+
+QVariant MessageTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const bool broadcasting = index.row() == m_broadcastRow;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const MessageRow row = m_list.row(static_cast<std::size_t>(index.row()));
+        const std::string &text = index.column() == int(MessageColumn::Message) ? row.message : row.duration;
+        return QString::fromStdString(text);
+    }
+    case Qt::FontRole:
+        if (broadcasting) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        return broadcasting ? QVariant(QColor(255, 228, 150)) : QVariant();
+    case Qt::ForegroundRole:
+        return broadcasting ? QVariant(QColor(Qt::black)) : QVariant();
+    case Qt::TextAlignmentRole:
+        if (index.column() == int(MessageColumn::Duration))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool MessageTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || index.row() >= rowCount())
+        return false;
+    const auto row = static_cast<std::size_t>(index.row());
+    const std::string text = value.toString().toStdString();
+    m_changingList = true;
+    if (index.column() == int(MessageColumn::Message))
+        m_list.setMessage(row, text);
+    else
+        m_list.setDuration(row, text);
+    m_changingList = false;
+    emit dataChanged(index, index);
+    return true;
+}
+
+QVariant MessageTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == int(MessageColumn::Message) ? tr("Message") : tr("Duration (s)");
+}
+
+Qt::ItemFlags MessageTableModel::flags(const QModelIndex &index) const
+{
+    // Drops land between rows, never on one.
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+}
+
+Qt::DropActions MessageTableModel::supportedDropActions() const { return Qt::MoveAction; }
+
+QStringList MessageTableModel::mimeTypes() const { return {QString::fromLatin1(kRowMimeType)}; }
+
+QMimeData *MessageTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    // The row the drag started from; a drag moves that one row.
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(kRowMimeType), QByteArray::number(indexes.first().row()));
+    return data;
+}
+
+bool MessageTableModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int, const QModelIndex &parent)
+{
+    if (action != Qt::MoveAction || !data || !data->hasFormat(QString::fromLatin1(kRowMimeType)))
+        return false;
+    bool ok = false;
+    const int from = data->data(QString::fromLatin1(kRowMimeType)).toInt(&ok);
+    if (!ok)
+        return false;
+    // Dropped below the last row, or onto a row: before `before`.
+    int before = row >= 0 ? row : (parent.isValid() ? parent.row() : rowCount());
+    before = std::clamp(before, 0, rowCount());
+    moveEntry(from, before > from ? before - 1 : before);
+    // The move is done; false keeps the view from removing the dragged row
+    // as if it had been copied elsewhere.
+    return false;
+}
+
+} // namespace vx
