@@ -147,8 +147,9 @@ std::string MessageRotationPlayer::statusText() const
     const auto shown = std::min<std::size_t>(static_cast<std::size_t>(m_index), count - 1) + 1;
     std::string text = "Message " + std::to_string(shown) + " of " + std::to_string(count);
     if (const auto seconds = secondsToNextStep())
-        text += ", next in " + std::to_string(*seconds) + " s";
-    return text;
+        return text + ", next in " + std::to_string(*seconds) + " s";
+    // Its duration is no number: the rotation waits here for Stop.
+    return text + ", held until Stop";
 }
 
 std::optional<std::int64_t> MessageRotationPlayer::durationSeconds(std::string_view text)
@@ -176,5 +177,11 @@ std::optional<std::int64_t> MessageRotationPlayer::durationSeconds(std::string_v
 }
 
 std::string MessageRotationPlayer::sayCommand(std::string_view message) { return "say " + quotedArgument(message); }
+
+std::string MessageRotationPlayer::textAsBroadcast(std::string_view message)
+{
+    const std::string quoted = quotedArgument(message);
+    return quoted.substr(1, quoted.size() - 2);
+}
 
 } // namespace vx

@@ -111,7 +111,7 @@ TEST_F(MessageRotationPlayerTest, ADurationThatIsNoNumberStaysOnItsMessageUntilS
     scheduler.advance(3600s);
     EXPECT_EQ(sent(), Strings{"say \"stay\""});
     EXPECT_TRUE(player.isPlaying());
-    EXPECT_EQ(player.statusText(), "Message 1 of 2");
+    EXPECT_EQ(player.statusText(), "Message 1 of 2, held until Stop");
     player.stopRotation();
     EXPECT_FALSE(player.isPlaying());
     EXPECT_TRUE(player.canStart());

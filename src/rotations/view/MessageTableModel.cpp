@@ -1,6 +1,7 @@
 #include "rotations/view/MessageTableModel.h"
 
 #include "rotations/MessageEditingList.h"
+#include "rotations/MessageRotationPlayer.h"
 
 #include <QColor>
 #include <QFont>
@@ -53,6 +54,11 @@ bool MessageTableModel::moveEntry(int from, int to)
     return true;
 }
 
+bool MessageTableModel::durationCounts(int row) const
+{
+    return MessageRotationPlayer::durationSeconds(m_list.row(static_cast<std::size_t>(row)).duration).has_value();
+}
+
 int MessageTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_list.count());
@@ -82,7 +88,13 @@ QVariant MessageTableModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         return broadcasting ? QVariant(QColor(255, 228, 150)) : QVariant();
     case Qt::ForegroundRole:
+        if (index.column() == int(MessageColumn::Duration) && !durationCounts(index.row()))
+            return QColor(Qt::red);
         return broadcasting ? QVariant(QColor(Qt::black)) : QVariant();
+    case Qt::ToolTipRole:
+        if (index.column() == int(MessageColumn::Duration) && !durationCounts(index.row()))
+            return tr("Not a number of seconds: the rotation stays on this message until it is stopped.");
+        return {};
     case Qt::TextAlignmentRole:
         if (index.column() == int(MessageColumn::Duration))
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -43,6 +43,7 @@ public:
 
 private:
     void listChanged();
+    bool durationCounts(int row) const;
 
     MessageEditingList &m_list;
     SubscriptionId m_subscription = 0;

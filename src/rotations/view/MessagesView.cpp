@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -80,6 +81,15 @@ MessagesView::MessagesView(MessageEditingList &list, MessageRotationPlayer &play
     m_preview->setMinimumHeight(m_preview->fontMetrics().height() + 10);
     m_preview->setToolTip(tr("How the quick message will look in the game"));
 
+    m_table->setAccessibleName(tr("Message rotation"));
+    m_start->setAccessibleName(tr("Start message rotation"));
+    m_stop->setAccessibleName(tr("Stop message rotation"));
+    m_loop->setAccessibleName(tr("Loop message rotation"));
+    m_status->setAccessibleName(tr("Message rotation status"));
+    m_quickMessage->setAccessibleName(tr("Quick message"));
+    m_send->setAccessibleName(tr("Send quick message"));
+    m_preview->setAccessibleName(tr("Quick message preview"));
+
     auto *transport = new QHBoxLayout;
     transport->addWidget(m_start);
     transport->addWidget(m_stop);
@@ -110,6 +120,7 @@ MessagesView::MessagesView(MessageEditingList &list, MessageRotationPlayer &play
     connect(m_quickMessage, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_preview->setText(colourPreviewHtml(text)); });
 
+    m_preview->setText(colourPreviewHtml({}));
     m_playerSubscription = m_player.subscribe([this] { playerChanged(); });
     playerChanged();
 }
@@ -141,8 +152,12 @@ void MessagesView::moveSelectedRow(int by)
 
 QString MessagesView::colourPreviewHtml(const QString &message)
 {
+    if (message.isEmpty())
+        return QStringLiteral("<i style=\"color:#a0a0a0\">%1</i>").arg(tr("The quick message as players will see it"));
+    // What arrives, not what was typed: double quotes reach the game as apostrophes.
+    const std::string shown = MessageRotationPlayer::textAsBroadcast(message.toStdString());
     QString html = QStringLiteral("<span style=\"white-space:pre\">");
-    for (const ColouredRun &run : colouredRuns(message.toStdString())) {
+    for (const ColouredRun &run : colouredRuns(shown)) {
         const auto rgb = messageColours()[static_cast<std::size_t>(run.colour)].rgb;
         html += QStringLiteral("<span style=\"color:%1\">%2</span>")
                     .arg(QColor::fromRgb(rgb).name(), QString::fromStdString(run.text).toHtmlEscaped());
