@@ -21,6 +21,9 @@
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
 #include "players/view/PlayersView.h"
+#include "rotations/MemoryMessageEditingList.h"
+#include "rotations/MessageRotationPlayer.h"
+#include "rotations/view/MessagesView.h"
 
 #include <QCoreApplication>
 
@@ -63,6 +66,23 @@ struct Players {
     PlayerListExport exporter;
 };
 
+// The Messages tab. The editing list is held in memory until the message
+// rotation store takes its place.
+struct Messages {
+    Messages(CoDServer &server, MainWindow &window, Alerts &alerts, Scheduler &scheduler, Preferences &preferences)
+        : player(server, alerts, scheduler, preferences, list), view(new MessagesView(list, player, preferences))
+    {
+        window.setTabPage(MainTab::Messages, view);
+    }
+    // The page follows the player and the list it shows, so it goes before them.
+    ~Messages() { delete view; }
+    Messages(const Messages &) = delete;
+    Messages &operator=(const Messages &) = delete;
+    MemoryMessageEditingList list;
+    MessageRotationPlayer player;
+    MessagesView *view;
+};
+
 } // namespace
 
 struct ConsoleProgram::Parts {
@@ -70,6 +90,7 @@ struct ConsoleProgram::Parts {
         : server(alerts, scheduler),
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
+          messages(server, window, alerts, scheduler, preferences),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName()), link(server),
           connection(window, link, store, preferences, steps())
     {
@@ -83,6 +104,7 @@ struct ConsoleProgram::Parts {
         s.loadMapList = [this] { catalogs.maps.loadMapList(); };
         s.loadPlaylists = [this] { catalogs.playlists.loadPlaylists(); };
         s.updatePlayerList = [this] { players.list.updatePlayerList(); };
+        s.stopRotation = [this] { messages.player.stopRotation(); };
         // The message and map rotations and the Maps tab join here as they come.
         return s;
     }
@@ -93,6 +115,7 @@ struct ConsoleProgram::Parts {
     CoDServer server;
     Catalogs catalogs;
     Players players;
+    Messages messages;
     SavedServerStore store;
     CoDServerLink link;
     ConnectionController connection;
