@@ -103,7 +103,6 @@ private slots:
         QCOMPARE(t->view.messageModel()->broadcastRow(), 1);
         QCOMPARE(t->view.messageModel()->data(t->view.messageModel()->index(1, 0), Qt::FontRole).value<QFont>().bold(),
                  true);
-        t->view.grab().save(QStringLiteral("messages-tab-playing.png"));
 
         QTest::mouseClick(t->view.stopButton(), Qt::LeftButton);
         const std::size_t sent = t->said().size();
@@ -130,12 +129,11 @@ private slots:
         red->trigger();
         QCOMPARE(field->text(), QStringLiteral("Hello ^1there"));
         QVERIFY(t->view.colourPreview()->text().contains(QStringLiteral("color:#ff3333\">there")));
-        field->setText(field->text() + QStringLiteral("\"; quit; \""));
-        QVERIFY(t->view.colourPreview()->text().contains(QStringLiteral("there'; quit; '</span>")));
-        t->view.grab().save(QStringLiteral("messages-tab-quick.png"));
+        field->setText(field->text() + QStringLiteral("\"; 100% quit; \""));
+        QVERIFY(t->view.colourPreview()->text().contains(QStringLiteral("there'; 100. quit; '</span>")));
 
         QTest::mouseClick(t->view.sendButton(), Qt::LeftButton);
-        QCOMPARE(t->said(), Texts{"Hello ^1there'; quit; '"});
+        QCOMPARE(t->said(), Texts{"Hello ^1there'; 100. quit; '"});
         QVERIFY(field->text().isEmpty());
         QVERIFY(t->alerts.shown.empty());
     }

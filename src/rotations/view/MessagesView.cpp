@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <set>
+#include <algorithm>
 
 namespace vx {
 
@@ -154,8 +154,10 @@ QString MessagesView::colourPreviewHtml(const QString &message)
 {
     if (message.isEmpty())
         return QStringLiteral("<i style=\"color:#a0a0a0\">%1</i>").arg(tr("The quick message as players will see it"));
-    // What arrives, not what was typed: double quotes reach the game as apostrophes.
-    const std::string shown = MessageRotationPlayer::textAsBroadcast(message.toStdString());
+    // What arrives, not what was typed: double quotes reach the game as
+    // apostrophes, and the server reads every percent sign as a full stop.
+    std::string shown = MessageRotationPlayer::textAsBroadcast(message.toStdString());
+    std::replace(shown.begin(), shown.end(), '%', '.');
     QString html = QStringLiteral("<span style=\"white-space:pre\">");
     for (const ColouredRun &run : colouredRuns(shown)) {
         const auto rgb = messageColours()[static_cast<std::size_t>(run.colour)].rgb;
