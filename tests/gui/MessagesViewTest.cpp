@@ -172,10 +172,15 @@ private slots:
         model->dropMimeData(drag.get(), Qt::MoveAction, 0, 0, {});
         QCOMPARE(t->list.rows(), (std::vector<MessageRow>{{"b", "5"}, {"first", "5"}, {"c", "2.5"}}));
 
+        // Rows 0 and 2 dragged together between the two rows that stay.
+        drag.reset(model->mimeData({model->index(2, 1), model->index(0, 0), model->index(2, 0)}));
+        model->dropMimeData(drag.get(), Qt::MoveAction, -1, -1, model->index(1, 0));
+        QCOMPARE(t->list.rows(), (std::vector<MessageRow>{{"b", "5"}, {"c", "2.5"}, {"first", "5"}}));
+
         table->setFocus();
         table->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QTest::keyClick(table, Qt::Key_Delete);
-        QCOMPARE(t->list.rows(), (std::vector<MessageRow>{{"b", "5"}, {"c", "2.5"}}));
+        QCOMPARE(t->list.rows(), (std::vector<MessageRow>{{"b", "5"}, {"first", "5"}}));
     }
 };
 

@@ -7,6 +7,11 @@
 #include <QFont>
 #include <QMimeData>
 
+#include <algorithm>
+#include <numeric>
+#include <set>
+#include <vector>
+
 namespace vx {
 
 MessageTableModel::MessageTableModel(MessageEditingList &list, QObject *parent)
@@ -141,11 +146,16 @@ QStringList MessageTableModel::mimeTypes() const { return {QString::fromLatin1(k
 
 QMimeData *MessageTableModel::mimeData(const QModelIndexList &indexes) const
 {
-    if (indexes.isEmpty())
+    std::set<int> rows;
+    for (const QModelIndex &index : indexes)
+        rows.insert(index.row());
+    if (rows.empty())
         return nullptr;
-    // The row the drag started from; a drag moves that one row.
+    QStringList numbers;
+    for (const int row : rows)
+        numbers.append(QString::number(row));
     auto *data = new QMimeData;
-    data->setData(QString::fromLatin1(kRowMimeType), QByteArray::number(indexes.first().row()));
+    data->setData(QString::fromLatin1(kRowMimeType), numbers.join(QLatin1Char(',')).toLatin1());
     return data;
 }
 
@@ -153,16 +163,42 @@ bool MessageTableModel::dropMimeData(const QMimeData *data, Qt::DropAction actio
 {
     if (action != Qt::MoveAction || !data || !data->hasFormat(QString::fromLatin1(kRowMimeType)))
         return false;
-    bool ok = false;
-    const int from = data->data(QString::fromLatin1(kRowMimeType)).toInt(&ok);
-    if (!ok)
-        return false;
+    const int count = rowCount();
+    std::vector<int> dragged;
+    for (const QByteArray &number : data->data(QString::fromLatin1(kRowMimeType)).split(',')) {
+        bool ok = false;
+        const int from = number.toInt(&ok);
+        if (!ok || from < 0 || from >= count)
+            return false;
+        dragged.push_back(from);
+    }
     // Dropped below the last row, or onto a row: before `before`.
-    int before = row >= 0 ? row : (parent.isValid() ? parent.row() : rowCount());
-    before = std::clamp(before, 0, rowCount());
-    moveEntry(from, before > from ? before - 1 : before);
-    // The move is done; false keeps the view from removing the dragged row
-    // as if it had been copied elsewhere.
+    const int before = std::clamp(row >= 0 ? row : (parent.isValid() ? parent.row() : count), 0, count);
+
+    // The order wanted, as original positions: the dragged rows together,
+    // in their order, where the drop fell among the others.
+    std::vector<int> wanted;
+    for (int i = 0; i <= count; ++i) {
+        if (i == before)
+            wanted.insert(wanted.end(), dragged.begin(), dragged.end());
+        if (i < count && std::find(dragged.begin(), dragged.end(), i) == dragged.end())
+            wanted.push_back(i);
+    }
+    // Reached one move at a time, so that the views keep their rows.
+    std::vector<int> current(static_cast<std::size_t>(count));
+    std::iota(current.begin(), current.end(), 0);
+    for (int target = 0; target < count; ++target) {
+        const auto at = std::find(current.begin(), current.end(), wanted[std::size_t(target)]);
+        const int from = int(at - current.begin());
+        if (from == target)
+            continue;
+        moveEntry(from, target);
+        const int moved = *at;
+        current.erase(at);
+        current.insert(current.begin() + target, moved);
+    }
+    // The move is done; false keeps the view from removing the dragged rows
+    // as if they had been copied elsewhere.
     return false;
 }
 
