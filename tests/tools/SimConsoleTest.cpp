@@ -240,6 +240,14 @@ TEST(SimPlayers, AGuidBannedOnceIsRefusedAgain)
     EXPECT_TRUE(state.players().count(14) && state.players().count(16));
 }
 
+TEST(SimConsole, SayAndTellAreKeptWithTheirText)
+{
+    SimState state = SimState::makeDefault("pw");
+    run(state, "say \"^1hello; all\";TELL 12 private  word;say");
+    EXPECT_EQ(state.broadcasts(), (std::vector<SimBroadcast>{
+                                      {"say", "", "^1hello; all"}, {"tell", "12", "private word"}, {"say", "", ""}}));
+}
+
 TEST(SimConsole, SplitsCommandsAtSemicolonsOutsideQuotesAndLineFeeds)
 {
     SimState state = SimState::makeDefault("pw");

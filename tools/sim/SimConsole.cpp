@@ -66,7 +66,7 @@ void SimConsole::executeOne(const Args &args, SimOutput &out)
     if (named(word, "tell"))
         return tell(args);
     if (named(word, "say")) {
-        m_state.messages().push_back("say: " + simJoinArgs(args, 1));
+        m_state.broadcasts().push_back({"say", {}, simJoinArgs(args, 1)});
         return; // prints nothing
     }
     if (named(word, "map_restart")) {
@@ -236,7 +236,7 @@ void SimConsole::tell(const Args &args)
         return;
     const int slot = args[1].size() > 9 ? -1 : std::atoi(args[1].c_str());
     if (m_state.players().count(slot) != 0)
-        m_state.messages().push_back("tell " + std::to_string(slot) + ": " + simJoinArgs(args, 2));
+        m_state.broadcasts().push_back({"tell", std::to_string(slot), simJoinArgs(args, 2)});
 }
 
 void SimConsole::kick(const Args &args, SimOutput &out)

@@ -23,6 +23,16 @@ struct SimPlayerEvent {
     int ping = 0;             // SetPing
 };
 
+// One message that "say" (to everybody) or "tell" (to one client) put on
+// the players' screens, with its text as the engine's arguments read it.
+struct SimBroadcast {
+    std::string command; // "say" or "tell", in lower case
+    std::string target;  // tell: the client number as given; say: empty
+    std::string text;
+
+    bool operator==(const SimBroadcast &) const = default;
+};
+
 // Everything the simulated server knows: its dvars, its client slots, the
 // scripted player changes and the restricted-access allow-list.
 class SimState final {
@@ -65,8 +75,17 @@ public:
 
     // What "tell" and "say" delivered, in order: "tell SLOT: TEXT" to an
     // active client, "say: TEXT" to everyone.
-    std::vector<std::string> &messages() { return m_messages; }
-    const std::vector<std::string> &messages() const { return m_messages; }
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> lines;
+        for (const SimBroadcast &b : m_broadcasts)
+            lines.push_back(b.command == "say" ? "say: " + b.text : "tell " + b.target + ": " + b.text);
+        return lines;
+    }
+
+    // Every "say" and every "tell" to an active client so far, oldest first.
+    std::vector<SimBroadcast> &broadcasts() { return m_broadcasts; }
+    const std::vector<SimBroadcast> &broadcasts() const { return m_broadcasts; }
 
 private:
     static std::string key(const std::string &name);
@@ -77,7 +96,7 @@ private:
     int m_statusCount = 0;
     std::set<std::string> m_allowList;      // lower case
     std::set<std::int32_t> m_bannedGuids;
-    std::vector<std::string> m_messages;
+    std::vector<SimBroadcast> m_broadcasts;
 };
 
 SimPlayer simDemoClient();

@@ -28,6 +28,9 @@
 #include "settings/SettingListController.h"
 #include "settings/view/SettingListPane.h"
 #include "settings/view/SettingsTabView.h"
+#include "rotations/MemoryMessageEditingList.h"
+#include "rotations/MessageRotationPlayer.h"
+#include "rotations/view/MessagesView.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -120,6 +123,23 @@ struct SettingsTabs {
     SettingListController gametypes;
 };
 
+// The Messages tab. The editing list is held in memory until the message
+// rotation store takes its place.
+struct Messages {
+    Messages(CoDServer &server, MainWindow &window, Alerts &alerts, Scheduler &scheduler, Preferences &preferences)
+        : player(server, alerts, scheduler, preferences, list), view(new MessagesView(list, player, preferences))
+    {
+        window.setTabPage(MainTab::Messages, view);
+    }
+    // The page follows the player and the list it shows, so it goes before them.
+    ~Messages() { delete view; }
+    Messages(const Messages &) = delete;
+    Messages &operator=(const Messages &) = delete;
+    MemoryMessageEditingList list;
+    MessageRotationPlayer player;
+    MessagesView *view;
+};
+
 } // namespace
 
 struct ConsoleProgram::Parts {
@@ -128,6 +148,7 @@ struct ConsoleProgram::Parts {
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
           playlists(server, catalogs, window, alerts), settingsTabs(catalogs, window, alerts),
+          messages(server, window, alerts, scheduler, preferences),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
           link(server),
           connection(window, link, store, preferences, steps())
@@ -142,6 +163,7 @@ struct ConsoleProgram::Parts {
         s.loadMapList = [this] { catalogs.maps.loadMapList(); };
         s.loadPlaylists = [this] { catalogs.playlists.loadPlaylists(); };
         s.updatePlayerList = [this] { players.list.updatePlayerList(); };
+        s.stopRotation = [this] { messages.player.stopRotation(); };
         // The message and map rotations and the Maps tab join here as they come.
         return s;
     }
@@ -154,6 +176,7 @@ struct ConsoleProgram::Parts {
     Players players;
     Playlists playlists;
     SettingsTabs settingsTabs;
+    Messages messages;
     AtomicFileWriter writer; // every file the program writes goes through it
     SavedServerStore store;
     CoDServerLink link;

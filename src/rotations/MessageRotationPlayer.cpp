@@ -1,0 +1,187 @@
+#include "rotations/MessageRotationPlayer.h"
+
+#include "base/TextUtils.h"
+#include "connection/GameServer.h"
+#include "platform/Alerts.h"
+#include "platform/Preferences.h"
+#include "rotations/MessageEditingList.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+namespace vx {
+
+namespace {
+
+// Beyond this the timers of the platform overflow; a step that long is
+// "stay on this message" in all but name.
+constexpr std::int64_t kLongestStepSeconds = std::numeric_limits<int>::max() / 1000;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+MessageRotationPlayer::MessageRotationPlayer(GameServer &server, Alerts &alerts, Scheduler &scheduler,
+                                             Preferences &preferences, MessageEditingList &list)
+    : m_server(server), m_alerts(alerts), m_scheduler(scheduler), m_preferences(preferences), m_list(list)
+{
+    m_listSubscription = m_list.subscribeChanges([this] { updateTransportButtons(); });
+}
+
+MessageRotationPlayer::~MessageRotationPlayer()
+{
+    cancelPendingStep();
+    m_list.unsubscribeChanges(m_listSubscription);
+}
+
+void MessageRotationPlayer::startRotation()
+{
+    cancelPendingStep();
+    if (m_list.count() == 0)
+        return;
+    m_playing = true;
+    m_index = 0;
+    updateTransportButtons();
+    displayCurrentMessage();
+}
+
+void MessageRotationPlayer::stopRotation()
+{
+    cancelPendingStep();
+    m_playing = false;
+    updateTransportButtons();
+}
+
+void MessageRotationPlayer::advanceRotation()
+{
+    cancelPendingStep();
+    if (!m_playing)
+        return;
+    const std::int64_t next = m_index + 1;
+    setCurrentMessageIndex(next);
+    if (m_index == next)
+        displayCurrentMessage();
+    else if (m_preferences.boolValue(kLoopPreference))
+        startRotation();
+    else
+        stopRotation();
+}
+
+void MessageRotationPlayer::displayCurrentMessage()
+{
+    setCurrentMessageIndex(m_index);
+    if (m_list.count() == 0) {
+        updateTransportButtons();
+        return;
+    }
+    const MessageRow entry = m_list.row(static_cast<std::size_t>(m_index));
+    broadcast(entry.message);
+    // Any alert has been dismissed by now, so the wait starts after it. A
+    // Stop that came meanwhile leaves nothing to schedule.
+    if (m_playing)
+        if (const auto seconds = durationSeconds(entry.duration))
+            scheduleNextStep(*seconds);
+    updateTransportButtons();
+}
+
+void MessageRotationPlayer::setCurrentMessageIndex(std::int64_t index)
+{
+    const auto count = static_cast<std::int64_t>(m_list.count());
+    m_index = (index < 0 || count == 0) ? 0 : std::min(index, count - 1);
+}
+
+void MessageRotationPlayer::sendQuickMessage(const std::string &text) { broadcast(text); }
+
+void MessageRotationPlayer::broadcast(const std::string &message)
+{
+    const RConReply reply = m_server.sendCommand(sayCommand(message));
+    if (reply.code != RConResultSuccess)
+        m_alerts.showAlert(kFailureTitle, "'Say' returned an error: " + reply.text);
+}
+
+void MessageRotationPlayer::scheduleNextStep(std::int64_t seconds)
+{
+    m_secondsLeft = seconds;
+    m_stepTimer = m_scheduler.startTimer(std::chrono::seconds(seconds), false, [this] {
+        m_stepTimer = kNoTimer; // a one-shot timer is gone once it fired
+        advanceRotation();
+    });
+    if (seconds > 0)
+        m_countdownTimer = m_scheduler.startTimer(std::chrono::seconds(1), true, [this] { countDown(); });
+}
+
+void MessageRotationPlayer::cancelPendingStep()
+{
+    m_scheduler.stopTimer(m_stepTimer);
+    m_scheduler.stopTimer(m_countdownTimer);
+    m_stepTimer = kNoTimer;
+    m_countdownTimer = kNoTimer;
+}
+
+void MessageRotationPlayer::countDown()
+{
+    if (m_secondsLeft > 0)
+        --m_secondsLeft;
+    m_changes.notify();
+}
+
+bool MessageRotationPlayer::canStart() const { return !m_playing && m_list.count() > 0; }
+
+std::optional<std::int64_t> MessageRotationPlayer::secondsToNextStep() const
+{
+    if (m_stepTimer == kNoTimer)
+        return std::nullopt;
+    return m_secondsLeft;
+}
+
+std::string MessageRotationPlayer::statusText() const
+{
+    if (!m_playing)
+        return {};
+    const std::size_t count = m_list.count();
+    if (count == 0)
+        return "No messages to broadcast";
+    // The index may lie past a list that shrank since the last step.
+    const auto shown = std::min<std::size_t>(static_cast<std::size_t>(m_index), count - 1) + 1;
+    std::string text = "Message " + std::to_string(shown) + " of " + std::to_string(count);
+    if (const auto seconds = secondsToNextStep())
+        return text + ", next in " + std::to_string(*seconds) + " s";
+    // Its duration is no number: the rotation waits here for Stop.
+    return text + ", held until Stop";
+}
+
+std::optional<std::int64_t> MessageRotationPlayer::durationSeconds(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::int64_t whole = 0;
+    std::size_t pos = 0;
+    std::size_t digits = 0;
+    for (; pos < text.size() && isDigit(text[pos]); ++pos, ++digits)
+        whole = std::min(whole * 10 + (text[pos] - '0'), kLongestStepSeconds);
+    if (pos < text.size() && text[pos] == '.')
+        for (++pos; pos < text.size() && isDigit(text[pos]); ++pos)
+            ++digits;
+    if (digits == 0 || pos != text.size())
+        return std::nullopt;
+    return negative ? 0 : whole;
+}
+
+std::string MessageRotationPlayer::sayCommand(std::string_view message) { return "say " + quotedArgument(message); }
+
+std::string MessageRotationPlayer::textAsBroadcast(std::string_view message)
+{
+    const std::string quoted = quotedArgument(message);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+} // namespace vx
