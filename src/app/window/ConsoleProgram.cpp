@@ -21,8 +21,15 @@
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
 #include "players/view/PlayersView.h"
+#include "maps/CatalogMapNames.h"
+#include "maps/MapsController.h"
+#include "maps/view/MapsPage.h"
+#include "platform/FileWriter.h"
+#include "rotations/CoDMapRotation.h"
+#include "widgets/QtDialogs.h"
 
 #include <QCoreApplication>
+#include <QMenuBar>
 
 namespace vx {
 
@@ -63,6 +70,59 @@ struct Players {
     PlayerListExport exporter;
 };
 
+// The Maps tab: its page and menu, the map rotation store and the controller.
+struct Maps {
+    Maps(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts, Scheduler &scheduler,
+         Preferences &preferences, Paths &paths)
+        : page(new MapsPage), dialogs(&window), names(catalogs.gametypes, catalogs.maps),
+          rotation(paths.dataFolder() / MapRotationTraits::kFileName, writer, preferences, alerts, dialogs),
+          controller(server, names, *page, alerts, scheduler, preferences), catalogs(catalogs), window(window)
+    {
+        window.setTabPage(MainTab::Maps, page);
+        window.menuBar()->addMenu(page->rotationMenu());
+        page->attach(controller, rotation, names, dialogs, preferences);
+        mapsChanged = catalogs.maps.mapListChanged().subscribe([this] { page->refreshChoices(); });
+        gametypesChanged = catalogs.gametypes.gametypeListChanges().subscribe([this](ChangePhase phase) {
+            if (phase == ChangePhase::Changed)
+                page->refreshChoices();
+        });
+        // Unsaved rotation edits are settled before the window goes.
+        window.setCloseGuard([this] {
+            if (closeSettled || !rotation.unsavedChanges())
+                return true;
+            rotation.settleBeforeClose([this](bool mayClose) {
+                if (!mayClose)
+                    return;
+                closeSettled = true;
+                this->window.close();
+            });
+            return false;
+        });
+    }
+    ~Maps()
+    {
+        // The page lives on with the window; it lets go of what goes now.
+        page->detach();
+        catalogs.maps.mapListChanged().unsubscribe(mapsChanged);
+        catalogs.gametypes.gametypeListChanges().unsubscribe(gametypesChanged);
+        window.setCloseGuard({});
+    }
+    Maps(const Maps &) = delete;
+    Maps &operator=(const Maps &) = delete;
+
+    MapsPage *page;
+    QtDialogs dialogs;
+    AtomicFileWriter writer;
+    CatalogMapNames names;
+    CoDMapRotation rotation;
+    MapsController controller;
+    Catalogs &catalogs;
+    MainWindow &window;
+    SubscriptionId mapsChanged = 0;
+    SubscriptionId gametypesChanged = 0;
+    bool closeSettled = false;
+};
+
 } // namespace
 
 struct ConsoleProgram::Parts {
@@ -70,6 +130,7 @@ struct ConsoleProgram::Parts {
         : server(alerts, scheduler),
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
+          maps(server, catalogs, window, alerts, scheduler, preferences, paths),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName()), link(server),
           connection(window, link, store, preferences, steps())
     {
@@ -83,7 +144,11 @@ struct ConsoleProgram::Parts {
         s.loadMapList = [this] { catalogs.maps.loadMapList(); };
         s.loadPlaylists = [this] { catalogs.playlists.loadPlaylists(); };
         s.updatePlayerList = [this] { players.list.updatePlayerList(); };
-        // The message and map rotations and the Maps tab join here as they come.
+        s.loadMapRotation = [this] { maps.rotation.loadRotation(); };
+        s.updateMapList = [this] { maps.controller.updateMapList(MapsController::kEverything); };
+        s.autoupdateMapsChanged = [this] { maps.controller.autoupdateMapsChanged(); };
+        s.stopMapTimer = [this] { maps.controller.stopMapTimer(); };
+        // The message rotation joins here as it comes.
         return s;
     }
 
@@ -93,6 +158,7 @@ struct ConsoleProgram::Parts {
     CoDServer server;
     Catalogs catalogs;
     Players players;
+    Maps maps;
     SavedServerStore store;
     CoDServerLink link;
     ConnectionController connection;
@@ -110,14 +176,15 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
     preferences.registerDefaults({
         {PlayerListController::kAutoUpdateTimeKey, 30LL},
         {PlayerListController::kAutoUpdateKey, false},
-        {"autoupdateMaps", false},
-        {"autoupdateMapsInterval", 30LL},
+        {MapsController::kAutoupdateMapsKey, false},
+        {MapsController::kAutoupdateMapsIntervalKey, 30LL},
         {SavedServerStore::kPassPhraseKey, std::string(SavedServerStore::kDefaultPassPhrase)},
         {ConnectionController::kWebPageKey, std::string()},
     });
 }
 
 MainWindow &ConsoleProgram::window() { return m_parts->window; }
+CoDMapRotation &ConsoleProgram::mapRotation() { return m_parts->maps.rotation; }
 CoDServer &ConsoleProgram::server() { return m_parts->server; }
 ConnectionController &ConsoleProgram::connection() { return m_parts->connection; }
 
