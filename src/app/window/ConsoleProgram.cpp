@@ -30,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QMenuBar>
+#include <QToolButton>
 
 namespace vx {
 
@@ -80,6 +81,10 @@ struct Maps {
     {
         window.setTabPage(MainTab::Maps, page);
         window.menuBar()->addMenu(page->rotationMenu());
+        // The menu bar's own button for menus that do not fit.
+        for (auto *more : window.menuBar()->findChildren<QToolButton *>())
+            if (more->accessibleName().isEmpty())
+                more->setAccessibleName(QStringLiteral("More menus"));
         page->attach(controller, rotation, names, dialogs, preferences);
         mapsChanged = catalogs.maps.mapListChanged().subscribe([this] { page->refreshChoices(); });
         gametypesChanged = catalogs.gametypes.gametypeListChanges().subscribe([this](ChangePhase phase) {
