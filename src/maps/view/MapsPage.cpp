@@ -89,11 +89,10 @@ QPushButton *MapsPage::button(const QString &text, const char *name)
     return b;
 }
 
-QPushButton *MapsPage::button(QAction *action, const char *name)
+QPushButton *MapsPage::button(QAction *action, const QString &text, const char *name)
 {
-    QString text = action->text();
-    text.remove(QStringLiteral(" Map Rotation"));
     QPushButton *b = button(text, name);
+    b->setToolTip(action->text());
     connect(b, &QPushButton::clicked, action, &QAction::trigger);
     return b;
 }
@@ -177,15 +176,16 @@ QWidget *MapsPage::buildLoadArea()
 {
     auto *box = new QGroupBox(tr("Load a Map"));
     m_gametypeChoice->setObjectName(QStringLiteral("gametypePopUpButton"));
+    m_gametypeChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_mapChoice->setObjectName(QStringLiteral("mapList"));
     m_load->setObjectName(QStringLiteral("loadMap"));
     connect(m_gametypeChoice, &QComboBox::currentIndexChanged, this, [this] { updateLoadEnabled(); });
     connect(m_mapChoice, &QListWidget::itemSelectionChanged, this, [this] { updateLoadEnabled(); });
     connect(m_load, &QPushButton::clicked, this, [this] { loadMapButtonPressed(); });
     auto *layout = new QVBoxLayout(box);
-    auto *form = new QFormLayout;
-    form->addRow(tr("Gametype:"), m_gametypeChoice);
-    layout->addLayout(form);
+    layout->addWidget(new QLabel(tr("Gametype:")));
+    layout->addWidget(m_gametypeChoice);
+    layout->addWidget(new QLabel(tr("Map:")));
     layout->addWidget(m_mapChoice, 1);
     layout->addWidget(m_load, 0, Qt::AlignRight);
     updateLoadEnabled();
@@ -215,18 +215,18 @@ QWidget *MapsPage::buildBuilderArea()
     m_bytes->setObjectName(QStringLiteral("rotationBytes"));
 
     auto *files = new QHBoxLayout;
-    files->addWidget(button(m_new, "newMapRotation"));
-    files->addWidget(button(m_open, "openMapRotation"));
-    files->addWidget(button(m_save, "saveMapRotation"));
-    files->addWidget(button(m_saveAs, "saveMapRotationAs"));
-    files->addWidget(button(m_deleteRotation, "deleteMapRotation"));
+    files->addWidget(button(m_new, tr("New…"), "newMapRotation"));
+    files->addWidget(button(m_open, tr("Open…"), "openMapRotation"));
+    files->addWidget(button(m_save, tr("Save"), "saveMapRotation"));
+    files->addWidget(button(m_saveAs, tr("Save As…"), "saveMapRotationAs"));
+    files->addWidget(button(m_deleteRotation, tr("Delete…"), "deleteMapRotation"));
 
     auto *entries = new QHBoxLayout;
-    entries->addWidget(button(m_addMap, "addMapToRotation"));
-    entries->addWidget(button(m_moveUp, "moveMapUp"));
-    entries->addWidget(button(m_moveDown, "moveMapDown"));
-    entries->addWidget(button(m_deleteSelected, "deleteSelectedMap"));
-    entries->addWidget(button(m_deleteAll, "deleteAllMaps"));
+    entries->addWidget(button(m_addMap, tr("Add Map…"), "addMapToRotation"));
+    entries->addWidget(button(m_moveUp, tr("Up"), "moveMapUp"));
+    entries->addWidget(button(m_moveDown, tr("Down"), "moveMapDown"));
+    entries->addWidget(button(m_deleteSelected, tr("Delete"), "deleteSelectedMap"));
+    entries->addWidget(button(m_deleteAll, tr("Delete All"), "deleteAllMaps"));
 
     QPushButton *set = button(tr("Set on Server"), "setBuiltRotation");
     set->setToolTip(tr("Make this list the server's map rotation and rotate to its first map"));

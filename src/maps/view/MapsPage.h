@@ -75,7 +75,7 @@ private:
     QWidget *buildLoadArea();
     QWidget *buildBuilderArea();
     QPushButton *button(const QString &text, const char *name);
-    QPushButton *button(QAction *action, const char *name);
+    QPushButton *button(QAction *action, const QString &text, const char *name);
     void rotationChanged();
     void restoreSelection();
     void selectionChanged();
