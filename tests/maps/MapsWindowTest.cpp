@@ -112,6 +112,8 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     picker->mapsPopupButton()->setCurrentText(QStringLiteral("Array"));
     picker->gametypesPopupButton()->setCurrentText(QStringLiteral("Team Deathmatch"));
     QTest::mouseClick(picker->addButton(), Qt::LeftButton);
+    if (const char *grab = std::getenv("VANTORELIX_GRAB_MAPS"))
+        picker->grab().save(QString::fromLocal8Bit(grab) + QStringLiteral(".picker.png"));
     picker->reject();
     QAbstractItemModel *builder = page->rotationTable()->model();
     ASSERT_EQ(builder->rowCount(), 2);

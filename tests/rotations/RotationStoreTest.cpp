@@ -1,5 +1,6 @@
 // The map rotation store: its operations, sheets and unsaved-changes rules.
 #include "rotations/CoDMapRotation.h"
+#include "rotations/RotationTraits.h"
 
 #include "fakes/FakeAlerts.h"
 #include "fakes/FakeDialogs.h"
@@ -304,6 +305,40 @@ TEST_F(RotationStoreTest, EntriesAreDeletedAndReorderedAsTheTableAsks)
     EXPECT_EQ(store.editingList(), (Entries{{"Nuketown", "Team Deathmatch"}}));
     // The stored rotation is untouched until saved.
     EXPECT_EQ(store.rotationList().at("Night").rotationList.size(), 3u);
+}
+
+} // namespace
+} // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+// The same store over the message traits: its own file, key and wording, and
+// in-place edits count as changes.
+TEST(MessageRotationStore, UsesItsOwnNamesAndMarksInPlaceEdits)
+{
+    TempDir dir;
+    AtomicFileWriter writer;
+    MemoryPreferences prefs;
+    FakeAlerts alerts;
+    FakeDialogs dialogs;
+    RotationStore<MessageRotationTraits> store(dir.path() / MessageRotationTraits::kFileName, writer, prefs, alerts,
+                                               dialogs);
+    store.newRotationNamed("Welcome");
+    store.addEntry({"^2Hello", "30"});
+    store.saveCommand();
+    EXPECT_EQ(prefs.stringValue("currentMessageRotationName"), "Welcome");
+    const std::string text = readFileText(dir.path() / "Vantorelix.exe.msgrotate");
+    EXPECT_NE(text.find("<CoDMessageRotation "), std::string::npos);
+    EXPECT_NE(text.find("<MessageRotationInst><message>^2Hello</message><duration>30</duration>"), std::string::npos);
+
+    store.replaceEntry(0, {"^2Hello again", "30"});
+    EXPECT_TRUE(store.unsavedChanges());
+    alerts.answers = {false};
+    store.newRotationCommand();
+    EXPECT_EQ(alerts.shown.back().title, "Unsaved Changes to Message Rotation");
+    EXPECT_FALSE(dialogs.typeName("Welcome"));
+    EXPECT_EQ(alerts.shown.back().text, "Message Rotation 'Welcome' already exists!");
 }
 
 } // namespace
