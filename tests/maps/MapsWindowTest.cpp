@@ -166,6 +166,18 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
 
     if (const char *grab = std::getenv("VANTORELIX_GRAB_MAPS"))
         window().grab().save(QString::fromLocal8Bit(grab));
+
+    // Near the request limit the count turns to the warning colour.
+    EXPECT_TRUE(page->byteCountLabel()->styleSheet().isEmpty());
+    for (int i = 0; i < 28; ++i)
+        program->mapRotation().addToRotationMap("Firing Range", "Search and Destroy");
+    EXPECT_EQ(page->byteCountLabel()->text(), QStringLiteral("961 of 1023 bytes"));
+    const QString warning = page->byteCountLabel()->styleSheet();
+    EXPECT_FALSE(warning.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        program->mapRotation().addToRotationMap("Firing Range", "Search and Destroy");
+    EXPECT_NE(page->byteCountLabel()->styleSheet(), warning); // over the limit
+    EXPECT_FALSE(page->byteCountLabel()->toolTip().isEmpty());
 }
 
 TEST_F(MapsWindowTest, ClosingWithUnsavedRotationEditsAsksFirst)
