@@ -70,7 +70,11 @@ TEST(PlayersWindow, ConnectShowsThePlayersAndKickRemovesThem)
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kickPlayer")), Qt::LeftButton);
     scheduler.advance(5s);
 
-    const Strings transcript = sim.server().transcriptLines();
+    // The Maps tab's own reads after connecting are not the Players tab's.
+    Strings transcript = sim.server().transcriptLines();
+    std::erase_if(transcript, [](const std::string &line) {
+        return line == "g_gametype" || line == "mapname" || line == "sv_mapRotation" || line == "sv_mapRotationCurrent";
+    });
     ASSERT_GE(transcript.size(), 4u);
     const Strings tail(transcript.end() - 4, transcript.end());
     EXPECT_EQ(tail, (Strings{"teamstatus", "clientkick 7", "clientkick 8", "teamstatus"}));

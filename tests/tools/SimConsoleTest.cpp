@@ -291,6 +291,24 @@ TEST(SimMaps, RotationAdvancesAndWraps)
     EXPECT_EQ(run(state, "map_restart;fast_restart"), "");
 }
 
+TEST(SimMaps, ANewGametypeWaitsForTheNextMap)
+{
+    SimState state = SimState::makeDefault("pw");
+    EXPECT_EQ(run(state, "setadmindvar g_gametype \"dm\""), "g_gametype will be changed upon restarting.\n");
+    EXPECT_EQ(state.value("g_gametype"), "tdm");
+    EXPECT_NE(run(state, "g_gametype").find("latched: \"dm\""), std::string::npos);
+    run(state, "map mp_array");
+    EXPECT_EQ(state.value("g_gametype"), "dm");
+
+    // The rotation's own gametype wins over one set by hand before it.
+    state.setValue("sv_mapRotation", "gametype sd map mp_villa");
+    state.setValue("sv_mapRotationCurrent", "gametype sd map mp_villa");
+    run(state, "setadmindvar g_gametype \"dom\"");
+    run(state, "map_rotate");
+    EXPECT_EQ(state.value("g_gametype"), "sd");
+    EXPECT_EQ(state.value("mapname"), "mp_villa");
+}
+
 TEST(SimMaps, PlaylistRotationSkipsExclusions)
 {
     SimState state = SimState::makeDefault("pw");

@@ -133,7 +133,9 @@ void SimConsole::setDvar(SimDvar &dvar, const std::string &text, SimOutput &out)
         out.print(dvar.name + " is write protected.\n");
         return;
     }
-    if (dvar.latchedFlag) {
+    // The gametype of a running map cannot change: like a latched dvar, a
+    // new one waits for the next map load.
+    if (dvar.latchedFlag || named(dvar.name, "g_gametype")) {
         if (converted.value == dvar.value) {
             dvar.latched.reset();
         } else {
@@ -315,8 +317,11 @@ void SimConsole::mapRotate()
                 std::getline(tokens, rest);
                 rest.erase(0, rest.find_first_not_of(' '));
                 m_state.setValue("sv_mapRotationCurrent", rest);
-                if (!gametype.empty())
+                if (!gametype.empty()) {
+                    // The rotation's gametype wins over one set by hand.
                     m_state.setValue("g_gametype", gametype);
+                    m_state.findDvar("g_gametype")->latched.reset();
+                }
                 loadMap(argument);
                 return;
             }

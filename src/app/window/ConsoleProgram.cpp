@@ -31,11 +31,18 @@
 #include "rotations/MemoryMessageEditingList.h"
 #include "rotations/MessageRotationPlayer.h"
 #include "rotations/view/MessagesView.h"
+#include "maps/CatalogMapNames.h"
+#include "maps/MapsController.h"
+#include "maps/view/MapsPage.h"
+#include "rotations/CoDMapRotation.h"
+#include "widgets/QtDialogs.h"
 
 #include <QApplication>
 #include <QStatusBar>
 
 #include <QCoreApplication>
+#include <QMenuBar>
+#include <QToolButton>
 
 namespace vx {
 
@@ -140,6 +147,62 @@ struct Messages {
     MessagesView *view;
 };
 
+// The Maps tab: its page and menu, the map rotation store and the controller.
+struct Maps {
+    Maps(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts, Scheduler &scheduler,
+         Preferences &preferences, Paths &paths, FileWriter &writer)
+        : page(new MapsPage), dialogs(&window), names(catalogs.gametypes, catalogs.maps),
+          rotation(paths.dataFolder() / MapRotationTraits::kFileName, writer, preferences, alerts, dialogs),
+          controller(server, names, *page, alerts, scheduler, preferences), catalogs(catalogs), window(window)
+    {
+        window.setTabPage(MainTab::Maps, page);
+        window.menuBar()->addMenu(page->rotationMenu());
+        // The menu bar's own button for menus that do not fit.
+        for (auto *more : window.menuBar()->findChildren<QToolButton *>())
+            if (more->accessibleName().isEmpty())
+                more->setAccessibleName(QStringLiteral("More menus"));
+        page->attach(controller, rotation, names, dialogs, preferences);
+        mapsChanged = catalogs.maps.mapListChanged().subscribe([this] { page->refreshChoices(); });
+        gametypesChanged = catalogs.gametypes.gametypeListChanges().subscribe([this](ChangePhase phase) {
+            if (phase == ChangePhase::Changed)
+                page->refreshChoices();
+        });
+        // Unsaved rotation edits are settled before the window goes.
+        window.setCloseGuard([this] {
+            if (closeSettled || !rotation.unsavedChanges())
+                return true;
+            rotation.settleBeforeClose([this](bool mayClose) {
+                if (!mayClose)
+                    return;
+                closeSettled = true;
+                this->window.close();
+            });
+            return false;
+        });
+    }
+    ~Maps()
+    {
+        // The page lives on with the window; it lets go of what goes now.
+        page->detach();
+        catalogs.maps.mapListChanged().unsubscribe(mapsChanged);
+        catalogs.gametypes.gametypeListChanges().unsubscribe(gametypesChanged);
+        window.setCloseGuard({});
+    }
+    Maps(const Maps &) = delete;
+    Maps &operator=(const Maps &) = delete;
+
+    MapsPage *page;
+    QtDialogs dialogs;
+    CatalogMapNames names;
+    CoDMapRotation rotation;
+    MapsController controller;
+    Catalogs &catalogs;
+    MainWindow &window;
+    SubscriptionId mapsChanged = 0;
+    SubscriptionId gametypesChanged = 0;
+    bool closeSettled = false;
+};
+
 } // namespace
 
 struct ConsoleProgram::Parts {
@@ -149,6 +212,7 @@ struct ConsoleProgram::Parts {
           players(server, window, alerts, scheduler, preferences),
           playlists(server, catalogs, window, alerts), settingsTabs(catalogs, window, alerts),
           messages(server, window, alerts, scheduler, preferences),
+          maps(server, catalogs, window, alerts, scheduler, preferences, paths, writer),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
           link(server),
           connection(window, link, store, preferences, steps())
@@ -164,20 +228,24 @@ struct ConsoleProgram::Parts {
         s.loadPlaylists = [this] { catalogs.playlists.loadPlaylists(); };
         s.updatePlayerList = [this] { players.list.updatePlayerList(); };
         s.stopRotation = [this] { messages.player.stopRotation(); };
-        // The message and map rotations and the Maps tab join here as they come.
+        s.loadMapRotation = [this] { maps.rotation.loadRotation(); };
+        s.updateMapList = [this] { maps.controller.updateMapList(MapsController::kEverything); };
+        s.autoupdateMapsChanged = [this] { maps.controller.autoupdateMapsChanged(); };
+        s.stopMapTimer = [this] { maps.controller.stopMapTimer(); };
         return s;
     }
 
     // Declared first so it goes last: the tab pages inside it are used by the
     // controllers below until they are gone.
     MainWindow window;
+    AtomicFileWriter writer; // every file the program writes goes through it
     CoDServer server;
     Catalogs catalogs;
     Players players;
     Playlists playlists;
     SettingsTabs settingsTabs;
     Messages messages;
-    AtomicFileWriter writer; // every file the program writes goes through it
+    Maps maps;
     SavedServerStore store;
     CoDServerLink link;
     ConnectionController connection;
@@ -195,14 +263,15 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
     preferences.registerDefaults({
         {PlayerListController::kAutoUpdateTimeKey, 30LL},
         {PlayerListController::kAutoUpdateKey, false},
-        {"autoupdateMaps", false},
-        {"autoupdateMapsInterval", 30LL},
+        {MapsController::kAutoupdateMapsKey, false},
+        {MapsController::kAutoupdateMapsIntervalKey, 30LL},
         {SavedServerStore::kPassPhraseKey, std::string(SavedServerStore::kDefaultPassPhrase)},
         {ConnectionController::kWebPageKey, std::string()},
     });
 }
 
 MainWindow &ConsoleProgram::window() { return m_parts->window; }
+CoDMapRotation &ConsoleProgram::mapRotation() { return m_parts->maps.rotation; }
 CoDServer &ConsoleProgram::server() { return m_parts->server; }
 ConnectionController &ConsoleProgram::connection() { return m_parts->connection; }
 

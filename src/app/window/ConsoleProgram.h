@@ -6,6 +6,7 @@
 namespace vx {
 
 class Alerts;
+class CoDMapRotation;
 class CoDServer;
 class ConnectionController;
 class MainWindow;
@@ -29,6 +30,7 @@ public:
     MainWindow &window();
     CoDServer &server();
     ConnectionController &connection();
+    CoDMapRotation &mapRotation();
 
 private:
     struct Parts;

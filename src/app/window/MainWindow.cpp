@@ -10,6 +10,7 @@
 #include "connection/CoDServer.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -237,6 +238,14 @@ void MainWindow::prefill(const std::string &host, const std::string &port, const
 }
 
 void MainWindow::setTabPage(MainTab tab, QWidget *content) { m_tabs->setTabPage(tab, content); }
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_closeGuard && !m_closeGuard())
+        event->ignore();
+    else
+        QMainWindow::closeEvent(event);
+}
 
 std::string MainWindow::labelText() const { return m_labelField->text().toStdString(); }
 std::string MainWindow::hostText() const { return m_hostField->text().toStdString(); }

@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +39,9 @@ public:
     void prefill(const std::string &host, const std::string &port, const std::string &password);
 
     void setTabPage(MainTab tab, QWidget *content);
+    // Asked before the window closes; false keeps it open (the guard may
+    // close it again once it has settled what it waited for).
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
     MainTabWidget *tabs() const { return m_tabs; }
 
     // ConnectionAreaView
@@ -75,6 +80,9 @@ public:
     HistoryStepper *historyStepper() const { return m_stepper; }
     QLabel *statusLabel() const { return m_status; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QWidget *buildConnectionArea();
     QWidget *buildSavedServersArea();
@@ -84,6 +92,7 @@ private:
     ConnectionController *m_controller = nullptr;
     CoDServer *m_server = nullptr;
     bool m_busy = false;
+    std::function<bool()> m_closeGuard;
 
     QLineEdit *m_labelField = nullptr;
     QLineEdit *m_hostField = nullptr;

@@ -1,0 +1,178 @@
+#include "maps/MapsController.h"
+
+#include "connection/GameServer.h"
+#include "maps/MapNames.h"
+#include "maps/MapsView.h"
+#include "platform/Alerts.h"
+#include "platform/Preferences.h"
+#include "rotations/CoDMapRotation.h"
+
+#include <algorithm>
+
+namespace vx {
+
+namespace {
+
+constexpr const char *kFailureTitle = "Remote Command Failure";
+
+std::string failureText(const std::string &command, const std::string &error)
+{
+    return "'" + command + "' returned an error: " + error;
+}
+
+} // namespace
+
+MapsController::MapsController(GameServer &server, const MapNames &names, MapsView &view, Alerts &alerts,
+                               Scheduler &scheduler, Preferences &preferences)
+    : m_server(server), m_names(names), m_view(view), m_alerts(alerts), m_scheduler(scheduler),
+      m_preferences(preferences)
+{
+}
+
+MapsController::~MapsController() { stopMapTimer(); }
+
+std::optional<std::string> MapsController::queryValue(const std::string &dvar)
+{
+    const RConReply reply = m_server.sendCommand(dvar);
+    if (!reply.ok())
+        return std::nullopt;
+    return parseMapResponse(reply.text);
+}
+
+void MapsController::updateMapList(unsigned bits)
+{
+    if (!m_server.isConnected())
+        return;
+    if (bits & (kGametype | kRotation)) {
+        const auto value = queryValue("g_gametype");
+        m_gametype = value ? m_names.gametypeNameForDvar(*value) : std::string();
+        m_view.showCurrentGametype(m_gametype);
+    }
+    if (bits & kMap) {
+        const auto value = queryValue("mapname");
+        m_view.showCurrentMap(value ? m_names.mapNameForDvar(*value) : std::string());
+    }
+    if (bits & kRotation) {
+        const auto value = queryValue("sv_mapRotation");
+        if (!value)
+            return; // the rows stay as they were
+        showRows(readServerRotation(*value, m_gametype, m_names));
+        showNextMap(queryValue("sv_mapRotationCurrent").value_or(""));
+    }
+}
+
+void MapsController::showRows(std::vector<ServerRotationRow> rows)
+{
+    m_rows = std::move(rows);
+    m_view.showServerRotation(m_rows);
+}
+
+void MapsController::showNextMap(const std::string &remaining)
+{
+    // The server rotates to the first "map" of what remains, or starts the
+    // rotation again when nothing does.
+    const auto rest = readServerRotation(remaining, m_gametype, m_names);
+    const auto &from = rest.empty() ? m_rows : rest;
+    m_view.showNextMap(from.empty() ? std::string() : from.front().map + " (" + from.front().gametype + ")");
+}
+
+long long MapsController::autoupdateSeconds() const
+{
+    return std::clamp(m_preferences.intValue(kAutoupdateMapsIntervalKey), kMinimumIntervalSeconds,
+                      kMaximumIntervalSeconds);
+}
+
+void MapsController::autoupdateMapsChanged()
+{
+    stopMapTimer();
+    if (!m_preferences.boolValue(kAutoupdateMapsKey))
+        return;
+    m_timer = m_scheduler.startTimer(std::chrono::seconds(autoupdateSeconds()), true,
+                                     [this] { updateMapList(kCurrent); });
+}
+
+void MapsController::stopMapTimer()
+{
+    if (m_timer != kNoTimer)
+        m_scheduler.stopTimer(m_timer);
+    m_timer = kNoTimer;
+}
+
+bool MapsController::isMapTimerRunning() const { return m_timer != kNoTimer && m_scheduler.isTimerActive(m_timer); }
+
+void MapsController::runMapCommand(const std::string &command)
+{
+    const RConReply reply = m_server.sendCommand(command);
+    if (!reply.ok())
+        m_alerts.showAlert(kFailureTitle, failureText(command, reply.text));
+}
+
+void MapsController::restartMapButtonPressed() { runMapCommand("map_restart"); }
+void MapsController::fastRestartMapButtonPressed() { runMapCommand("fast_restart"); }
+void MapsController::startNextMapButtonPressed() { runMapCommand("map_rotate"); }
+
+bool MapsController::setOrAlert(const std::string &dvar, const std::string &value)
+{
+    const RConReply reply = m_server.setDvar(dvar, value);
+    if (reply.ok())
+        return true;
+    m_alerts.showAlert(kFailureTitle, failureText(dvar, reply.text));
+    return false;
+}
+
+void MapsController::loadMapButtonPressed(const std::string &gametype, const std::string &map)
+{
+    const auto gametypeDvar = m_names.gametypeDvarForName(gametype);
+    const auto mapDvar = m_names.mapDvarForName(map);
+    if (!gametypeDvar || !mapDvar)
+        return; // the tab offers only catalog names
+    if (!setOrAlert("g_gametype", *gametypeDvar))
+        return;
+    m_gametype = gametype;
+    m_view.showCurrentGametype(gametype);
+    const RConReply reply = m_server.sendCommand("map " + *mapDvar);
+    if (!reply.ok()) {
+        m_alerts.showAlert(kFailureTitle, failureText("map", reply.text));
+        return;
+    }
+    m_view.showCurrentMap(map);
+}
+
+void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotationInst> &entries)
+{
+    const BuiltRotation built = buildRotationText(entries, m_names);
+    if (!built.unknown.empty()) {
+        std::string text = "The map rotation was not set. The map catalog or the gametype catalog does not know "
+                           "these entries:\n";
+        for (const auto &entry : built.unknown)
+            text += "\n" + entry.map + " (" + entry.gametype + ")";
+        m_alerts.showAlert("Unable to Set Map Rotation", text);
+        return;
+    }
+    showRows({});
+    if (!setOrAlert("sv_mapRotation", built.text) || !setOrAlert("sv_mapRotationCurrent", built.text))
+        return;
+    const RConReply reply = m_server.sendCommand("map_rotate");
+    if (!reply.ok()) {
+        m_alerts.showAlert(kFailureTitle, failureText("map_rotate", reply.text));
+        return;
+    }
+    updateMapList(kEverything);
+}
+
+void MapsController::copyCurrentMapRotationToBuilderButtonPressed(CoDMapRotation &store)
+{
+    store.saveUnsavedChanges([this, &store] {
+        store.clearEditingList();
+        for (const auto &row : m_rows)
+            store.addToRotationMap(row.map, row.gametype);
+    });
+}
+
+std::size_t MapsController::setRequestBytes(const std::vector<MapRotationInst> &entries) const
+{
+    return dvarSetRequestBytes(m_server.dvarValue("rcon_password").value_or(""), "sv_mapRotation",
+                               buildRotationText(entries, m_names).text);
+}
+
+} // namespace vx

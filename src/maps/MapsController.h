@@ -1,0 +1,93 @@
+#pragma once
+
+#include "maps/MapRotationText.h"
+#include "platform/Scheduler.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+class Alerts;
+class CoDMapRotation;
+class GameServer;
+class MapNames;
+class MapsView;
+class Preferences;
+
+// The Maps tab: what the server plays and its rotation read from its dvars,
+// the map commands, the map refresh timer, and the builder that sets the
+// editing list as the server's rotation or copies the server's back.
+class MapsController final {
+public:
+    // What updateMapList reads.
+    enum Bits : unsigned {
+        kGametype = 1,
+        kMap = 2,
+        kRotation = 4, // with the gametype it starts from, and the next map
+        kCurrent = kGametype | kMap,
+        kEverything = 255,
+    };
+
+    static constexpr const char *kAutoupdateMapsKey = "autoupdateMaps";
+    static constexpr const char *kAutoupdateMapsIntervalKey = "autoupdateMapsInterval";
+    // As for the player list: shorter intervals only keep the server busy.
+    static constexpr long long kMinimumIntervalSeconds = 5;
+    static constexpr long long kMaximumIntervalSeconds = 86400;
+
+    MapsController(GameServer &server, const MapNames &names, MapsView &view, Alerts &alerts, Scheduler &scheduler,
+                   Preferences &preferences);
+    ~MapsController();
+    MapsController(const MapsController &) = delete;
+    MapsController &operator=(const MapsController &) = delete;
+
+    // Refreshes never alert; their failures show only in the console.
+    void updateMapList(unsigned bits);
+    void refreshCurrentMapButtonPressed() { updateMapList(kCurrent); }
+
+    // (Re)starts or stops the map timer from the preferences.
+    void autoupdateMapsChanged();
+    void stopMapTimer();
+    bool isMapTimerRunning() const;
+    long long autoupdateSeconds() const;
+
+    void restartMapButtonPressed();
+    void fastRestartMapButtonPressed();
+    void startNextMapButtonPressed();
+    // Sets the gametype, then loads the map; both by display name.
+    void loadMapButtonPressed(const std::string &gametype, const std::string &map);
+
+    // Writes the entries as the server's rotation and rotates to it. An entry
+    // the catalogs cannot name refuses the whole rotation with an alert: the
+    // server would fail on it at the next rotation.
+    void setBuiltRotationButtonPressed(const std::vector<MapRotationInst> &entries);
+    // Settles the store's unsaved changes, then replaces its editing list
+    // with the server's rotation as last read.
+    void copyCurrentMapRotationToBuilderButtonPressed(CoDMapRotation &store);
+
+    // Bytes of the request that would set `entries` (kRequestLimit is the limit).
+    std::size_t setRequestBytes(const std::vector<MapRotationInst> &entries) const;
+
+    const std::vector<ServerRotationRow> &serverRotation() const { return m_rows; }
+
+private:
+    // The value of a dvar queried by name; none when the exchange failed.
+    std::optional<std::string> queryValue(const std::string &dvar);
+    void runMapCommand(const std::string &command);
+    bool setOrAlert(const std::string &dvar, const std::string &value);
+    void showRows(std::vector<ServerRotationRow> rows);
+    void showNextMap(const std::string &remaining);
+
+    GameServer &m_server;
+    const MapNames &m_names;
+    MapsView &m_view;
+    Alerts &m_alerts;
+    Scheduler &m_scheduler;
+    Preferences &m_preferences;
+    TimerId m_timer = kNoTimer;
+    std::string m_gametype; // as last shown
+    std::vector<ServerRotationRow> m_rows;
+};
+
+} // namespace vx

@@ -1,0 +1,195 @@
+// The Maps tab's logic against a faked server connection.
+#include "maps/MapsController.h"
+
+#include "MapsFakes.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/FakeDialogs.h"
+#include "fakes/FakeServer.h"
+#include "fakes/ManualScheduler.h"
+#include "fakes/MemoryPreferences.h"
+#include "fakes/TempPaths.h"
+#include "rotations/CoDMapRotation.h"
+
+#include <gtest/gtest.h>
+
+namespace vx::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+using Rows = std::vector<ServerRotationRow>;
+
+RConReply value(const std::string &dvar, const std::string &v)
+{
+    return {RConResultSuccess, "\"" + dvar + "\" is: \"" + v + "\" default: \"\"\n"};
+}
+const RConReply kTimeout{RConResultTimedOut, "The server did not answer."};
+
+class MapsControllerTest : public ::testing::Test {
+protected:
+    MapsControllerTest() { prefs.registerDefaults({{"autoupdateMaps", false}, {"autoupdateMapsInterval", 30LL}}); }
+
+    FakeServer server;
+    FakeMapNames names;
+    FakeMapsView view;
+    FakeAlerts alerts;
+    ManualScheduler scheduler;
+    MemoryPreferences prefs;
+    MapsController maps{server, names, view, alerts, scheduler, prefs};
+};
+
+TEST_F(MapsControllerTest, AFullRefreshReadsTheRotationAndTheNextMap)
+{
+    server.replies = {value("g_gametype", "sd"), value("mapname", "mp_zz"),
+                      value("sv_mapRotation", "gametype tdm map mp_a map mp_b gametype dm map mp_c"),
+                      value("sv_mapRotationCurrent", "gametype dm map mp_c")};
+    maps.updateMapList(MapsController::kEverything);
+    EXPECT_EQ(server.commands, (Strings{"g_gametype", "mapname", "sv_mapRotation", "sv_mapRotationCurrent"}));
+    EXPECT_EQ(view.gametype, "Search and Destroy");
+    EXPECT_EQ(view.map, "mp_zz"); // unknown to the catalog: shown as it is
+    EXPECT_EQ(view.rows, (Rows{{"Array", "Team Deathmatch"}, {"Berlin Wall", "Team Deathmatch"}, {"Cracked", "Free-for-all"}}));
+    EXPECT_EQ(view.next, "Cracked (Free-for-all)");
+
+    // Nothing remains: the rotation starts again from its first entry.
+    server.commands.clear();
+    server.replies = {value("g_gametype", "sd"), value("sv_mapRotation", "mp_a mp_b"), value("sv_mapRotationCurrent", "")};
+    maps.updateMapList(MapsController::kRotation);
+    EXPECT_EQ(server.commands, (Strings{"g_gametype", "sv_mapRotation", "sv_mapRotationCurrent"}));
+    EXPECT_EQ(view.next, "Array (Search and Destroy)");
+}
+
+TEST_F(MapsControllerTest, FailedQueriesEmptyTheLabelsAndKeepTheRowsWithoutAlerts)
+{
+    server.replies = {value("g_gametype", "tdm"), value("mapname", "mp_a"), value("sv_mapRotation", "mp_a"),
+                      value("sv_mapRotationCurrent", "")};
+    maps.updateMapList(MapsController::kEverything);
+    server.replies = {kTimeout, kTimeout, kTimeout};
+    maps.updateMapList(MapsController::kEverything);
+    EXPECT_EQ(view.gametype, "");
+    EXPECT_EQ(view.map, "");
+    EXPECT_EQ(view.rows, (Rows{{"Array", "Team Deathmatch"}}));
+    EXPECT_TRUE(alerts.shown.empty());
+
+    server.connected = false;
+    server.commands.clear();
+    maps.updateMapList(MapsController::kEverything);
+    EXPECT_TRUE(server.commands.empty());
+}
+
+TEST_F(MapsControllerTest, TheTimerReadsGametypeAndMapAtTheIntervalNeverBelowFiveSeconds)
+{
+    maps.autoupdateMapsChanged();
+    EXPECT_FALSE(maps.isMapTimerRunning());
+    prefs.setBool("autoupdateMaps", true);
+    maps.autoupdateMapsChanged();
+    scheduler.advance(60s);
+    EXPECT_EQ(server.commands, (Strings{"g_gametype", "mapname", "g_gametype", "mapname"}));
+
+    prefs.setInt("autoupdateMapsInterval", 0);
+    maps.autoupdateMapsChanged();
+    server.commands.clear();
+    scheduler.advance(4s);
+    EXPECT_TRUE(server.commands.empty());
+    scheduler.advance(1s);
+    EXPECT_EQ(server.commands.size(), 2u);
+    maps.stopMapTimer();
+    EXPECT_FALSE(maps.isMapTimerRunning());
+}
+
+TEST_F(MapsControllerTest, MapCommandsAlertWithTheirOwnMessage)
+{
+    server.replies = {{RConResultSuccess, ""}, {RConResultInvalidPassword, "Invalid password."}, kTimeout};
+    maps.restartMapButtonPressed();
+    maps.fastRestartMapButtonPressed();
+    maps.startNextMapButtonPressed();
+    EXPECT_EQ(server.commands, (Strings{"map_restart", "fast_restart", "map_rotate"}));
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
+    EXPECT_EQ(alerts.shown[0].text, "'fast_restart' returned an error: Invalid password.");
+    EXPECT_EQ(alerts.shown[1].text, "'map_rotate' returned an error: The server did not answer.");
+}
+
+TEST_F(MapsControllerTest, LoadSetsTheGametypeThenLoadsTheMap)
+{
+    maps.loadMapButtonPressed("Free-for-all", "Cracked");
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar g_gametype \"dm\"", "map mp_c"}));
+    EXPECT_EQ(view.gametype, "Free-for-all");
+    EXPECT_EQ(view.map, "Cracked");
+
+    server.commands.clear();
+    server.replies = {kTimeout};
+    maps.loadMapButtonPressed("Team Deathmatch", "Array");
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar g_gametype \"tdm\""}));
+    EXPECT_EQ(alerts.shown.back().text, "'g_gametype' returned an error: The server did not answer.");
+
+    server.replies = {{RConResultSuccess, ""}, kTimeout};
+    maps.loadMapButtonPressed("Team Deathmatch", "Array");
+    EXPECT_EQ(alerts.shown.back().text, "'map' returned an error: The server did not answer.");
+    EXPECT_EQ(view.map, "Cracked");
+}
+
+TEST_F(MapsControllerTest, SetWritesBothDvarsRotatesAndRefreshes)
+{
+    maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}, {"Berlin Wall", "Team Deathmatch"}});
+    const std::string text = "gametype tdm map mp_a gametype tdm map mp_b";
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar sv_mapRotation \"" + text + "\"",
+                                        "setadmindvar sv_mapRotationCurrent \"" + text + "\"", "map_rotate",
+                                        "g_gametype", "mapname", "sv_mapRotation", "sv_mapRotationCurrent"}));
+
+    // The second set fails: no rotate, and the rows stay empty.
+    server.replies = {value("g_gametype", "tdm"), value("mapname", "mp_a"), value("sv_mapRotation", "mp_a"),
+                      value("sv_mapRotationCurrent", "")};
+    maps.updateMapList(MapsController::kEverything);
+    server.commands.clear();
+    server.replies = {{RConResultSuccess, ""}, kTimeout};
+    maps.setBuiltRotationButtonPressed({});
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar sv_mapRotation \"\"", "setadmindvar sv_mapRotationCurrent \"\""}));
+    EXPECT_EQ(alerts.shown.back().text, "'sv_mapRotationCurrent' returned an error: The server did not answer.");
+    EXPECT_TRUE(view.rows.empty());
+}
+
+TEST_F(MapsControllerTest, SetRefusesEntriesTheCatalogsDoNotKnowAndSendsNothing)
+{
+    maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}, {"Atlantis", "Team Deathmatch"},
+                                        {"Cracked", "Hide and Seek"}});
+    EXPECT_TRUE(server.commands.empty());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Unable to Set Map Rotation");
+    EXPECT_NE(alerts.shown[0].text.find("Atlantis (Team Deathmatch)"), std::string::npos);
+    EXPECT_NE(alerts.shown[0].text.find("Cracked (Hide and Seek)"), std::string::npos);
+}
+
+TEST_F(MapsControllerTest, CopyReplacesTheEditingListAfterTheStoreSettled)
+{
+    TempDir dir;
+    FakeDialogs dialogs;
+    AtomicFileWriter writer;
+    CoDMapRotation store(dir.path() / "maps", writer, prefs, alerts, dialogs);
+    // Nothing read yet: the list stays empty and unmarked.
+    maps.copyCurrentMapRotationToBuilderButtonPressed(store);
+    EXPECT_TRUE(store.editingList().empty());
+    EXPECT_FALSE(store.unsavedChanges());
+
+    server.replies = {value("g_gametype", "sd"), value("sv_mapRotation", "mp_a mp_b"), value("sv_mapRotationCurrent", "")};
+    maps.updateMapList(MapsController::kRotation);
+    store.addToRotationMap("Cracked", "Free-for-all");
+    // Yes without a name: the copy waits for the Save As sheet.
+    alerts.answers = {true};
+    maps.copyCurrentMapRotationToBuilderButtonPressed(store);
+    EXPECT_EQ(store.editingList().size(), 1u);
+    ASSERT_TRUE(dialogs.typeName("Before"));
+    EXPECT_EQ(store.rotationList().at("Before").rotationList, (std::vector<MapRotationInst>{{"Cracked", "Free-for-all"}}));
+    EXPECT_EQ(store.editingList(), (std::vector<MapRotationInst>{{"Array", "Search and Destroy"},
+                                                                  {"Berlin Wall", "Search and Destroy"}}));
+    EXPECT_TRUE(store.unsavedChanges());
+}
+
+TEST_F(MapsControllerTest, TheRequestSizeCountsThePassword)
+{
+    server.dvars["rcon_password"] = "secret";
+    EXPECT_EQ(maps.setRequestBytes({{"Array", "Team Deathmatch"}}),
+              std::string("secret setadmindvar sv_mapRotation \"gametype tdm map mp_a\"").size());
+}
+
+} // namespace
+} // namespace vx::test
