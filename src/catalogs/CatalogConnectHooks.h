@@ -15,9 +15,9 @@ public:
     CatalogConnectHooks(CoDGametype &gametypes, CoDSettings &settings,
                         std::function<void()> updatePlaylistControls = {});
 
-    // Every dvar the handshake should check, each once, in the order the
-    // groups and gametypes list them; settings without a dvar are left out.
-    std::vector<std::string> loadCatalogsAndListDvars(bool ranked) override;
+    // Every dvar the handshake should check: the groups' settings once each,
+    // each gametype's own list once each; settings without a dvar are left out.
+    CatalogDvars loadCatalogsAndListDvars(bool ranked) override;
     void updatePlaylistControls() override;
 
 private:

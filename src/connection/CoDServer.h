@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/CatalogDvars.h"
 #include "connection/ConnectionViews.h"
 #include "connection/GameServer.h"
 #include "transport/RCon.h"
@@ -24,9 +25,9 @@ class ConnectHooks {
 public:
     virtual ~ConnectHooks() = default;
     // Loads the gametype and settings catalogs (the ranked or unranked
-    // settings by `ranked`) and returns every dvar name that they describe:
-    // the settings of every group and, when not ranked, of every gametype.
-    virtual std::vector<std::string> loadCatalogsAndListDvars(bool ranked) = 0;
+    // settings by `ranked`) and returns the dvars that they describe: the
+    // settings of every group and, when not ranked, of every gametype.
+    virtual CatalogDvars loadCatalogsAndListDvars(bool ranked) = 0;
     virtual void updatePlaylistControls() = 0;
 };
 
@@ -95,8 +96,25 @@ private:
         std::string password;
     };
 
-    // Records and echoes a command, then exchanges it on the calling thread.
-    RConReply exchangeFromConsole(const std::string &command, const std::string &echo);
+    // What a dump told about its own completeness and the names it listed.
+    struct DumpReading;
+    enum class Query { Stored, Unknown, Unreadable, Failed };
+
+    DumpReading readDump(const std::string &dump);
+    // One dvar query; a failed exchange has shown its alert and cleared the history.
+    Query queryDvar(const std::string &name, const std::string &password);
+    // A dvar missing from the cache: unknown when a complete dump lacked it,
+    // otherwise asked for.
+    Query resolveMissing(const std::string &name, const DumpReading &dump, const std::string &password);
+    // False when an exchange failed, which ends the attempt.
+    bool checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &dump, const std::string &password);
+    // One "Unknown dvar" alert for all of them.
+    void reportUnknownDvars(const std::vector<std::string> &names);
+    void failAttempt();
+
+    // Echoes a command and records it (unless it must not be recalled), then
+    // exchanges it on the calling thread.
+    RConReply exchangeFromConsole(const std::string &command, const std::string &echo, bool record = true);
     Endpoint endpoint() const;
     bool cacheHolds(const std::string &name) const;
     void storeDvar(const std::string &name, const std::string &value);
@@ -125,6 +143,10 @@ private:
     std::map<std::string, std::string> m_dvarListInternal;
     std::string m_host;
     std::int64_t m_port = 0;
+    // The password of every exchange: the one the connection was opened
+    // with, until a set of "rcon_password" succeeds. The cache holds the
+    // dump's cleaned text, which is not the password when it has colour codes.
+    std::string m_password;
 
     std::vector<std::string> m_commandHistory;
 };

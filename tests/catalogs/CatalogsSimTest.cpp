@@ -81,6 +81,26 @@ TEST_F(CatalogsSimTest, DefaultServerKnowsEveryShippedDvar)
         const auto it = cached.find(request);
         EXPECT_TRUE(it == cached.end() || it->second.empty()) << request << " was in the dump yet queried";
     }
+    // The settings of the gametypes the server does not play stay unset, unasked.
+    EXPECT_EQ(server.dvarList().count("scr_dm_scorelimit"), 0u);
+    EXPECT_EQ(server.dvarList().count("scr_tdm_scorelimit"), 1u);
+}
+
+TEST_F(CatalogsSimTest, SeveralUnknownDvarsComeInOneAlert)
+{
+    connect([](SimState &state) {
+        for (const char *name : {"scr_tdm_timelimit", "scr_tdm_scorelimit", "sv_maxclients", "scr_motd"})
+            ASSERT_TRUE(state.removeDvar(name));
+    });
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Unknown dvar");
+    EXPECT_EQ(alerts.shown[0].text.rfind("4 dvars were not recognized by the server: '", 0), 0u)
+        << alerts.shown[0].text;
+    EXPECT_NE(alerts.shown[0].text.find("and 1 more"), std::string::npos);
+    for (const char *name : {"scr_tdm_timelimit\n", "scr_tdm_scorelimit\n", "sv_maxclients\n", "scr_motd\n"})
+        EXPECT_NE(alerts.shown[0].details.find(name), std::string::npos) << name;
+    EXPECT_EQ(requests().front(), "dvardump");
+    EXPECT_TRUE(server.isConnected());
 }
 
 TEST_F(CatalogsSimTest, UnknownDvarRaisesOneAlert)

@@ -114,5 +114,24 @@ TEST_F(CoDServerSimTest, WrongPasswordIsACommandSendError)
     EXPECT_FALSE(server.isConnected());
 }
 
+// The dump shows the password freed of colour codes and escapes; commands
+// must go on with the password as typed.
+TEST_F(CoDServerSimTest, PasswordWithColourCodesOrABackslashN)
+{
+    for (const std::string password : {"pa^1ss", "back\\nslash"}) {
+        connect([&](SimState &state) { state.setValue("rcon_password", password); }, password);
+        EXPECT_TRUE(alerts.shown.empty()) << password;
+        ASSERT_TRUE(server.isConnected()) << password;
+        EXPECT_NE(server.dvarValue("rcon_password"), password);
+
+        const RConReply status = server.sendCommand("status");
+        EXPECT_TRUE(status.ok()) << password << ": " << status.text;
+        EXPECT_TRUE(server.setDvar("rcon_password", "n^2ew").ok());
+        EXPECT_TRUE(server.sendCommand("status").ok()) << password;
+        sim->server().inspect([](const SimState &state) { EXPECT_EQ(state.value("rcon_password"), "n^2ew"); });
+        expectNothingDropped();
+    }
+}
+
 } // namespace
 } // namespace vx::test

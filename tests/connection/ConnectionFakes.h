@@ -31,6 +31,7 @@ public:
     std::map<std::string, std::string> dvars;
     std::set<std::string> leftOutOfDump;  // known to queries, missing from the dump
     std::map<std::string, RConReply> canned; // command -> reply, before anything else
+    bool dumpEnds = true; // false: the dump's last lines never arrived
 
     RConExchange exchange()
     {
@@ -70,9 +71,10 @@ private:
             for (const auto &[name, value] : dvars)
                 if (!leftOutOfDump.count(name))
                     dump += "      " + name + " \"" + value + "\"\n";
-            dump += "\n" + std::to_string(dvars.size()) + " total dvars\n" + std::to_string(dvars.size()) +
-                    " dvar indexes\n=============================== END DVAR DUMP "
-                    "=====================================\n";
+            if (dumpEnds)
+                dump += "\n" + std::to_string(dvars.size()) + " total dvars\n" + std::to_string(dvars.size()) +
+                        " dvar indexes\n=============================== END DVAR DUMP "
+                        "=====================================\n";
             return {RConResultSuccess, dump};
         }
         if (command.rfind("setadmindvar ", 0) == 0)
@@ -143,14 +145,15 @@ public:
 
 class FakeConnectHooks final : public ConnectHooks {
 public:
-    std::vector<std::string> loadCatalogsAndListDvars(bool ranked) override
+    CatalogDvars loadCatalogsAndListDvars(bool ranked) override
     {
         loadedRanked.push_back(ranked);
-        return catalogDvars;
+        return {catalogDvars, ranked ? decltype(gametypeDvars){} : gametypeDvars};
     }
     void updatePlaylistControls() override { ++playlistUpdates; }
 
-    std::vector<std::string> catalogDvars;
+    std::vector<std::string> catalogDvars; // the server settings
+    std::vector<std::pair<std::string, std::vector<std::string>>> gametypeDvars;
     std::vector<bool> loadedRanked;
     int playlistUpdates = 0;
 };
