@@ -40,7 +40,7 @@ BENCHMARK(BM_ParseTeamStatus);
 // rows rebuilt and 16 selected players found again.
 void BM_RefreshKeepingSelection(benchmark::State &state)
 {
-    vx::test::FakeCommandSender sender;
+    vx::test::FakeServer sender;
     sender.replies["teamstatus"] = {vx::RConResultSuccess, fullServerReply()};
     vx::test::FakePlayerTable table;
     vx::test::ManualScheduler scheduler;

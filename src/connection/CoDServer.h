@@ -3,6 +3,7 @@
 #include "connection/CatalogDvars.h"
 #include "connection/ConnectionViews.h"
 #include "connection/GameServer.h"
+#include "connection/ServerLink.h"
 #include "transport/RCon.h"
 
 #include <atomic>
@@ -34,7 +35,7 @@ public:
 // The one link to one game server: its address, what the handshake learned,
 // the dvar cache, and the remote console with its history. Every command of
 // every subsystem goes through sendCommand() or setDvar().
-class CoDServer final : public GameServer {
+class CoDServer final : public GameServer, public ServerLink {
 public:
     CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange = defaultExchange());
 
@@ -43,16 +44,16 @@ public:
     void setTabView(TabView *tabs);
     void setConnectHooks(ConnectHooks *hooks);
     // The password field the current connection was opened from.
-    void setPasswordTextBox(PasswordFieldView *field);
+    void setPasswordTextBox(PasswordFieldView *field) override;
     PasswordFieldView *passwordTextBox() const;
 
     // Connection and handshake.
-    void connectToHost(const std::string &host, const std::string &portText, const std::string &password);
+    void connectToHost(const std::string &host, const std::string &portText, const std::string &password) override;
     void setupTabsForPlaylistsAndRanked();
-    void disconnect();
+    void disconnect() override;
     void setConnectFailed();
 
-    bool isConnected() const override;
+    bool isConnected() const override; // both interfaces
     bool isRanked() const override;
     bool playlistsActive() const override;
     const std::string &host() const;

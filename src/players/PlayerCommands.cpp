@@ -1,7 +1,7 @@
 #include "players/PlayerCommands.h"
 
 #include "platform/Alerts.h"
-#include "players/CommandSender.h"
+#include "connection/GameServer.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerTable.h"
 
@@ -25,7 +25,7 @@ std::string_view trimSpacesAndLineFeeds(std::string_view text)
 
 } // namespace
 
-PlayerCommands::PlayerCommands(CommandSender &server, PlayerTable &table, Alerts &alerts, PlayerListController &list)
+PlayerCommands::PlayerCommands(GameServer &server, PlayerTable &table, Alerts &alerts, PlayerListController &list)
     : m_server(server), m_table(table), m_alerts(alerts), m_list(list)
 {
 }

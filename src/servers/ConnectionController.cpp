@@ -1,7 +1,7 @@
 #include "servers/ConnectionController.h"
 
 #include "servers/ConnectionAreaView.h"
-#include "servers/ServerLink.h"
+#include "connection/ServerLink.h"
 #include "platform/Preferences.h"
 #include "servers/SavedServerStore.h"
 

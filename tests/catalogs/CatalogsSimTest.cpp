@@ -1,16 +1,11 @@
 // Connecting with the real catalogs to the simulated server: every dvar that
 // the shipped files name is checked against the server, and only the unknown
 // ones raise an alert.
-#include "SimThread.h"
 #include "catalogs/CatalogConnectHooks.h"
 #include "catalogs/CoDGametype.h"
-#include "catalogs/CoDServerDvars.h"
 #include "catalogs/CoDSettings.h"
 #include "catalogs/DataFileLoader.h"
-#include "connection/CoDServer.h"
-#include "connection/ConnectionFakes.h"
-#include "fakes/FakeAlerts.h"
-#include "fakes/ManualScheduler.h"
+#include "fakes/SimConnectionTest.h"
 #include "fakes/TempPaths.h"
 
 #include <gtest/gtest.h>
@@ -20,50 +15,29 @@ namespace {
 
 constexpr const char *kPassword = "catalogs";
 
-class CatalogsSimTest : public ::testing::Test {
+class CatalogsSimTest : public SimConnectionTest {
 protected:
     CatalogsSimTest()
         : paths(std::filesystem::path(VANTORELIX_BINARY_DIR) / "resources"),
-          loader(paths, alerts, [this] { quitRequested = true; }), server(alerts, scheduler), dvars(server),
-          gametypes(loader), settings(loader, dvars), hooks(gametypes, settings)
+          loader(paths, alerts, [this] { quitRequested = true; }), gametypes(loader), settings(loader, server),
+          hooks(gametypes, settings)
     {
-        server.setConsoleViews(&console, &console, &console);
-        server.setTabView(&tabs);
         server.setConnectHooks(&hooks);
     }
 
     template <typename Adjust>
     void connect(Adjust adjust)
     {
-        SimState state = SimState::makeDefault(kPassword);
-        adjust(state);
-        sim = std::make_unique<SimThread>(SimConfig{}, std::move(state));
-        ASSERT_TRUE(sim->ok()) << sim->error();
-        server.connectToHost("127.0.0.1", std::to_string(sim->port()), kPassword);
-    }
-
-    std::vector<std::string> requests()
-    {
-        std::vector<std::string> result;
-        for (const auto &line : sim->server().transcriptLines())
-            if (line.rfind('#', 0) != 0)
-                result.push_back(line);
-        return result;
+        startServer(kPassword, adjust);
+        SimConnectionTest::connect(kPassword);
     }
 
     TempPaths paths;
-    FakeAlerts alerts;
-    ManualScheduler scheduler;
     bool quitRequested = false;
     DataFileLoader loader;
-    FakeConsole console;
-    FakeTabs tabs;
-    CoDServer server;
-    CoDServerDvars dvars;
     CoDGametype gametypes;
     CoDSettings settings;
     CatalogConnectHooks hooks;
-    std::unique_ptr<SimThread> sim;
 };
 
 TEST_F(CatalogsSimTest, DefaultServerKnowsEveryShippedDvar)

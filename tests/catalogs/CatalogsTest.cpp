@@ -27,7 +27,7 @@ protected:
 
     CatalogPaths dirs;
     FakeAlerts alerts;
-    FakeDvarServer server;
+    FakeServer server;
     DataFileLoader loader{dirs.paths, alerts, [] {}};
     CoDGametype gametypes{loader};
     CoDSettings settings{loader, server};

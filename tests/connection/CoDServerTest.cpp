@@ -1,4 +1,4 @@
-#include "ConnectionFakes.h"
+#include "fakes/ConnectionFakes.h"
 
 #include "connection/CoDServer.h"
 #include "fakes/FakeAlerts.h"

@@ -21,7 +21,7 @@ protected:
         table.rows = {test::player("3", "Ann"), test::player("5", "Bob"), test::player("7", "Cleo")};
     }
 
-    test::FakeCommandSender sender;
+    test::FakeServer sender;
     test::FakePlayerTable table;
     test::FakeAlerts alerts;
     test::ManualScheduler scheduler;

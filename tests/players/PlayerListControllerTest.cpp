@@ -10,7 +10,7 @@ namespace vx {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FakeCommandSender;
+using test::FakeServer;
 using test::FakePlayerTable;
 
 std::string teamStatus(const std::vector<std::string> &rows)
@@ -35,7 +35,7 @@ protected:
         prefs.setInt("autoUpdatePlayersTime", seconds);
     }
 
-    FakeCommandSender sender;
+    FakeServer sender;
     FakePlayerTable table;
     test::ManualScheduler scheduler;
     test::MemoryPreferences prefs;

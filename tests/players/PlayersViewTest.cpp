@@ -60,7 +60,7 @@ protected:
         return view.tableView()->model()->index(row, c).data().toString().toStdString();
     }
 
-    test::FakeCommandSender sender;
+    test::FakeServer sender;
     test::FakeAlerts alerts;
     test::ManualScheduler scheduler;
     test::MemoryPreferences prefs;

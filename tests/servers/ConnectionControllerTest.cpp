@@ -1,6 +1,6 @@
 #include "servers/ConnectionAreaView.h"
 #include "servers/ConnectionController.h"
-#include "servers/ServerLink.h"
+#include "connection/ServerLink.h"
 #include "servers/SavedServerStore.h"
 #include "connection/ConnectionViews.h"
 #include "fakes/MemoryPreferences.h"

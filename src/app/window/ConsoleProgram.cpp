@@ -4,7 +4,6 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "servers/SavedServerStore.h"
-#include "app/window/CoDServerLink.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "connection/CoDServer.h"
@@ -13,10 +12,8 @@
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDMapList.h"
 #include "catalogs/CoDPlaylists.h"
-#include "catalogs/CoDServerDvars.h"
 #include "catalogs/CoDSettings.h"
 #include "catalogs/DataFileLoader.h"
-#include "players/CoDServerCommandSender.h"
 #include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
@@ -30,13 +27,12 @@ namespace {
 
 struct Catalogs {
     Catalogs(CoDServer &server, Alerts &alerts, Paths &paths)
-        : loader(paths, alerts, [] { QCoreApplication::exit(1); }), dvars(server), gametypes(loader),
-          settings(loader, dvars), maps(loader, dvars), playlists(paths, alerts), hooks(gametypes, settings)
+        : loader(paths, alerts, [] { QCoreApplication::exit(1); }), gametypes(loader), settings(loader, server),
+          maps(loader, server), playlists(paths, alerts), hooks(gametypes, settings)
     {
         server.setConnectHooks(&hooks);
     }
     DataFileLoader loader;
-    CoDServerDvars dvars;
     CoDGametype gametypes;
     CoDSettings settings;
     CoDMapList maps;
@@ -46,10 +42,10 @@ struct Catalogs {
 
 struct Players {
     Players(CoDServer &server, MainWindow &window, Alerts &alerts, Scheduler &scheduler, Preferences &preferences)
-        : view(new PlayersView), sender(server),
-          list(sender, *view, scheduler, preferences,
+        : view(new PlayersView),
+          list(server, *view, scheduler, preferences,
                [&window] { return window.tabs()->selectedTab() == MainTab::Players; }),
-          commands(sender, *view, alerts, list), exporter(*view, alerts, &PlayersView::currentDateText)
+          commands(server, *view, alerts, list), exporter(*view, alerts, &PlayersView::currentDateText)
     {
         // The page belongs to the window from here on.
         window.setTabPage(MainTab::Players, view);
@@ -57,7 +53,6 @@ struct Players {
         list.setupAutoupdatePlayerTimer();
     }
     PlayersView *view;
-    CoDServerCommandSender sender;
     PlayerListController list;
     PlayerCommands commands;
     PlayerListExport exporter;
@@ -70,8 +65,8 @@ struct ConsoleProgram::Parts {
         : server(alerts, scheduler),
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
-          store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName()), link(server),
-          connection(window, link, store, preferences, steps())
+          store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName()),
+          connection(window, server, store, preferences, steps())
     {
         window.attach(connection, server);
         connection.start();
@@ -94,7 +89,6 @@ struct ConsoleProgram::Parts {
     Catalogs catalogs;
     Players players;
     SavedServerStore store;
-    CoDServerLink link;
     ConnectionController connection;
 };
 

@@ -6,7 +6,8 @@ namespace vx {
 
 class PasswordFieldView;
 
-// What the connection area needs of the server connection.
+// What the connection area needs of the server connection: connecting and
+// disconnecting. CoDServer implements it beside GameServer.
 class ServerLink {
 public:
     virtual ~ServerLink() = default;
