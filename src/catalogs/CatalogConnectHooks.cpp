@@ -4,6 +4,8 @@
 #include "catalogs/CoDSettings.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace vx {
 
@@ -37,6 +39,14 @@ CatalogDvars CatalogConnectHooks::loadCatalogsAndListDvars(bool ranked)
             dvars.gametypes.emplace_back(gametype->dvarName().value_or(std::string()), dvarsOf(*gametype, ownSeen));
         }
     return dvars;
+}
+
+bool CatalogConnectHooks::duringHandshake(Handshake &handshake)
+{
+    if (!handshake.checkDvars(loadCatalogsAndListDvars(handshake.isRanked())))
+        return false;
+    updatePlaylistControls();
+    return true;
 }
 
 void CatalogConnectHooks::updatePlaylistControls()

@@ -13,13 +13,7 @@ namespace vx {
 
 namespace {
 
-constexpr std::string_view kPlaylistShortcut = "playlist_enabled ";
 constexpr const char *kPasswordDvar = "rcon_password";
-
-bool contains(const std::vector<MainTab> &tabs, MainTab tab)
-{
-    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
-}
 
 // How many names an alert about unknown dvars lists before "and N more".
 constexpr std::size_t kUnknownNamesShown = 3;
@@ -108,18 +102,6 @@ CoDServer::CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange
 {
 }
 
-void CoDServer::setConsoleViews(ConsoleOutputView *output, ConsoleInputView *input, HistoryStepperView *stepper)
-{
-    m_consoleOutput = output;
-    m_consoleInput = input;
-    m_stepper = stepper;
-}
-
-void CoDServer::setTabView(TabView *tabs) { m_tabs = tabs; }
-void CoDServer::setConnectHooks(ConnectHooks *hooks) { m_hooks = hooks; }
-void CoDServer::setPasswordTextBox(PasswordFieldView *field) { m_passwordTextBox = field; }
-PasswordFieldView *CoDServer::passwordTextBox() const { return m_passwordTextBox; }
-
 const std::vector<std::string> &CoDServer::requiredDvars()
 {
     static const std::vector<std::string> names{"rcon_password",       "sv_hostname",
@@ -131,8 +113,7 @@ const std::vector<std::string> &CoDServer::requiredDvars()
 
 const std::vector<MainTab> &CoDServer::rankedTabItems()
 {
-    static const std::vector<MainTab> tabs{MainTab::Players, MainTab::Playlists, MainTab::RankedSettings,
-                                           MainTab::Messages, MainTab::Console};
+    static const std::vector<MainTab> tabs = tabSetFor(true, false);
     return tabs;
 }
 
@@ -172,8 +153,7 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         m_dvarListInternal.clear();
     }
     clearCommandHistory();
-    if (m_consoleOutput)
-        m_consoleOutput->clear();
+    m_console.clear();
 
     const auto port = parsePort(portText);
     if (!port) {
@@ -233,15 +213,28 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
     if (const auto playlists = dvarValue("playlist_enabled"))
         m_playlistsActive = *playlists == "1";
 
-    setupTabsForPlaylistsAndRanked();
+    m_kindChanges.notify();
 
-    if (!m_hooks)
-        return;
-    if (!checkCatalogDvars(m_hooks->loadCatalogsAndListDvars(m_isRanked), reading, password)) {
+    // The catalogs load and check their dvars, the playlist controls follow.
+    class AttemptHandshake final : public Handshake {
+    public:
+        AttemptHandshake(CoDServer &server, const DumpReading &dump, const std::string &password)
+            : m_server(server), m_dump(dump), m_password(password)
+        {
+        }
+        bool isRanked() const override { return m_server.isRanked(); }
+        bool checkDvars(const CatalogDvars &dvars) override
+        {
+            return m_server.checkCatalogDvars(dvars, m_dump, m_password);
+        }
+
+    private:
+        CoDServer &m_server;
+        const DumpReading &m_dump;
+        const std::string &m_password;
+    } handshake(*this, reading, password);
+    if (!m_participants.duringHandshake(handshake))
         failAttempt();
-        return;
-    }
-    m_hooks->updatePlaylistControls();
 }
 
 CoDServer::DumpReading CoDServer::readDump(const std::string &dump)
@@ -338,27 +331,6 @@ void CoDServer::reportUnknownDvars(const std::vector<std::string> &names)
 // The failed exchange has shown its alert and cleared the history.
 void CoDServer::failAttempt() { m_isConnected = false; }
 
-void CoDServer::setupTabsForPlaylistsAndRanked()
-{
-    if (!m_tabs)
-        return;
-    const std::vector<MainTab> shown = m_tabs->tabs();
-    if (m_isRanked) {
-        if (shown.size() != rankedTabItems().size())
-            m_tabs->setTabs(rankedTabItems());
-        return;
-    }
-    const bool fits = (contains(shown, MainTab::Maps) && !m_playlistsActive) ||
-                      (contains(shown, MainTab::Playlists) && m_playlistsActive);
-    if (fits && shown.size() == unrankedTabItems().size() - 1)
-        return;
-    std::vector<MainTab> tabs;
-    for (MainTab tab : unrankedTabItems())
-        if (!(tab == MainTab::Maps && m_playlistsActive) && !(tab == MainTab::Playlists && !m_playlistsActive))
-            tabs.push_back(tab);
-    m_tabs->setTabs(tabs);
-}
-
 void CoDServer::disconnect() { m_isConnected = false; }
 
 void CoDServer::setConnectFailed() { clearCommandHistory(); }
@@ -416,9 +388,7 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
     // Nor can the history stepper recall it.
     const bool password = name == kPasswordDvar;
     const std::string echo = password ? "setadmindvar " + name + " \"********\"" : command;
-    const RConReply reply = exchangeFromConsole(command, echo, !password);
-    onMain([&] {
-        appendConsoleMessage(reply.text + "\n");
+    return exchangeFromConsole(command, echo, !password, "\n", [&](const RConReply &reply) {
         if (!reply.ok() || refusedBySet(reply.text))
             return;
         if (password) {
@@ -428,10 +398,9 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
         if (!cacheHolds(name))
             return;
         storeDvar(name, value);
-        if (password && m_passwordTextBox)
-            m_passwordTextBox->setText(value);
+        if (password)
+            m_passwordChanges.notify(value);
     });
-    return reply;
 }
 
 void CoDServer::updateDvarFromServer(const std::string &name)
@@ -456,79 +425,37 @@ RConReply CoDServer::sendCommand(const std::string &command)
 {
     if (!m_isConnected)
         return {RConResultError, kNotConnectedText};
-    const RConReply reply = exchangeFromConsole(command, command);
-    onMain([&] { appendConsoleMessage(reply.text); });
+    return exchangeFromConsole(command, command, true, {});
+}
+
+RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::string &echo, bool record,
+                                         const std::string &replyEnd,
+                                         const std::function<void(const RConReply &)> &finish)
+{
+    if (record)
+        onMain([&] { m_console.addToHistory(command); });
+    const Endpoint to = endpoint();
+    const RConReply reply = m_exchange(to.host, to.port, to.password, command);
+    onMain([&] {
+        m_console.append({"] " + echo + "\n", reply.text + replyEnd});
+        if (finish)
+            finish(reply);
+    });
     return reply;
 }
 
-RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::string &echo, bool record)
+// The stepper keeps its upper bound; the console controller copes.
+void CoDServer::clearCommandHistory() { m_console.clearHistory(); }
+
+void CoDServer::applyPlaylistShortcut(const std::string &rest)
 {
-    onMain([&] {
-        if (record)
-            addToCommandHistory(command);
-        appendConsoleMessage("] " + echo + "\n");
-    });
-    const Endpoint to = endpoint();
-    return m_exchange(to.host, to.port, to.password, command);
+    storeDvar("playlist_enabled", rest);
+    m_playlistsActive = rest == "1";
+    m_kindChanges.notify();
 }
 
-void CoDServer::appendConsoleMessage(const std::string &text)
-{
-    if (m_consoleOutput)
-        m_consoleOutput->appendText(text);
-}
-
-void CoDServer::addToCommandHistory(const std::string &command)
-{
-    m_commandHistory.push_back(command);
-    if (m_stepper)
-        m_stepper->setMaximum(static_cast<int>(m_commandHistory.size()) - 1);
-}
-
-// The stepper keeps its upper bound; consoleHistoryStepperChanged copes.
-void CoDServer::clearCommandHistory()
-{
-    m_commandHistory.clear();
-}
-
-void CoDServer::consoleInputDidChange()
-{
-    if (m_suppressCommandSending)
-        return;
-    std::string text;
-    if (m_consoleInput) {
-        text = m_consoleInput->text();
-        m_consoleInput->setText({});
-    }
-    sendCommand(text);
-    // The tabs follow what was typed, whether or not the server took it.
-    if (startsWithString(text, kPlaylistShortcut)) {
-        const std::string rest = text.substr(kPlaylistShortcut.size());
-        storeDvar("playlist_enabled", rest);
-        m_playlistsActive = rest == "1";
-        setupTabsForPlaylistsAndRanked();
-        if (m_tabs && !m_tabs->tabs().empty())
-            m_tabs->selectTab(m_tabs->tabs().back());
-    }
-    if (m_stepper)
-        m_stepper->setValue(-1);
-}
-
-void CoDServer::consoleHistoryStepperChanged()
-{
-    m_suppressCommandSending = true;
-    const int back = m_stepper ? m_stepper->value() : -1;
-    std::string recalled;
-    // Past the stored commands (after the history was cleared) nothing is recalled.
-    if (back >= 0 && static_cast<std::size_t>(back) < m_commandHistory.size())
-        recalled = m_commandHistory[m_commandHistory.size() - 1 - static_cast<std::size_t>(back)];
-    if (m_consoleInput)
-        m_consoleInput->setText(recalled);
-    m_suppressCommandSending = false;
-}
-
-const std::vector<std::string> &CoDServer::commandHistory() const { return m_commandHistory; }
-std::uint64_t CoDServer::commandHistoryCursor() const { return m_commandHistory.size(); }
+const std::vector<std::string> &CoDServer::commandHistory() const { return m_console.history(); }
+std::uint64_t CoDServer::commandHistoryCursor() const { return m_console.history().size(); }
 
 CoDServer::Endpoint CoDServer::endpoint() const
 {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/Observers.h"
+
 #include <string>
 
 namespace vx {
 
-class PasswordFieldView;
+class ConnectionParticipants;
 
 // What the connection area needs of the server connection: connecting and
 // disconnecting. CoDServer implements it beside GameServer.
@@ -16,7 +18,11 @@ public:
     virtual bool isConnected() const = 0;
     virtual bool isRanked() const = 0;
     virtual void disconnect() = 0;
-    virtual void setPasswordTextBox(PasswordFieldView *field) = 0;
+
+    // The subsystems' steps before, during and after an attempt and on disconnect.
+    virtual ConnectionParticipants &participants() = 0;
+    // The new password, on the main thread, once a set of "rcon_password" succeeded.
+    virtual Observers<const std::string &> &passwordChanges() = 0;
 };
 
 } // namespace vx

@@ -20,9 +20,9 @@ protected:
     CatalogsSimTest()
         : paths(std::filesystem::path(VANTORELIX_BINARY_DIR) / "resources"),
           loader(paths, alerts, [this] { quitRequested = true; }), gametypes(loader), settings(loader, server),
-          hooks(gametypes, settings)
+          catalogHooks(gametypes, settings)
     {
-        server.setConnectHooks(&hooks);
+        server.participants().add(catalogHooks);
     }
 
     template <typename Adjust>
@@ -37,7 +37,7 @@ protected:
     DataFileLoader loader;
     CoDGametype gametypes;
     CoDSettings settings;
-    CatalogConnectHooks hooks;
+    CatalogConnectHooks catalogHooks;
 };
 
 TEST_F(CatalogsSimTest, DefaultServerKnowsEveryShippedDvar)

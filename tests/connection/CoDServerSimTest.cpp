@@ -59,7 +59,7 @@ TEST_F(CoDServerSimTest, UnrankedPlaylistServerThenConsoleAndSet)
     EXPECT_FALSE(tabs.has(MainTab::Maps));
 
     console.input = "sv_maxclients";
-    server.consoleInputDidChange();
+    consoleController.consoleInputDidChange();
     EXPECT_NE(console.output.find("] sv_maxclients\n\"sv_maxclients\" is:"), std::string::npos) << console.output;
 
     EXPECT_TRUE(server.setDvar("sv_hostname", "\"Renamed Server\"").ok());

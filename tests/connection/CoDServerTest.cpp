@@ -28,10 +28,7 @@ protected:
                       {"playlist_excludeGametypeMap", "tdm mp_cracked"},
                       {"g_gametype", "tdm"},
                       {"scr_tdm_scorelimit", "7500"}};
-        server.setConsoleViews(&console, &console, &console);
-        server.setTabView(&tabs);
-        server.setConnectHooks(&hooks);
-        server.setPasswordTextBox(&passwordField);
+        server.participants().add(hooks);
     }
 
     void connect(const std::string &port = "28960", const std::string &password = "secret")
@@ -42,13 +39,13 @@ protected:
     void type(const std::string &text)
     {
         console.input = text;
-        server.consoleInputDidChange();
+        consoleController.consoleInputDidChange();
     }
 
     std::string recall(int back)
     {
         console.stepper = back;
-        server.consoleHistoryStepperChanged();
+        consoleController.consoleHistoryStepperChanged();
         return console.input;
     }
 
@@ -60,6 +57,11 @@ protected:
     FakeConnectHooks hooks;
     FakePasswordField passwordField;
     CoDServer server;
+    ConsoleController consoleController{server, console, console, console, &tabs};
+    TabSetFollower tabSet{server, tabs};
+    // The field follows the password the connection announces.
+    SubscriptionId passwordFollower =
+        server.passwordChanges().subscribe([this](const std::string &text) { passwordField.setText(text); });
 };
 
 // --- handshake ---------------------------------------------------------------
@@ -602,18 +604,24 @@ TEST_F(CoDServerTest, NothingGoesOutWhileNotConnected)
     EXPECT_EQ(tabs.shown.size(), 6u);
 }
 
+// A server holding the seven required dvars and nothing else.
+std::map<std::string, std::string> requiredDvarsOnly()
+{
+    return {{"rcon_password", "secret"}, {"sv_hostname", "a"}, {"sv_ranked", "0"}, {"playlist_enabled", "0"},
+            {"playlist_excludeMap", "x"}, {"playlist_excludeGametype", "x"}, {"playlist_excludeGametypeMap", "x"}};
+}
+
 TEST(CoDServerThreads, SetDvarFromAWorkerTouchesStateOnTheMainThread)
 {
     FakeAlerts alerts;
     MainLoopScheduler scheduler;
     FakeGameServer game;
-    game.dvars = {{"rcon_password", "secret"}, {"sv_hostname", "a"}, {"sv_ranked", "0"}, {"playlist_enabled", "0"},
-                  {"playlist_excludeMap", "x"}, {"playlist_excludeGametype", "x"}, {"playlist_excludeGametypeMap", "x"}};
+    game.dvars = requiredDvarsOnly();
     FakeConsole console;
     FakePasswordField passwordField;
     CoDServer server(alerts, scheduler, game.exchange());
-    server.setConsoleViews(&console, &console, &console);
-    server.setPasswordTextBox(&passwordField);
+    ConsoleController consoleController(server, console, console, console);
+    server.passwordChanges().subscribe([&](const std::string &text) { passwordField.setText(text); });
     server.connectToHost("127.0.0.1", "28960", "secret");
 
     std::atomic<bool> done{false};
@@ -639,6 +647,64 @@ TEST(CoDServerThreads, SetDvarFromAWorkerTouchesStateOnTheMainThread)
     EXPECT_EQ(passwordField.thread, std::this_thread::get_id());
     EXPECT_EQ(passwordField.text, "fromworker");
     EXPECT_EQ(server.commandHistory(), std::vector<std::string>{"status"});
+}
+
+// A worker's command waits for its reply while the main thread sends another:
+// each command's echo stays next to its own reply.
+TEST(CoDServerThreads, AnEntryIsWrittenWhole)
+{
+    FakeAlerts alerts;
+    MainLoopScheduler scheduler;
+    FakeGameServer game;
+    game.dvars = requiredDvarsOnly();
+    std::promise<void> slowStarted, release;
+    auto releaseFuture = release.get_future();
+    const RConExchange answers = game.exchange();
+    CoDServer server(alerts, scheduler,
+                     [&](const std::string &host, std::int64_t port, const std::string &password,
+                         const std::string &command) {
+                         if (command == "slow") {
+                             slowStarted.set_value();
+                             releaseFuture.wait();
+                             return RConReply{RConResultSuccess, "S\n"};
+                         }
+                         return answers(host, port, password, command);
+                     });
+    FakeConsole console;
+    ConsoleController consoleController(server, console, console, console);
+    server.connectToHost("127.0.0.1", "28960", "secret");
+    game.canned["fast"] = {RConResultSuccess, "F\n"};
+
+    std::atomic<bool> done{false};
+    auto started = slowStarted.get_future();
+    std::thread worker([&] {
+        server.sendCommand("slow");
+        done = true;
+    });
+    scheduler.runUntil([&] { return started.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
+    server.sendCommand("fast");
+    release.set_value();
+    scheduler.runUntil([&] { return done.load(); });
+    worker.join();
+
+    EXPECT_EQ(console.output, "] fast\nF\n] slow\nS\n");
+    EXPECT_EQ(server.commandHistory(), (std::vector<std::string>{"slow", "fast"}));
+}
+
+TEST_F(CoDServerTest, AParticipantThatFailsTheHandshakeEndsTheAttempt)
+{
+    FunctionParticipant failing, later;
+    int laterRuns = 0;
+    failing.during = [](Handshake &) { return false; };
+    later.during = [&](Handshake &) { return ++laterRuns, true; };
+    server.participants().add(failing);
+    server.participants().add(later);
+
+    connect();
+
+    EXPECT_FALSE(server.isConnected());
+    EXPECT_EQ(hooks.playlistUpdates, 1); // registered first, it ran
+    EXPECT_EQ(laterRuns, 0);
 }
 
 // --- remote console ------------------------------------------------------------

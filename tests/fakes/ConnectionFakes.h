@@ -2,6 +2,8 @@
 
 #include "platform/Scheduler.h"
 #include "connection/CoDServer.h"
+#include "connection/ConsoleController.h"
+#include "connection/TabSetFollower.h"
 
 #include <condition_variable>
 #include <deque>
@@ -143,14 +145,18 @@ public:
     std::thread::id thread;
 };
 
-class FakeConnectHooks final : public ConnectHooks {
+// The catalogs' and playlist controls' part in the handshake, scripted: the
+// dvars to check, and what the handshake asked of them.
+class FakeConnectHooks final : public ConnectionParticipant {
 public:
-    CatalogDvars loadCatalogsAndListDvars(bool ranked) override
+    bool duringHandshake(Handshake &handshake) override
     {
-        loadedRanked.push_back(ranked);
-        return {catalogDvars, ranked ? decltype(gametypeDvars){} : gametypeDvars};
+        loadedRanked.push_back(handshake.isRanked());
+        if (!handshake.checkDvars({catalogDvars, handshake.isRanked() ? decltype(gametypeDvars){} : gametypeDvars}))
+            return false;
+        ++playlistUpdates;
+        return true;
     }
-    void updatePlaylistControls() override { ++playlistUpdates; }
 
     std::vector<std::string> catalogDvars; // the server settings
     std::vector<std::pair<std::string, std::vector<std::string>>> gametypeDvars;

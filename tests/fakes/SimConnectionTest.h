@@ -23,12 +23,7 @@ class SimConnectionTest : public ::testing::Test {
 protected:
     using Strings = std::vector<std::string>;
 
-    SimConnectionTest()
-    {
-        server.setConsoleViews(&console, &console, &console);
-        server.setTabView(&tabs);
-        server.setConnectHooks(&hooks);
-    }
+    SimConnectionTest() { server.participants().add(hooks); }
 
     // Starts the default server guarded by `password`, first changed by
     // `adjust` and then by the state-file text `script`.
@@ -75,6 +70,8 @@ protected:
     FakeTabs tabs;
     FakeConnectHooks hooks;
     CoDServer server{alerts, scheduler};
+    ConsoleController consoleController{server, console, console, console, &tabs};
+    TabSetFollower tabSet{server, tabs};
     std::unique_ptr<SimThread> sim;
 };
 

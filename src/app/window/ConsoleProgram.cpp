@@ -4,9 +4,14 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "servers/SavedServerStore.h"
+#include "app/window/ConsoleInputLine.h"
+#include "app/window/ConsoleOutputWidget.h"
+#include "app/window/HistoryStepper.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "connection/CoDServer.h"
+#include "connection/ConsoleController.h"
+#include "connection/TabSetFollower.h"
 
 #include "catalogs/CatalogConnectHooks.h"
 #include "catalogs/CoDGametype.h"
@@ -30,7 +35,6 @@ struct Catalogs {
         : loader(paths, alerts, [] { QCoreApplication::exit(1); }), gametypes(loader), settings(loader, server),
           maps(loader, server), playlists(paths, alerts), hooks(gametypes, settings)
     {
-        server.setConnectHooks(&hooks);
     }
     DataFileLoader loader;
     CoDGametype gametypes;
@@ -66,20 +70,31 @@ struct ConsoleProgram::Parts {
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName()),
-          connection(window, server, store, preferences, steps())
+          connection(window, server, store, preferences),
+          console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
+          tabSet(server, *window.tabs())
     {
-        window.attach(connection, server);
+        registerParticipants();
+        window.attach(connection, console);
         connection.start();
     }
 
-    ConnectionSteps steps()
+    // Each phase runs in registration order. Before an attempt: the map
+    // catalog, the message rotations, the playlist catalog, the map
+    // rotations. During the handshake: the catalogs, then the playlist
+    // controls. After a successful attempt: the player list, then the Maps
+    // tab. On disconnect: the map timer, then the message rotation. The
+    // rotations, the Maps tab and the playlist controls join as they come.
+    void registerParticipants()
     {
-        ConnectionSteps s;
-        s.loadMapList = [this] { catalogs.maps.loadMapList(); };
-        s.loadPlaylists = [this] { catalogs.playlists.loadPlaylists(); };
-        s.updatePlayerList = [this] { players.list.updatePlayerList(); };
-        // The message and map rotations and the Maps tab join here as they come.
-        return s;
+        mapListStep.before = [this] { catalogs.maps.loadMapList(); };
+        playlistsStep.before = [this] { catalogs.playlists.loadPlaylists(); };
+        playerListStep.after = [this] { players.list.updatePlayerList(); };
+        ConnectionParticipants &participants = server.participants();
+        participants.add(mapListStep);
+        participants.add(playlistsStep);
+        participants.add(catalogs.hooks);
+        participants.add(playerListStep);
     }
 
     // Declared first so it goes last: the tab pages inside it are used by the
@@ -90,6 +105,11 @@ struct ConsoleProgram::Parts {
     Players players;
     SavedServerStore store;
     ConnectionController connection;
+    ConsoleController console;
+    TabSetFollower tabSet;
+    FunctionParticipant mapListStep;
+    FunctionParticipant playlistsStep;
+    FunctionParticipant playerListStep;
 };
 
 ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths)

@@ -13,8 +13,8 @@ class QStandardItemModel;
 
 namespace vx {
 
-class CoDServer;
 class ConnectionController;
+class ConsoleController;
 class ConsoleInputLine;
 class ConsoleOutputWidget;
 class HistoryStepper;
@@ -31,8 +31,8 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Wires the controls to the controller and the console to the server.
-    void attach(ConnectionController &controller, CoDServer &server);
+    // Wires the connection area to its controller and the Console tab to its.
+    void attach(ConnectionController &controller, ConsoleController &console);
     // Fills the connection fields once at start-up.
     void prefill(const std::string &host, const std::string &port, const std::string &password);
 
@@ -82,7 +82,7 @@ private:
     void connectFromField();
 
     ConnectionController *m_controller = nullptr;
-    CoDServer *m_server = nullptr;
+    ConsoleController *m_console = nullptr;
     bool m_busy = false;
 
     QLineEdit *m_labelField = nullptr;
