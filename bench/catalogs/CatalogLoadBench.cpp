@@ -26,7 +26,7 @@ struct Catalogs {
 
     vx::test::TempPaths paths;
     vx::test::FakeAlerts alerts;
-    vx::test::FakeDvarServer server;
+    vx::test::FakeServer server;
     vx::DataFileLoader loader{paths, alerts, [] { std::abort(); }};
     vx::CoDMapList maps{loader, server};
     vx::CoDPlaylists playlists{paths, alerts};

@@ -105,8 +105,8 @@ BENCHMARK(BM_ParseLineFeeds)->Unit(benchmark::kMillisecond);
 // rows rebuilt and 16 selected players found again.
 void BM_RefreshKeepingSelection(benchmark::State &state)
 {
-    vx::test::FakeCommandSender sender;
-    sender.replies["teamstatus"] = {vx::RConResultSuccess, fullServerReply()};
+    vx::test::FakeServer sender;
+    sender.replyFor["teamstatus"] = {vx::RConResultSuccess, fullServerReply()};
     vx::test::FakePlayerTable table;
     vx::test::ManualScheduler scheduler;
     vx::test::MemoryPreferences prefs;

@@ -4,6 +4,8 @@
 #include "catalogs/CoDSettings.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace vx {
 
@@ -13,26 +15,38 @@ CatalogConnectHooks::CatalogConnectHooks(CoDGametype &gametypes, CoDSettings &se
 {
 }
 
-std::vector<std::string> CatalogConnectHooks::loadCatalogsAndListDvars(bool ranked)
+CatalogDvars CatalogConnectHooks::loadCatalogsAndListDvars(bool ranked)
 {
     m_gametypes.loadGametypeList();
     m_settings.loadSettings(ranked);
 
-    std::vector<std::string> dvars;
-    std::set<std::string> seen;
-    // A dvar named by several settings is checked once, so an unknown one
-    // raises one alert.
-    const auto addSettingsOf = [&](const DvarSettingList &list) {
+    // A dvar named by several settings of one list is listed once.
+    const auto dvarsOf = [](const DvarSettingList &list, std::set<std::string> &seen) {
+        std::vector<std::string> dvars;
         for (const auto &setting : list.settings())
             if (!setting->dvar().empty() && seen.insert(setting->dvar()).second)
                 dvars.push_back(setting->dvar());
+        return dvars;
     };
+    CatalogDvars dvars;
+    std::set<std::string> seen;
     for (const auto &group : m_settings.sortedSettingsValues())
-        addSettingsOf(*group);
+        for (auto &name : dvarsOf(*group, seen))
+            dvars.settings.push_back(std::move(name));
     if (!ranked)
-        for (const auto &[name, gametype] : m_gametypes.gametypeList())
-            addSettingsOf(*gametype);
+        for (const auto &[name, gametype] : m_gametypes.gametypeList()) {
+            std::set<std::string> ownSeen;
+            dvars.gametypes.emplace_back(gametype->dvarName().value_or(std::string()), dvarsOf(*gametype, ownSeen));
+        }
     return dvars;
+}
+
+bool CatalogConnectHooks::duringHandshake(Handshake &handshake)
+{
+    if (!handshake.checkDvars(loadCatalogsAndListDvars(handshake.isRanked())))
+        return false;
+    updatePlaylistControls();
+    return true;
 }
 
 void CatalogConnectHooks::updatePlaylistControls()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "connection/CoDServer.h"
+#include "connection/CatalogDvars.h"
+#include "connection/ConnectionParticipant.h"
 
 #include <functional>
 
@@ -9,16 +10,20 @@ namespace vx {
 class CoDGametype;
 class CoDSettings;
 
-// The handshake's calls into the catalogs once the server's kind is known.
-class CatalogConnectHooks final : public ConnectHooks {
+// The catalogs' part in the handshake once the server's kind is known: they
+// load, their dvars are checked against the server, and the playlist
+// controls follow.
+class CatalogConnectHooks final : public ConnectionParticipant {
 public:
     CatalogConnectHooks(CoDGametype &gametypes, CoDSettings &settings,
                         std::function<void()> updatePlaylistControls = {});
 
-    // Every dvar the handshake should check, each once, in the order the
-    // groups and gametypes list them; settings without a dvar are left out.
-    std::vector<std::string> loadCatalogsAndListDvars(bool ranked) override;
-    void updatePlaylistControls() override;
+    // Every dvar the handshake should check: the groups' settings once each,
+    // each gametype's own list once each; settings without a dvar are left out.
+    CatalogDvars loadCatalogsAndListDvars(bool ranked);
+    void updatePlaylistControls();
+
+    bool duringHandshake(Handshake &handshake) override;
 
 private:
     CoDGametype &m_gametypes;

@@ -1,12 +1,12 @@
 #include "catalogs/CoDMapList.h"
 
 #include "catalogs/DataFileLoader.h"
-#include "catalogs/DvarServer.h"
+#include "connection/GameServer.h"
 #include "base/XmlReading.h"
 
 namespace vx {
 
-CoDMapList::CoDMapList(DataFileLoader &loader, DvarServer &server) : m_loader(loader), m_server(server) {}
+CoDMapList::CoDMapList(DataFileLoader &loader, GameServer &server) : m_loader(loader), m_server(server) {}
 
 bool CoDMapList::loadMapList()
 {

@@ -11,13 +11,13 @@
 namespace vx {
 
 class DataFileLoader;
-class DvarServer;
+class GameServer;
 
 // The game's maps, read at every connection attempt; answers lookups between
 // display names and the names the server knows.
 class CoDMapList final {
 public:
-    CoDMapList(DataFileLoader &loader, DvarServer &server);
+    CoDMapList(DataFileLoader &loader, GameServer &server);
 
     // Reads the maps file. False when it could not be opened or parsed (an
     // alert was shown); the catalog then keeps its maps.
@@ -46,7 +46,7 @@ public:
 
 private:
     DataFileLoader &m_loader;
-    DvarServer &m_server;
+    GameServer &m_server;
     std::vector<MapInst> m_maps;
     std::optional<MapInst> m_selectedMap;
     std::string m_version;

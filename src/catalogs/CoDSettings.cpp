@@ -1,12 +1,12 @@
 #include "catalogs/CoDSettings.h"
 
 #include "catalogs/DataFileLoader.h"
-#include "catalogs/DvarServer.h"
+#include "connection/GameServer.h"
 #include "base/TextUtils.h"
 
 namespace vx {
 
-CoDSettings::CoDSettings(DataFileLoader &loader, DvarServer &server) : m_loader(loader), m_server(server) {}
+CoDSettings::CoDSettings(DataFileLoader &loader, GameServer &server) : m_loader(loader), m_server(server) {}
 
 bool CoDSettings::loadSettings() { return loadSettings(m_server.isRanked()); }
 

@@ -12,7 +12,7 @@
 namespace vx {
 
 class DataFileLoader;
-class DvarServer;
+class GameServer;
 
 // The server settings of the settings tabs, in named groups: the ranked file's
 // groups on a ranked server, the unranked file's otherwise.
@@ -20,7 +20,7 @@ class CoDSettings final {
 public:
     using Group = std::shared_ptr<DvarSettingList>;
 
-    CoDSettings(DataFileLoader &loader, DvarServer &server);
+    CoDSettings(DataFileLoader &loader, GameServer &server);
 
     // Reads the settings file that matches the server's ranked flag; the other
     // file is not touched. False when it could not be opened or parsed (an
@@ -47,7 +47,7 @@ public:
 
 private:
     DataFileLoader &m_loader;
-    DvarServer &m_server;
+    GameServer &m_server;
     std::map<std::string, Group> m_settingsList;
     std::optional<std::string> m_selectedSettingList;
     Observers<ChangePhase> m_sortedSettingsValuesChanges;

@@ -1,7 +1,7 @@
 #include "catalogs/DvarSetting.h"
 
 #include "platform/Alerts.h"
-#include "catalogs/DvarServer.h"
+#include "connection/GameServer.h"
 #include "base/PlainNumber.h"
 #include "base/XmlReading.h"
 #include "base/TextUtils.h"
@@ -37,7 +37,7 @@ std::string DvarSetting::text() const
                       m_description.value_or("(none)"));
 }
 
-std::optional<std::string> DvarSetting::dvarValue(const DvarServer &server) const
+std::optional<std::string> DvarSetting::dvarValue(const GameServer &server) const
 {
     if (m_dvar.empty())
         return std::nullopt;
@@ -60,7 +60,7 @@ bool DvarSetting::validateValue(const std::string &value) const
     return m_type == "string";
 }
 
-bool DvarSetting::dvarBoolValue(const DvarServer &server) const
+bool DvarSetting::dvarBoolValue(const GameServer &server) const
 {
     const auto value = dvarValue(server);
     if (!value)
@@ -69,7 +69,7 @@ bool DvarSetting::dvarBoolValue(const DvarServer &server) const
     return number && *number != 0;
 }
 
-void DvarSetting::setDvarValue(DvarServer &server, Alerts &alerts, const std::string &value)
+void DvarSetting::setDvarValue(GameServer &server, Alerts &alerts, const std::string &value)
 {
     const RConReply reply = server.setDvar(m_dvar, value);
     if (!reply.ok()) {
@@ -84,7 +84,7 @@ void DvarSetting::setDvarValue(DvarServer &server, Alerts &alerts, const std::st
     m_dvarValueChanges.notify(ChangePhase::Changed);
 }
 
-void DvarSetting::setDvarBoolValue(DvarServer &server, Alerts &alerts, bool value)
+void DvarSetting::setDvarBoolValue(GameServer &server, Alerts &alerts, bool value)
 {
     setDvarValue(server, alerts, value ? "1" : "0");
 }

@@ -45,18 +45,18 @@ public:
     std::size_t childCount() const override { return 0; }
     const DvarSettingTreeItem *childAt(std::size_t) const override { return nullptr; }
     std::string settingDescription() const override { return m_description.value_or(std::string()); }
-    std::optional<std::string> dvarValue(const DvarServer &server) const override;
+    std::optional<std::string> dvarValue(const GameServer &server) const override;
 
     // Whether a typed value fits the type; the exact lower-case type names
     // only, so a type the file spells otherwise accepts nothing.
     bool validateValue(const std::string &value) const;
     // The cached value as a number is not zero; no value or no number is false.
-    bool dvarBoolValue(const DvarServer &server) const;
+    bool dvarBoolValue(const GameServer &server) const;
 
     // Sets the dvar on the server; failures and refused values are shown. A
     // refused value is read back, so the setting shows what the server holds.
-    void setDvarValue(DvarServer &server, Alerts &alerts, const std::string &value);
-    void setDvarBoolValue(DvarServer &server, Alerts &alerts, bool value);
+    void setDvarValue(GameServer &server, Alerts &alerts, const std::string &value);
+    void setDvarBoolValue(GameServer &server, Alerts &alerts, bool value);
 
     // Around the re-read of a refused value.
     Observers<ChangePhase> &dvarValueChanges() { return m_dvarValueChanges; }

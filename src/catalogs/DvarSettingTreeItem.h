@@ -6,7 +6,7 @@
 
 namespace vx {
 
-class DvarServer;
+class GameServer;
 
 // A node of the settings outlines: a setting list at the root, its categories,
 // and their settings as leaves.
@@ -22,7 +22,7 @@ public:
     // A category's description is empty; a list is never shown as a row.
     virtual std::string settingDescription() const { return {}; }
     // Only a setting has a value; a category's value cell stays empty.
-    virtual std::optional<std::string> dvarValue(const DvarServer &) const { return std::nullopt; }
+    virtual std::optional<std::string> dvarValue(const GameServer &) const { return std::nullopt; }
 };
 
 } // namespace vx

@@ -6,18 +6,76 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <string_view>
 
 namespace vx {
 
 namespace {
 
-constexpr std::string_view kPlaylistShortcut = "playlist_enabled ";
 constexpr const char *kPasswordDvar = "rcon_password";
 
-bool contains(const std::vector<MainTab> &tabs, MainTab tab)
+// How many names an alert about unknown dvars lists before "and N more".
+constexpr std::size_t kUnknownNamesShown = 3;
+
+// The engine's answers to a set it did not carry out; the reply still
+// arrives as a success.
+bool refusedBySet(const std::string &reply)
 {
-    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
+    for (const char *refusal : {"is read only", "is write protected", "is not a valid value", "setadmindvar failed"})
+        if (reply.find(refusal) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A dump line's name and value; the value may be empty.
+std::optional<std::pair<std::string, std::string>> parseDvarLine(const std::string &line)
+{
+    const auto open = line.find('"');
+    if (open == std::string::npos)
+        return std::nullopt;
+    const auto close = line.find('"', open + 1);
+    if (close == std::string::npos)
+        return std::nullopt;
+    auto nameEnd = open;
+    while (nameEnd > 0 && line[nameEnd - 1] == ' ')
+        --nameEnd;
+    if (nameEnd == 0)
+        return std::nullopt;
+    const auto blank = line.rfind(' ', nameEnd - 1);
+    const auto nameStart = blank == std::string::npos ? 0 : blank + 1;
+    return std::pair(line.substr(nameStart, nameEnd - nameStart), line.substr(open + 1, close - open - 1));
+}
+
+// The name of a dump entry: the dump indents every name, and the value's
+// quote follows it. A value holding a line feed goes on over lines that are
+// not entries.
+std::optional<std::string> dumpEntryName(std::string_view line)
+{
+    const auto start = line.find_first_not_of(' ');
+    if (start == 0 || start == std::string_view::npos)
+        return std::nullopt;
+    const auto end = line.find_first_of(" \"", start);
+    if (end == std::string_view::npos || end == start)
+        return std::nullopt;
+    const auto quote = line.find_first_not_of(' ', end);
+    if (quote == std::string_view::npos || line[quote] != '"')
+        return std::nullopt;
+    return std::string(line.substr(start, end - start));
+}
+
+// The count of "%i total dvars", none for any other line.
+std::optional<std::size_t> dumpTotal(std::string_view line)
+{
+    constexpr std::string_view suffix = " total dvars";
+    if (line.size() <= suffix.size() || line.substr(line.size() - suffix.size()) != suffix)
+        return std::nullopt;
+    const std::string_view digits = line.substr(0, line.size() - suffix.size());
+    std::size_t total = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), total);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return total;
 }
 
 // The value between quotes: quotes the caller put around it are not doubled.
@@ -31,22 +89,18 @@ std::string withoutEndQuotes(const std::string &value)
 
 } // namespace
 
+struct CoDServer::DumpReading {
+    // Every name the dump listed, also those whose value is empty.
+    std::set<std::string> listed;
+    // Its end line came and its count matches the dvars read: a dvar it
+    // lacks is unknown to the server.
+    bool complete = false;
+};
+
 CoDServer::CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange)
     : m_alerts(alerts), m_scheduler(scheduler), m_exchange(std::move(exchange))
 {
 }
-
-void CoDServer::setConsoleViews(ConsoleOutputView *output, ConsoleInputView *input, HistoryStepperView *stepper)
-{
-    m_consoleOutput = output;
-    m_consoleInput = input;
-    m_stepper = stepper;
-}
-
-void CoDServer::setTabView(TabView *tabs) { m_tabs = tabs; }
-void CoDServer::setConnectHooks(ConnectHooks *hooks) { m_hooks = hooks; }
-void CoDServer::setPasswordTextBox(PasswordFieldView *field) { m_passwordTextBox = field; }
-PasswordFieldView *CoDServer::passwordTextBox() const { return m_passwordTextBox; }
 
 const std::vector<std::string> &CoDServer::requiredDvars()
 {
@@ -59,8 +113,7 @@ const std::vector<std::string> &CoDServer::requiredDvars()
 
 const std::vector<MainTab> &CoDServer::rankedTabItems()
 {
-    static const std::vector<MainTab> tabs{MainTab::Players, MainTab::Playlists, MainTab::RankedSettings,
-                                           MainTab::Messages, MainTab::Console};
+    static const std::vector<MainTab> tabs = tabSetFor(true, false);
     return tabs;
 }
 
@@ -92,13 +145,15 @@ std::optional<std::int64_t> CoDServer::parsePort(const std::string &text)
 void CoDServer::connectToHost(const std::string &host, const std::string &portText, const std::string &password)
 {
     m_isConnected = false;
+    // Nothing learned from the last server survives into this attempt.
+    m_isRanked = false;
+    m_playlistsActive = false;
     {
         std::lock_guard lock(m_lock);
         m_dvarListInternal.clear();
     }
     clearCommandHistory();
-    if (m_consoleOutput)
-        m_consoleOutput->clear();
+    m_console.clear();
 
     const auto port = parsePort(portText);
     if (!port) {
@@ -117,22 +172,34 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         std::lock_guard lock(m_lock);
         m_host = host;
         m_port = *port;
+        m_password = password;
     }
     m_isConnected = true;
+    const DumpReading reading = readDump(dump.text);
 
-    std::string_view rest(dump.text);
-    while (!rest.empty()) {
-        const auto end = std::min(rest.find('\n'), rest.size());
-        if (end > 0)
-            addDvarLine(std::string(rest.substr(0, end)));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-
-    // Every missing one is asked for, also after one has failed.
+    // Every missing one is asked for, also after one was unknown; a failed
+    // exchange ends the attempt.
     bool foundAll = true;
-    for (const auto &name : requiredDvars())
-        if (!cacheHolds(name) && !verifyDvar(name, password))
+    std::vector<std::string> unknown;
+    for (const auto &name : requiredDvars()) {
+        if (cacheHolds(name))
+            continue;
+        switch (resolveMissing(name, reading, password)) {
+        case Query::Stored:
+            break;
+        case Query::Unknown:
+            unknown.push_back(name);
             foundAll = false;
+            break;
+        case Query::Unreadable:
+            foundAll = false;
+            break;
+        case Query::Failed:
+            failAttempt();
+            return;
+        }
+    }
+    reportUnknownDvars(unknown);
     if (!foundAll) {
         m_alerts.showAlert("Server Communication Error",
                            "Unable to fine all required dvars!\n\n- The server is not communicating properly.");
@@ -143,40 +210,126 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
     m_isRanked = true;
     if (const auto ranked = dvarValue("sv_ranked"))
         m_isRanked = *ranked == "2" || *ranked == "4";
-    m_playlistsActive = false;
     if (const auto playlists = dvarValue("playlist_enabled"))
         m_playlistsActive = *playlists == "1";
 
-    setupTabsForPlaylistsAndRanked();
+    m_kindChanges.notify();
 
-    if (!m_hooks)
-        return;
-    // Only dvars the dump lacked cost an exchange: cached names are skipped.
-    for (const auto &name : m_hooks->loadCatalogsAndListDvars(m_isRanked))
-        verifyDvar(name, password);
-    m_hooks->updatePlaylistControls();
+    // The catalogs load and check their dvars, the playlist controls follow.
+    class AttemptHandshake final : public Handshake {
+    public:
+        AttemptHandshake(CoDServer &server, const DumpReading &dump, const std::string &password)
+            : m_server(server), m_dump(dump), m_password(password)
+        {
+        }
+        bool isRanked() const override { return m_server.isRanked(); }
+        bool checkDvars(const CatalogDvars &dvars) override
+        {
+            return m_server.checkCatalogDvars(dvars, m_dump, m_password);
+        }
+
+    private:
+        CoDServer &m_server;
+        const DumpReading &m_dump;
+        const std::string &m_password;
+    } handshake(*this, reading, password);
+    if (!m_participants.duringHandshake(handshake))
+        failAttempt();
 }
 
-void CoDServer::setupTabsForPlaylistsAndRanked()
+CoDServer::DumpReading CoDServer::readDump(const std::string &dump)
 {
-    if (!m_tabs)
+    DumpReading reading;
+    std::size_t dvarLines = 0;
+    std::optional<std::size_t> total;
+    bool ended = false;
+    std::string_view rest(dump);
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find('\n'), rest.size());
+        const std::string line(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (line.empty())
+            continue;
+        addDvarLine(line);
+        if (auto name = dumpEntryName(line)) {
+            ++dvarLines;
+            reading.listed.insert(std::move(*name));
+        } else if (const auto count = dumpTotal(line)) {
+            total = count;
+        } else if (line.find("END DVAR DUMP") != std::string::npos) {
+            ended = true;
+        }
+    }
+    reading.complete = ended && total == dvarLines;
+    return reading;
+}
+
+CoDServer::Query CoDServer::resolveMissing(const std::string &name, const DumpReading &dump,
+                                           const std::string &password)
+{
+    // Asking costs at least half a second per dvar; a complete dump already answered.
+    if (dump.complete && !dump.listed.count(name))
+        return Query::Unknown;
+    return queryDvar(name, password);
+}
+
+bool CoDServer::checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &dump, const std::string &password)
+{
+    const std::optional<std::string> playing = dvarValue("g_gametype");
+    std::set<std::string> checked;
+    std::vector<std::string> unknown;
+    const auto check = [&](const std::vector<std::string> &names, bool report) {
+        for (const auto &name : names) {
+            if (!checked.insert(name).second || cacheHolds(name))
+                continue;
+            const Query outcome = resolveMissing(name, dump, password);
+            if (outcome == Query::Failed)
+                return false;
+            if (outcome == Query::Unknown && report)
+                unknown.push_back(name);
+        }
+        return true;
+    };
+    // The settings of a gametype that is not running are expected to be
+    // missing: the editors show them as not set. Reported names go first so
+    // that a dvar shared with such a gametype is still reported.
+    bool ok = check(dvars.settings, true);
+    for (const auto &[gametype, names] : dvars.gametypes)
+        if (ok && playing == gametype)
+            ok = check(names, true);
+    for (const auto &[gametype, names] : dvars.gametypes)
+        if (ok && playing != gametype)
+            ok = check(names, false);
+    if (ok)
+        reportUnknownDvars(unknown);
+    return ok;
+}
+
+void CoDServer::reportUnknownDvars(const std::vector<std::string> &names)
+{
+    if (names.empty())
         return;
-    const std::vector<MainTab> shown = m_tabs->tabs();
-    if (m_isRanked) {
-        if (shown.size() != rankedTabItems().size())
-            m_tabs->setTabs(rankedTabItems());
+    if (names.size() == 1) {
+        m_alerts.showAlert("Unknown dvar", "The dvar '" + names.front() + "' was not recognized by the server");
         return;
     }
-    const bool fits = (contains(shown, MainTab::Maps) && !m_playlistsActive) ||
-                      (contains(shown, MainTab::Playlists) && m_playlistsActive);
-    if (fits && shown.size() == unrankedTabItems().size() - 1)
-        return;
-    std::vector<MainTab> tabs;
-    for (MainTab tab : unrankedTabItems())
-        if (!(tab == MainTab::Maps && m_playlistsActive) && !(tab == MainTab::Playlists && !m_playlistsActive))
-            tabs.push_back(tab);
-    m_tabs->setTabs(tabs);
+    std::string text = std::to_string(names.size()) + " dvars were not recognized by the server: ";
+    const std::size_t shown = std::min(names.size(), kUnknownNamesShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0)
+            text += i + 1 == shown && shown == names.size() ? " and " : ", ";
+        text += "'" + names[i] + "'";
+    }
+    if (shown < names.size())
+        text += " and " + std::to_string(names.size() - shown) + " more";
+    std::string details;
+    for (const auto &name : names)
+        details += name + "\n";
+    m_alerts.showDetailedAlert("Unknown dvar", text, details);
 }
+
+// The failed exchange has shown its alert and cleared the history.
+void CoDServer::failAttempt() { m_isConnected = false; }
 
 void CoDServer::disconnect() { m_isConnected = false; }
 
@@ -190,23 +343,9 @@ std::int64_t CoDServer::port() const { return m_port; }
 
 void CoDServer::addDvarLine(const std::string &line)
 {
-    const auto open = line.find('"');
-    if (open == std::string::npos)
-        return;
-    const auto close = line.find('"', open + 1);
-    if (close == std::string::npos)
-        return;
-    auto nameEnd = open;
-    while (nameEnd > 0 && line[nameEnd - 1] == ' ')
-        --nameEnd;
-    if (nameEnd == 0)
-        return;
-    const auto blank = line.rfind(' ', nameEnd - 1);
-    const auto nameStart = blank == std::string::npos ? 0 : blank + 1;
     // A dvar whose value is empty is left out of the cache.
-    if (close == open + 1)
-        return;
-    storeDvar(line.substr(nameStart, nameEnd - nameStart), line.substr(open + 1, close - open - 1));
+    if (const auto dvar = parseDvarLine(line); dvar && !dvar->second.empty())
+        storeDvar(dvar->first, dvar->second);
 }
 
 bool CoDServer::verifyDvar(const std::string &name, const std::string &password)
@@ -214,24 +353,30 @@ bool CoDServer::verifyDvar(const std::string &name, const std::string &password)
     // Nothing goes out while not connected, not even to the last server.
     if (cacheHolds(name) || !m_isConnected)
         return false;
+    const Query outcome = queryDvar(name, password);
+    if (outcome == Query::Unknown)
+        reportUnknownDvars({name});
+    return outcome == Query::Stored;
+}
+
+CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string &password)
+{
     const Endpoint to = endpoint();
     const RConReply reply = m_exchange(to.host, to.port, password, name);
     if (!reply.ok()) {
         m_alerts.showAlert("Command Send Error", reply.text);
         setConnectFailed();
-        return false;
+        return Query::Failed;
     }
-    if (startsWithString(reply.text, "Unknown command")) {
-        m_alerts.showAlert("Unknown dvar", "The dvar '" + name + "' was not recognized by the server");
-        return false;
-    }
+    if (startsWithString(reply.text, "Unknown command"))
+        return Query::Unknown;
     // The name, the current value and the default, each quoted; a latched
     // value makes a fourth and the reply is not trusted.
     const auto quoted = quotedStrings(reply.text);
     if (quoted.size() != 3)
-        return false;
+        return Query::Unreadable;
     storeDvar(name, quoted[1].substr(1, quoted[1].size() - 2));
-    return true;
+    return Query::Stored;
 }
 
 RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
@@ -240,17 +385,22 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
         return {RConResultError, kNotConnectedText};
     const std::string command = "setadmindvar " + name + " \"" + withoutEndQuotes(value) + "\"";
     // The console shows every command, but not a new password in the clear.
-    const std::string echo = name == kPasswordDvar ? "setadmindvar " + name + " \"********\"" : command;
-    const RConReply reply = exchangeFromConsole(command, echo);
-    onMain([&] {
-        appendConsoleMessage(reply.text + "\n");
-        if (!reply.ok() || !cacheHolds(name))
+    // Nor can the history stepper recall it.
+    const bool password = name == kPasswordDvar;
+    const std::string echo = password ? "setadmindvar " + name + " \"********\"" : command;
+    return exchangeFromConsole(command, echo, !password, "\n", [&](const RConReply &reply) {
+        if (!reply.ok() || refusedBySet(reply.text))
+            return;
+        if (password) {
+            std::lock_guard lock(m_lock);
+            m_password = withoutEndQuotes(value);
+        }
+        if (!cacheHolds(name))
             return;
         storeDvar(name, value);
-        if (name == kPasswordDvar && m_passwordTextBox)
-            m_passwordTextBox->setText(value);
+        if (password)
+            m_passwordChanges.notify(value);
     });
-    return reply;
 }
 
 void CoDServer::updateDvarFromServer(const std::string &name)
@@ -275,84 +425,42 @@ RConReply CoDServer::sendCommand(const std::string &command)
 {
     if (!m_isConnected)
         return {RConResultError, kNotConnectedText};
-    const RConReply reply = exchangeFromConsole(command, command);
-    onMain([&] { appendConsoleMessage(reply.text); });
+    return exchangeFromConsole(command, command, true, {});
+}
+
+RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::string &echo, bool record,
+                                         const std::string &replyEnd,
+                                         const std::function<void(const RConReply &)> &finish)
+{
+    if (record)
+        onMain([&] { m_console.addToHistory(command); });
+    const Endpoint to = endpoint();
+    const RConReply reply = m_exchange(to.host, to.port, to.password, command);
+    onMain([&] {
+        m_console.append({"] " + echo + "\n", reply.text + replyEnd});
+        if (finish)
+            finish(reply);
+    });
     return reply;
 }
 
-RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::string &echo)
+// The stepper keeps its upper bound; the console controller copes.
+void CoDServer::clearCommandHistory() { m_console.clearHistory(); }
+
+void CoDServer::applyPlaylistShortcut(const std::string &rest)
 {
-    onMain([&] {
-        addToCommandHistory(command);
-        appendConsoleMessage("] " + echo + "\n");
-    });
-    const Endpoint to = endpoint();
-    return m_exchange(to.host, to.port, to.password, command);
+    storeDvar("playlist_enabled", rest);
+    m_playlistsActive = rest == "1";
+    m_kindChanges.notify();
 }
 
-void CoDServer::appendConsoleMessage(const std::string &text)
-{
-    if (m_consoleOutput)
-        m_consoleOutput->appendText(text);
-}
-
-void CoDServer::addToCommandHistory(const std::string &command)
-{
-    m_commandHistory.push_back(command);
-    if (m_stepper)
-        m_stepper->setMaximum(static_cast<int>(m_commandHistory.size()) - 1);
-}
-
-// The stepper keeps its upper bound; consoleHistoryStepperChanged copes.
-void CoDServer::clearCommandHistory()
-{
-    m_commandHistory.clear();
-}
-
-void CoDServer::consoleInputDidChange()
-{
-    if (m_suppressCommandSending)
-        return;
-    std::string text;
-    if (m_consoleInput) {
-        text = m_consoleInput->text();
-        m_consoleInput->setText({});
-    }
-    sendCommand(text);
-    // The tabs follow what was typed, whether or not the server took it.
-    if (startsWithString(text, kPlaylistShortcut)) {
-        const std::string rest = text.substr(kPlaylistShortcut.size());
-        storeDvar("playlist_enabled", rest);
-        m_playlistsActive = rest == "1";
-        setupTabsForPlaylistsAndRanked();
-        if (m_tabs && !m_tabs->tabs().empty())
-            m_tabs->selectTab(m_tabs->tabs().back());
-    }
-    if (m_stepper)
-        m_stepper->setValue(-1);
-}
-
-void CoDServer::consoleHistoryStepperChanged()
-{
-    m_suppressCommandSending = true;
-    const int back = m_stepper ? m_stepper->value() : -1;
-    std::string recalled;
-    // Past the stored commands (after the history was cleared) nothing is recalled.
-    if (back >= 0 && static_cast<std::size_t>(back) < m_commandHistory.size())
-        recalled = m_commandHistory[m_commandHistory.size() - 1 - static_cast<std::size_t>(back)];
-    if (m_consoleInput)
-        m_consoleInput->setText(recalled);
-    m_suppressCommandSending = false;
-}
-
-const std::vector<std::string> &CoDServer::commandHistory() const { return m_commandHistory; }
-std::uint64_t CoDServer::commandHistoryCursor() const { return m_commandHistory.size(); }
+const std::vector<std::string> &CoDServer::commandHistory() const { return m_console.history(); }
+std::uint64_t CoDServer::commandHistoryCursor() const { return m_console.history().size(); }
 
 CoDServer::Endpoint CoDServer::endpoint() const
 {
     std::lock_guard lock(m_lock);
-    auto it = m_dvarListInternal.find(kPasswordDvar);
-    return {m_host, m_port, it == m_dvarListInternal.end() ? std::string() : it->second};
+    return {m_host, m_port, m_password};
 }
 
 bool CoDServer::cacheHolds(const std::string &name) const { return dvarValue(name).has_value(); }

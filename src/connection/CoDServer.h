@@ -1,7 +1,11 @@
 #pragma once
 
+#include "connection/CatalogDvars.h"
+#include "connection/ConnectionParticipants.h"
 #include "connection/ConnectionViews.h"
+#include "connection/ConsoleLog.h"
 #include "connection/GameServer.h"
+#include "connection/ServerLink.h"
 #include "transport/RCon.h"
 
 #include <atomic>
@@ -18,50 +22,36 @@ namespace vx {
 class Alerts;
 class Scheduler;
 
-// What the handshake asks of the catalogs and the playlist controls once the
-// server's kind is known. The composition root fills it in.
-class ConnectHooks {
-public:
-    virtual ~ConnectHooks() = default;
-    // Loads the gametype and settings catalogs (the ranked or unranked
-    // settings by `ranked`) and returns every dvar name that they describe:
-    // the settings of every group and, when not ranked, of every gametype.
-    virtual std::vector<std::string> loadCatalogsAndListDvars(bool ranked) = 0;
-    virtual void updatePlaylistControls() = 0;
-};
-
 // The one link to one game server: its address, what the handshake learned,
-// the dvar cache, and the remote console with its history. Every command of
-// every subsystem goes through sendCommand() or setDvar().
-class CoDServer final : public GameServer {
+// the dvar cache, and the remote console's log with its history. Every
+// command of every subsystem goes through sendCommand() or setDvar(). It
+// knows no widget: views follow its notifications.
+class CoDServer final : public GameServer, public ServerLink {
 public:
     CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange = defaultExchange());
 
-    // Views, set once by the window; any of them may be absent in tests.
-    void setConsoleViews(ConsoleOutputView *output, ConsoleInputView *input, HistoryStepperView *stepper);
-    void setTabView(TabView *tabs);
-    void setConnectHooks(ConnectHooks *hooks);
-    // The password field the current connection was opened from.
-    void setPasswordTextBox(PasswordFieldView *field);
-    PasswordFieldView *passwordTextBox() const;
-
     // Connection and handshake.
-    void connectToHost(const std::string &host, const std::string &portText, const std::string &password);
-    void setupTabsForPlaylistsAndRanked();
-    void disconnect();
+    void connectToHost(const std::string &host, const std::string &portText, const std::string &password) override;
+    void disconnect() override;
     void setConnectFailed();
 
-    bool isConnected() const override;
+    bool isConnected() const override; // both interfaces
     bool isRanked() const override;
     bool playlistsActive() const override;
     const std::string &host() const;
     std::int64_t port() const;
 
+    ConnectionParticipants &participants() override { return m_participants; }
+    // After the handshake learned the server's kind and after the playlist
+    // shortcut: the tab set that fits may have changed.
+    Observers<> &kindChanges() { return m_kindChanges; }
+    Observers<const std::string &> &passwordChanges() override { return m_passwordChanges; }
+
     // Dvar cache and dvar commands.
     void addDvarLine(const std::string &line);
     bool verifyDvar(const std::string &name, const std::string &password);
-    // Safe to call from a worker thread: the cache, console, history and
-    // password field are changed on the main thread while the worker waits.
+    // Safe to call from a worker thread: the cache, console log and history
+    // change, and notifications go out, on the main thread while the worker waits.
     RConReply setDvar(const std::string &name, const std::string &value) override;
     void updateDvarFromServer(const std::string &name) override;
     std::map<std::string, std::string> dvarList() const override;
@@ -70,16 +60,17 @@ public:
 
     // Remote console.
     RConReply sendCommand(const std::string &command) override;
-    void appendConsoleMessage(const std::string &text);
-    void addToCommandHistory(const std::string &command);
+    ConsoleLog &console() { return m_console; }
     void clearCommandHistory();
-    void consoleInputDidChange();
-    void consoleHistoryStepperChanged();
     const std::vector<std::string> &commandHistory() const;
     // Commands added since the history was last cleared.
     std::uint64_t commandHistoryCursor() const;
 
     static const std::vector<std::string> &requiredDvars();
+    // What the console typed as "playlist_enabled <rest>": stored as typed,
+    // playlists active exactly when it is "1", and the change announced.
+    void applyPlaylistShortcut(const std::string &rest);
+
     static const std::vector<MainTab> &rankedTabItems();
     static const std::vector<MainTab> &unrankedTabItems();
     static constexpr const char *kNotConnectedText = "Not connected to a game server.";
@@ -95,8 +86,27 @@ private:
         std::string password;
     };
 
-    // Records and echoes a command, then exchanges it on the calling thread.
-    RConReply exchangeFromConsole(const std::string &command, const std::string &echo);
+    // What a dump told about its own completeness and the names it listed.
+    struct DumpReading;
+    enum class Query { Stored, Unknown, Unreadable, Failed };
+
+    DumpReading readDump(const std::string &dump);
+    // One dvar query; a failed exchange has shown its alert and cleared the history.
+    Query queryDvar(const std::string &name, const std::string &password);
+    // A dvar missing from the cache: unknown when a complete dump lacked it,
+    // otherwise asked for.
+    Query resolveMissing(const std::string &name, const DumpReading &dump, const std::string &password);
+    // False when an exchange failed, which ends the attempt.
+    bool checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &dump, const std::string &password);
+    // One "Unknown dvar" alert for all of them.
+    void reportUnknownDvars(const std::vector<std::string> &names);
+    void failAttempt();
+
+    // Records a command (unless it must not be recalled), exchanges it on
+    // the calling thread, then writes its echo and the reply as one entry;
+    // `finish` runs on the main thread right after, with the reply.
+    RConReply exchangeFromConsole(const std::string &command, const std::string &echo, bool record,
+                                  const std::string &replyEnd, const std::function<void(const RConReply &)> &finish = {});
     Endpoint endpoint() const;
     bool cacheHolds(const std::string &name) const;
     void storeDvar(const std::string &name, const std::string &value);
@@ -106,18 +116,14 @@ private:
     Scheduler &m_scheduler;
     RConExchange m_exchange;
 
-    ConsoleOutputView *m_consoleOutput = nullptr;
-    ConsoleInputView *m_consoleInput = nullptr;
-    HistoryStepperView *m_stepper = nullptr;
-    TabView *m_tabs = nullptr;
-    ConnectHooks *m_hooks = nullptr;
-    PasswordFieldView *m_passwordTextBox = nullptr;
+    ConnectionParticipants m_participants;
+    Observers<> m_kindChanges;
+    Observers<const std::string &> m_passwordChanges;
 
     // Read by a worker's setDvar while the main thread owns the connection.
     std::atomic<bool> m_isConnected{false};
     bool m_isRanked = false;
     bool m_playlistsActive = false;
-    bool m_suppressCommandSending = false;
 
     // Guards the cache, host and port: written on the main thread only, read
     // by workers for their exchanges and by dvarList() snapshots.
@@ -125,8 +131,12 @@ private:
     std::map<std::string, std::string> m_dvarListInternal;
     std::string m_host;
     std::int64_t m_port = 0;
+    // The password of every exchange: the one the connection was opened
+    // with, until a set of "rcon_password" succeeds. The cache holds the
+    // dump's cleaned text, which is not the password when it has colour codes.
+    std::string m_password;
 
-    std::vector<std::string> m_commandHistory;
+    ConsoleLog m_console;
 };
 
 } // namespace vx

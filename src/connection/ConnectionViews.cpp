@@ -25,4 +25,15 @@ const char *mainTabLabel(MainTab tab)
     return "";
 }
 
+std::vector<MainTab> tabSetFor(bool ranked, bool playlistsActive)
+{
+    if (ranked)
+        return {MainTab::Players, MainTab::Playlists, MainTab::RankedSettings, MainTab::Messages, MainTab::Console};
+    std::vector<MainTab> tabs{MainTab::Players};
+    tabs.push_back(playlistsActive ? MainTab::Playlists : MainTab::Maps);
+    for (MainTab tab : {MainTab::UnrankedSettings, MainTab::Messages, MainTab::ConfigBuilder, MainTab::Console})
+        tabs.push_back(tab);
+    return tabs;
+}
+
 } // namespace vx

@@ -39,6 +39,11 @@ enum class MainTab { Players, Maps, Playlists, RankedSettings, UnrankedSettings,
 
 const char *mainTabLabel(MainTab tab);
 
+// The tabs that fit a server, in display order: the five of the ranked set,
+// or six of the unranked seven (Playlists while playlists are active, Maps
+// while they are not).
+std::vector<MainTab> tabSetFor(bool ranked, bool playlistsActive);
+
 class TabView {
 public:
     virtual ~TabView() = default;
@@ -50,7 +55,7 @@ public:
     virtual MainTab selectedTab() const = 0;
 };
 
-// A password field the current connection was opened from.
+// A password field.
 class PasswordFieldView {
 public:
     virtual ~PasswordFieldView() = default;

@@ -12,6 +12,14 @@ public:
     // One default button (usually "OK"); returns when the alert is closed.
     virtual void showAlert(const std::string &title, const std::string &text, const std::string &button = "OK") = 0;
 
+    // The one-button form with a longer text the administrator can unfold
+    // (a list of names, for example). Without a place for it, it follows the text.
+    virtual void showDetailedAlert(const std::string &title, const std::string &text, const std::string &details,
+                                   const std::string &button = "OK")
+    {
+        showAlert(title, text + "\n\n" + details, button);
+    }
+
     // The two-button form; true when the administrator chose `yesButton`.
     virtual bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton = "Yes",
                           const std::string &noButton = "No") = 0;

@@ -2,7 +2,7 @@
 
 #include "base/TextUtils.h"
 #include "platform/Alerts.h"
-#include "players/CommandSender.h"
+#include "connection/GameServer.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerTable.h"
 
@@ -61,7 +61,7 @@ bool PlayerCommands::isFailedReply(const RConReply &reply)
     return !reply.ok() || isRefusal(reply.text);
 }
 
-PlayerCommands::PlayerCommands(CommandSender &server, PlayerTable &table, Alerts &alerts, PlayerListController &list)
+PlayerCommands::PlayerCommands(GameServer &server, PlayerTable &table, Alerts &alerts, PlayerListController &list)
     : m_server(server), m_table(table), m_alerts(alerts), m_list(list)
 {
 }

@@ -8,7 +8,7 @@
 namespace vx {
 
 class Alerts;
-class CommandSender;
+class GameServer;
 class PlayerListController;
 class PlayerTable;
 
@@ -20,7 +20,7 @@ public:
     static constexpr std::chrono::seconds kTempBanRefreshDelay{1};
     static constexpr std::chrono::seconds kKickAllRefreshDelay{5};
 
-    PlayerCommands(CommandSender &server, PlayerTable &table, Alerts &alerts, PlayerListController &list);
+    PlayerCommands(GameServer &server, PlayerTable &table, Alerts &alerts, PlayerListController &list);
 
     // "<command> <client number>[ <argument>]" to every selected player in
     // table order; the ones that fail are reported together at the end. The
@@ -40,7 +40,7 @@ public:
     static bool isFailedReply(const RConReply &reply);
 
 private:
-    CommandSender &m_server;
+    GameServer &m_server;
     PlayerTable &m_table;
     Alerts &m_alerts;
     PlayerListController &m_list;

@@ -1,7 +1,7 @@
 #include "players/PlayerListController.h"
 
 #include "platform/Preferences.h"
-#include "players/CommandSender.h"
+#include "connection/GameServer.h"
 #include "players/PlayerTable.h"
 #include "players/TeamStatus.h"
 
@@ -10,7 +10,7 @@
 
 namespace vx {
 
-PlayerListController::PlayerListController(CommandSender &server, PlayerTable &table, Scheduler &scheduler,
+PlayerListController::PlayerListController(GameServer &server, PlayerTable &table, Scheduler &scheduler,
                                            Preferences &preferences, PlayersTabShown playersTabShown)
     : m_server(server), m_table(table), m_scheduler(scheduler), m_preferences(preferences),
       m_playersTabShown(std::move(playersTabShown)), m_self(std::make_shared<PlayerListController *>(this))

@@ -9,7 +9,7 @@
 
 namespace vx {
 
-class CommandSender;
+class GameServer;
 class PlayerTable;
 class Preferences;
 
@@ -27,7 +27,7 @@ public:
     // A day; keeps the timer's milliseconds far from overflowing.
     static constexpr long long kMaximumIntervalSeconds = 86400;
 
-    PlayerListController(CommandSender &server, PlayerTable &table, Scheduler &scheduler, Preferences &preferences,
+    PlayerListController(GameServer &server, PlayerTable &table, Scheduler &scheduler, Preferences &preferences,
                          PlayersTabShown playersTabShown);
     ~PlayerListController();
     PlayerListController(const PlayerListController &) = delete;
@@ -56,7 +56,7 @@ public:
                                                    const std::vector<PlayerInst> &previouslySelected);
 
 private:
-    CommandSender &m_server;
+    GameServer &m_server;
     PlayerTable &m_table;
     Scheduler &m_scheduler;
     Preferences &m_preferences;

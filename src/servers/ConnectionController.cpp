@@ -1,27 +1,25 @@
 #include "servers/ConnectionController.h"
 
 #include "servers/ConnectionAreaView.h"
-#include "servers/ServerLink.h"
+#include "connection/ConnectionParticipants.h"
+#include "connection/ConnectionViews.h"
+#include "connection/ServerLink.h"
 #include "platform/Preferences.h"
 #include "servers/SavedServerStore.h"
 
 namespace vx {
 
-namespace {
-
-void run(const std::function<void()> &step)
-{
-    if (step)
-        step();
-}
-
-} // namespace
-
 ConnectionController::ConnectionController(ConnectionAreaView &view, ServerLink &server, SavedServerStore &store,
-                                           Preferences &preferences, ConnectionSteps steps)
-    : m_view(view), m_server(server), m_store(store), m_preferences(preferences), m_steps(std::move(steps))
+                                           Preferences &preferences)
+    : m_view(view), m_server(server), m_store(store), m_preferences(preferences),
+      m_passwordSubscription(server.passwordChanges().subscribe([this](const std::string &password) {
+          if (m_passwordField)
+              m_passwordField->setText(password);
+      }))
 {
 }
+
+ConnectionController::~ConnectionController() { m_server.passwordChanges().unsubscribe(m_passwordSubscription); }
 
 std::string ConnectionController::connectingStatus(const std::string &label)
 {
@@ -45,10 +43,7 @@ void ConnectionController::start()
 void ConnectionController::connectToServerWithLabel(const std::string &label, const std::string &host,
                                                     const std::string &port, const std::string &password)
 {
-    run(m_steps.loadMapList);
-    run(m_steps.loadMessageRotation);
-    run(m_steps.loadPlaylists);
-    run(m_steps.loadMapRotation);
+    m_server.participants().beforeConnect();
 
     m_view.setStatusText(connectingStatus(label));
     m_view.setConnectEnabled(false);
@@ -64,21 +59,18 @@ void ConnectionController::connectToServerWithLabel(const std::string &label, co
         return;
     }
     m_view.setStatusText(connectedStatus(label, m_server.isRanked()));
-    run(m_steps.updatePlayerList);
-    run(m_steps.updateMapList);
-    run(m_steps.autoupdateMapsChanged);
+    m_server.participants().afterConnect();
 }
 
 void ConnectionController::connectButtonPressed()
 {
     connectToServerWithLabel(kQuickConnectLabel, m_view.hostText(), m_view.portText(), m_view.passwordText());
-    m_server.setPasswordTextBox(m_view.passwordField());
+    m_passwordField = m_view.passwordField();
 }
 
 void ConnectionController::disconnectButtonPressed()
 {
-    run(m_steps.stopMapTimer);
-    run(m_steps.stopRotation);
+    m_server.participants().onDisconnect();
     m_view.setStatusText(kNotConnectedStatus);
     m_server.disconnect();
 }
@@ -126,7 +118,7 @@ void ConnectionController::connectToSavedServerButtonPressed()
     const std::string label = it->first;
     const SavedServer server = it->second;
     connectToServerWithLabel(label, server.host, server.port, server.password.value_or(std::string()));
-    m_server.setPasswordTextBox(m_view.savedPasswordField());
+    m_passwordField = m_view.savedPasswordField();
 }
 
 void ConnectionController::saveSavedServersList()

@@ -1,36 +1,22 @@
 #pragma once
 
+#include "base/Observers.h"
 #include "servers/SavedServer.h"
 
-#include <functional>
 #include <string>
 
 namespace vx {
 
 class ConnectionAreaView;
+class PasswordFieldView;
 class Preferences;
 class SavedServerStore;
 class ServerLink;
 
-// The other subsystems' steps around a connect attempt and a disconnect. Any
-// of them may be empty while its subsystem is not part of the program.
-struct ConnectionSteps {
-    // Reloaded from their files before every attempt, in this order.
-    std::function<void()> loadMapList;
-    std::function<void()> loadMessageRotation;
-    std::function<void()> loadPlaylists;
-    std::function<void()> loadMapRotation;
-    // After a successful attempt.
-    std::function<void()> updatePlayerList;
-    std::function<void()> updateMapList; // the gametype, the map and the server's rotation
-    std::function<void()> autoupdateMapsChanged;
-    // On disconnect.
-    std::function<void()> stopMapTimer;
-    std::function<void()> stopRotation;
-};
-
 // The connection area of the main window: connecting to a typed or a saved
-// server, disconnecting, the saved-server list and the status line.
+// server, disconnecting, the saved-server list and the status line. The
+// other subsystems' steps around an attempt and a disconnect are the
+// connection's registered participants, run here at their moments.
 class ConnectionController final {
 public:
     static constexpr const char *kQuickConnectLabel = "QuickConnect";
@@ -38,7 +24,10 @@ public:
     static constexpr const char *kWebPageKey = "makerWebPageAddress";
 
     ConnectionController(ConnectionAreaView &view, ServerLink &server, SavedServerStore &store,
-                         Preferences &preferences, ConnectionSteps steps = {});
+                         Preferences &preferences);
+    ~ConnectionController();
+    ConnectionController(const ConnectionController &) = delete;
+    ConnectionController &operator=(const ConnectionController &) = delete;
 
     // Loads the saved servers and sets the buttons and the status line.
     void start();
@@ -70,8 +59,10 @@ private:
     ServerLink &m_server;
     SavedServerStore &m_store;
     Preferences &m_preferences;
-    ConnectionSteps m_steps;
     SavedServerList m_savedServers;
+    // The field the current connection was opened from: it shows a new password.
+    PasswordFieldView *m_passwordField = nullptr;
+    SubscriptionId m_passwordSubscription;
 };
 
 } // namespace vx

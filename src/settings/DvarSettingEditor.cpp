@@ -1,12 +1,12 @@
 #include "settings/DvarSettingEditor.h"
 
 #include "base/TextUtils.h"
-#include "catalogs/DvarServer.h"
+#include "connection/GameServer.h"
 #include "catalogs/DvarSetting.h"
 
 namespace vx {
 
-DvarSettingEditor::DvarSettingEditor(DvarServer &server, Alerts &alerts,
+DvarSettingEditor::DvarSettingEditor(GameServer &server, Alerts &alerts,
                                      std::function<void(const std::string &)> refused)
     : m_server(server), m_alerts(alerts), m_refused(std::move(refused))
 {

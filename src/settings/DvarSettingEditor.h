@@ -7,7 +7,7 @@
 namespace vx {
 
 class Alerts;
-class DvarServer;
+class GameServer;
 class DvarSetting;
 
 // What the settings outlines do with an edited value: every change goes to
@@ -17,7 +17,7 @@ class DvarSettingEditor final {
 public:
     // `refused` gets the reason of a refused edit ("'1.5' is not a whole
     // number"); the window beeps and shows it in the status line.
-    DvarSettingEditor(DvarServer &server, Alerts &alerts, std::function<void(const std::string &)> refused = {});
+    DvarSettingEditor(GameServer &server, Alerts &alerts, std::function<void(const std::string &)> refused = {});
 
     // A check box stands for the value of a "bool" setting, however the file
     // spells the type.
@@ -36,7 +36,7 @@ public:
     void toggleBool(DvarSetting &setting);
 
 private:
-    DvarServer &m_server;
+    GameServer &m_server;
     Alerts &m_alerts;
     std::function<void(const std::string &)> m_refused;
 };

@@ -40,6 +40,7 @@ class QtPlatformTest final : public QObject {
 private slots:
     void timersWaitWhileAnAlertIsOpen();
     void alertShowsTitleTextAndOneButton();
+    void detailedAlertUnfoldsItsDetails();
     void askYesNo_data();
     void askYesNo();
     void oneShotAndRepeatingTimers();
@@ -123,6 +124,23 @@ void QtPlatformTest::alertShowsTitleTextAndOneButton()
     alerts.showAlert("Unknown dvar", "<b>not markup</b>", "Dismiss");
     QVERIFY(seen);
     QVERIFY(!modal.isAlertOpen());
+}
+
+void QtPlatformTest::detailedAlertUnfoldsItsDetails()
+{
+    vx::ModalState modal;
+    vx::QtAlerts alerts(modal);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QMessageBox *box = openAlert();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("2 dvars were not recognized"));
+        QCOMPARE(box->detailedText(), QStringLiteral("a\nb\n"));
+        seen = true;
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    alerts.showDetailedAlert("Unknown dvar", "2 dvars were not recognized", "a\nb\n");
+    QVERIFY(seen);
 }
 
 void QtPlatformTest::askYesNo_data()

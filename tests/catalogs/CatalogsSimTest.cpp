@@ -1,16 +1,11 @@
 // Connecting with the real catalogs to the simulated server: every dvar that
 // the shipped files name is checked against the server, and only the unknown
 // ones raise an alert.
-#include "SimThread.h"
 #include "catalogs/CatalogConnectHooks.h"
 #include "catalogs/CoDGametype.h"
-#include "catalogs/CoDServerDvars.h"
 #include "catalogs/CoDSettings.h"
 #include "catalogs/DataFileLoader.h"
-#include "connection/CoDServer.h"
-#include "connection/ConnectionFakes.h"
-#include "fakes/FakeAlerts.h"
-#include "fakes/ManualScheduler.h"
+#include "fakes/SimConnectionTest.h"
 #include "fakes/TempPaths.h"
 
 #include <gtest/gtest.h>
@@ -20,50 +15,29 @@ namespace {
 
 constexpr const char *kPassword = "catalogs";
 
-class CatalogsSimTest : public ::testing::Test {
+class CatalogsSimTest : public SimConnectionTest {
 protected:
     CatalogsSimTest()
         : paths(std::filesystem::path(VANTORELIX_BINARY_DIR) / "resources"),
-          loader(paths, alerts, [this] { quitRequested = true; }), server(alerts, scheduler), dvars(server),
-          gametypes(loader), settings(loader, dvars), hooks(gametypes, settings)
+          loader(paths, alerts, [this] { quitRequested = true; }), gametypes(loader), settings(loader, server),
+          catalogHooks(gametypes, settings)
     {
-        server.setConsoleViews(&console, &console, &console);
-        server.setTabView(&tabs);
-        server.setConnectHooks(&hooks);
+        server.participants().add(catalogHooks);
     }
 
     template <typename Adjust>
     void connect(Adjust adjust)
     {
-        SimState state = SimState::makeDefault(kPassword);
-        adjust(state);
-        sim = std::make_unique<SimThread>(SimConfig{}, std::move(state));
-        ASSERT_TRUE(sim->ok()) << sim->error();
-        server.connectToHost("127.0.0.1", std::to_string(sim->port()), kPassword);
-    }
-
-    std::vector<std::string> requests()
-    {
-        std::vector<std::string> result;
-        for (const auto &line : sim->server().transcriptLines())
-            if (line.rfind('#', 0) != 0)
-                result.push_back(line);
-        return result;
+        startServer(kPassword, adjust);
+        SimConnectionTest::connect(kPassword);
     }
 
     TempPaths paths;
-    FakeAlerts alerts;
-    ManualScheduler scheduler;
     bool quitRequested = false;
     DataFileLoader loader;
-    FakeConsole console;
-    FakeTabs tabs;
-    CoDServer server;
-    CoDServerDvars dvars;
     CoDGametype gametypes;
     CoDSettings settings;
-    CatalogConnectHooks hooks;
-    std::unique_ptr<SimThread> sim;
+    CatalogConnectHooks catalogHooks;
 };
 
 TEST_F(CatalogsSimTest, DefaultServerKnowsEveryShippedDvar)
@@ -81,6 +55,26 @@ TEST_F(CatalogsSimTest, DefaultServerKnowsEveryShippedDvar)
         const auto it = cached.find(request);
         EXPECT_TRUE(it == cached.end() || it->second.empty()) << request << " was in the dump yet queried";
     }
+    // The settings of the gametypes the server does not play stay unset, unasked.
+    EXPECT_EQ(server.dvarList().count("scr_dm_scorelimit"), 0u);
+    EXPECT_EQ(server.dvarList().count("scr_tdm_scorelimit"), 1u);
+}
+
+TEST_F(CatalogsSimTest, SeveralUnknownDvarsComeInOneAlert)
+{
+    connect([](SimState &state) {
+        for (const char *name : {"scr_tdm_timelimit", "scr_tdm_scorelimit", "sv_maxclients", "scr_motd"})
+            ASSERT_TRUE(state.removeDvar(name));
+    });
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Unknown dvar");
+    EXPECT_EQ(alerts.shown[0].text.rfind("4 dvars were not recognized by the server: '", 0), 0u)
+        << alerts.shown[0].text;
+    EXPECT_NE(alerts.shown[0].text.find("and 1 more"), std::string::npos);
+    for (const char *name : {"scr_tdm_timelimit\n", "scr_tdm_scorelimit\n", "sv_maxclients\n", "scr_motd\n"})
+        EXPECT_NE(alerts.shown[0].details.find(name), std::string::npos) << name;
+    EXPECT_EQ(requests().front(), "dvardump");
+    EXPECT_TRUE(server.isConnected());
 }
 
 TEST_F(CatalogsSimTest, UnknownDvarRaisesOneAlert)

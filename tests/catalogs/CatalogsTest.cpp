@@ -27,7 +27,7 @@ protected:
 
     CatalogPaths dirs;
     FakeAlerts alerts;
-    FakeDvarServer server;
+    FakeServer server;
     DataFileLoader loader{dirs.paths, alerts, [] {}};
     CoDGametype gametypes{loader};
     CoDSettings settings{loader, server};
@@ -159,9 +159,15 @@ TEST_F(CatalogsTest, ConnectHooksListEachDvarOnceAndGametypesOnlyWhenUnranked)
     int playlistUpdates = 0;
     CatalogConnectHooks hooks(gametypes, settings, [&] { ++playlistUpdates; });
 
-    EXPECT_EQ(hooks.loadCatalogsAndListDvars(false), (std::vector<std::string>{"sv_hostname", "scr_tdm_timelimit"}));
+    const CatalogDvars unranked = hooks.loadCatalogsAndListDvars(false);
+    EXPECT_EQ(unranked.settings, std::vector<std::string>{"sv_hostname"});
+    ASSERT_EQ(unranked.gametypes.size(), 1u);
+    EXPECT_EQ(unranked.gametypes[0].first, "tdm");
+    EXPECT_EQ(unranked.gametypes[0].second, (std::vector<std::string>{"sv_hostname", "scr_tdm_timelimit"}));
     EXPECT_EQ(gametypes.gametypes().size(), 1u);
-    EXPECT_EQ(hooks.loadCatalogsAndListDvars(true), std::vector<std::string>{"sv_hostname"});
+    const CatalogDvars ranked = hooks.loadCatalogsAndListDvars(true);
+    EXPECT_EQ(ranked.settings, std::vector<std::string>{"sv_hostname"});
+    EXPECT_TRUE(ranked.gametypes.empty());
     hooks.updatePlaylistControls();
     EXPECT_EQ(playlistUpdates, 1);
 }

@@ -213,7 +213,7 @@ TEST_F(DataFileLoaderTest, ARankedConnectLeavesTheUnrankedCopyAlone)
     writeFileText(dirs.user("Vantorelix.exe.gameSettingsUnranked"), oldUnranked);
     fs::last_write_time(dirs.user("Vantorelix.exe.gameSettingsUnranked"), fileTime(-100));
 
-    FakeDvarServer server;
+    FakeServer server;
     server.ranked = true;
     CoDSettings settings(loader, server);
     ASSERT_TRUE(settings.loadSettings());

@@ -109,14 +109,14 @@ TEST(DvarSettingTest, VeryLongValuesAreCheckedWithoutOverflowingTheStack)
     EXPECT_FALSE(DvarSetting("n", "d", "bool").validateValue(digits));
     EXPECT_TRUE(DvarSetting("n", "d", "bool").validateValue("0." + digits));
 
-    FakeDvarServer server;
+    FakeServer server;
     server.dvars["scr_x"] = digits;
     EXPECT_FALSE(DvarSetting("n", "scr_x", "bool").dvarBoolValue(server)); // beyond a number's range
 }
 
 TEST(DvarSettingTest, BoolValueParsesTheCachedValue)
 {
-    FakeDvarServer server;
+    FakeServer server;
     const std::pair<const char *, bool> cases[] = {{"1", true}, {"2", true},   {"0", false},
                                                    {"0.0", false}, {"on", false}, {"", false}};
     DvarSetting s("n", "scr_x", "bool");
@@ -132,7 +132,7 @@ TEST(DvarSettingTest, BoolValueParsesTheCachedValue)
 
 TEST(DvarSettingTest, SetDvarValueReportsFailuresAndRereadsRefusedValues)
 {
-    FakeDvarServer server;
+    FakeServer server;
     FakeAlerts alerts;
     DvarSetting s("Time Limit", "scr_tdm_timelimit", "float");
     server.dvars["scr_tdm_timelimit"] = "10";
@@ -141,7 +141,7 @@ TEST(DvarSettingTest, SetDvarValueReportsFailuresAndRereadsRefusedValues)
     EXPECT_EQ(server.dvars["scr_tdm_timelimit"], "15");
     EXPECT_TRUE(alerts.shown.empty());
 
-    server.replies.push_back({RConResultError, "Not connected to a game server."});
+    server.setReplies.push_back({RConResultError, "Not connected to a game server."});
     s.setDvarValue(server, alerts, "20");
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
@@ -149,7 +149,7 @@ TEST(DvarSettingTest, SetDvarValueReportsFailuresAndRereadsRefusedValues)
     EXPECT_TRUE(server.rereads.empty());
 
     const std::string refusal = "'2000' is not a valid value for dvar 'scr_tdm_timelimit'\n  Domain is any number from 0 to 1440\n";
-    server.replies.push_back({RConResultSuccess, refusal});
+    server.setReplies.push_back({RConResultSuccess, refusal});
     server.serverValues["scr_tdm_timelimit"] = "1440";
     std::vector<ChangePhase> phases;
     s.dvarValueChanges().subscribe([&](ChangePhase phase) {

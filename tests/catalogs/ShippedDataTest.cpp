@@ -36,7 +36,7 @@ protected:
     const std::set<std::string> kTypes{"bool", "int", "float", "string"};
     TempPaths paths;
     FakeAlerts alerts;
-    FakeDvarServer server;
+    FakeServer server;
     DataFileLoader loader{paths, alerts, [] { FAIL() << "quit"; }};
 };
 

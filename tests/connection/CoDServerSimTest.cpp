@@ -1,11 +1,6 @@
 // The handshake and the console over real UDP against the simulated server,
 // with the engine's 500 ms request spacing switched on.
-#include "ConnectionFakes.h"
-
-#include "SimThread.h"
-#include "connection/CoDServer.h"
-#include "fakes/FakeAlerts.h"
-#include "fakes/ManualScheduler.h"
+#include "fakes/SimConnectionTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,38 +9,15 @@ namespace {
 
 constexpr const char *kPassword = "simsecret";
 
-class CoDServerSimTest : public ::testing::Test {
+class CoDServerSimTest : public SimConnectionTest {
 protected:
-    CoDServerSimTest() : server(alerts, scheduler)
-    {
-        server.setConsoleViews(&console, &console, &console);
-        server.setTabView(&tabs);
-        server.setConnectHooks(&hooks);
-    }
-
     // Starts the simulator with the state as `adjust` leaves it, then connects.
     template <typename Adjust>
     void connect(Adjust adjust, const std::string &password = kPassword)
     {
-        SimState state = SimState::makeDefault(kPassword);
-        adjust(state);
-        sim = std::make_unique<SimThread>(SimConfig{}, std::move(state));
-        ASSERT_TRUE(sim->ok()) << sim->error();
-        server.connectToHost("127.0.0.1", std::to_string(sim->port()), password);
+        startServer(kPassword, adjust);
+        SimConnectionTest::connect(password);
     }
-
-    std::vector<std::string> transcript() { return sim->server().transcriptLines(); }
-
-    // The console's own pace must never make the server drop a request.
-    void expectNothingDropped() { EXPECT_EQ(sim->server().droppedRequests(), std::vector<std::string>{}); }
-
-    FakeAlerts alerts;
-    ManualScheduler scheduler;
-    FakeConsole console;
-    FakeTabs tabs;
-    FakeConnectHooks hooks;
-    CoDServer server;
-    std::unique_ptr<SimThread> sim;
 };
 
 TEST_F(CoDServerSimTest, UnrankedServerAsksOnlyForTheEmptyRequiredDvars)
@@ -87,7 +59,7 @@ TEST_F(CoDServerSimTest, UnrankedPlaylistServerThenConsoleAndSet)
     EXPECT_FALSE(tabs.has(MainTab::Maps));
 
     console.input = "sv_maxclients";
-    server.consoleInputDidChange();
+    consoleController.consoleInputDidChange();
     EXPECT_NE(console.output.find("] sv_maxclients\n\"sv_maxclients\" is:"), std::string::npos) << console.output;
 
     EXPECT_TRUE(server.setDvar("sv_hostname", "\"Renamed Server\"").ok());
@@ -112,6 +84,25 @@ TEST_F(CoDServerSimTest, WrongPasswordIsACommandSendError)
     EXPECT_EQ(alerts.shown[0].title, "Command Send Error");
     EXPECT_EQ(alerts.shown[0].text, "Invalid Password.");
     EXPECT_FALSE(server.isConnected());
+}
+
+// The dump shows the password freed of colour codes and escapes; commands
+// must go on with the password as typed.
+TEST_F(CoDServerSimTest, PasswordWithColourCodesOrABackslashN)
+{
+    for (const std::string password : {"pa^1ss", "back\\nslash"}) {
+        connect([&](SimState &state) { state.setValue("rcon_password", password); }, password);
+        EXPECT_TRUE(alerts.shown.empty()) << password;
+        ASSERT_TRUE(server.isConnected()) << password;
+        EXPECT_NE(server.dvarValue("rcon_password"), password);
+
+        const RConReply status = server.sendCommand("status");
+        EXPECT_TRUE(status.ok()) << password << ": " << status.text;
+        EXPECT_TRUE(server.setDvar("rcon_password", "n^2ew").ok());
+        EXPECT_TRUE(server.sendCommand("status").ok()) << password;
+        sim->server().inspect([](const SimState &state) { EXPECT_EQ(state.value("rcon_password"), "n^2ew"); });
+        expectNothingDropped();
+    }
 }
 
 } // namespace

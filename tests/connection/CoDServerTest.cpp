@@ -1,4 +1,4 @@
-#include "ConnectionFakes.h"
+#include "fakes/ConnectionFakes.h"
 
 #include "connection/CoDServer.h"
 #include "fakes/FakeAlerts.h"
@@ -28,10 +28,7 @@ protected:
                       {"playlist_excludeGametypeMap", "tdm mp_cracked"},
                       {"g_gametype", "tdm"},
                       {"scr_tdm_scorelimit", "7500"}};
-        server.setConsoleViews(&console, &console, &console);
-        server.setTabView(&tabs);
-        server.setConnectHooks(&hooks);
-        server.setPasswordTextBox(&passwordField);
+        server.participants().add(hooks);
     }
 
     void connect(const std::string &port = "28960", const std::string &password = "secret")
@@ -42,13 +39,13 @@ protected:
     void type(const std::string &text)
     {
         console.input = text;
-        server.consoleInputDidChange();
+        consoleController.consoleInputDidChange();
     }
 
     std::string recall(int back)
     {
         console.stepper = back;
-        server.consoleHistoryStepperChanged();
+        consoleController.consoleHistoryStepperChanged();
         return console.input;
     }
 
@@ -60,6 +57,11 @@ protected:
     FakeConnectHooks hooks;
     FakePasswordField passwordField;
     CoDServer server;
+    ConsoleController consoleController{server, console, console, console, &tabs};
+    TabSetFollower tabSet{server, tabs};
+    // The field follows the password the connection announces.
+    SubscriptionId passwordFollower =
+        server.passwordChanges().subscribe([this](const std::string &text) { passwordField.setText(text); });
 };
 
 // --- handshake ---------------------------------------------------------------
@@ -154,32 +156,155 @@ TEST_F(CoDServerTest, UnknownRequiredDvarsStopTheHandshakeButStayConnected)
     const int tabChanges = tabs.setTabsCalls;
     game.dvars.erase("sv_ranked");
     game.dvars.erase("playlist_enabled");
+    const auto before = game.commands().size();
 
     connect();
 
-    EXPECT_EQ(game.commands().back(), "playlist_enabled"); // every missing one is asked for
-    EXPECT_EQ(alerts.titles(), (std::vector<std::string>{"Unknown dvar", "Unknown dvar", "Server Communication Error"}));
-    EXPECT_EQ(alerts.shown[0].text, "The dvar 'sv_ranked' was not recognized by the server");
-    EXPECT_EQ(alerts.shown[2].text, kCommunicationError);
-    EXPECT_EQ(alerts.shown[2].button, "OK");
+    // The dump came whole, so what it lacks is unknown without asking.
+    EXPECT_EQ(game.commands().size(), before + 1);
+    EXPECT_EQ(alerts.titles(), (std::vector<std::string>{"Unknown dvar", "Server Communication Error"}));
+    EXPECT_EQ(alerts.shown[0].text, "2 dvars were not recognized by the server: 'sv_ranked' and 'playlist_enabled'");
+    EXPECT_EQ(alerts.shown[0].details, "sv_ranked\nplaylist_enabled\n");
+    EXPECT_EQ(alerts.shown[1].text, kCommunicationError);
+    EXPECT_EQ(alerts.shown[1].button, "OK");
     EXPECT_TRUE(server.isConnected());
-    EXPECT_TRUE(server.isRanked()); // the old value stays
+    EXPECT_FALSE(server.isRanked()); // every attempt starts without the last server's flags
+    EXPECT_FALSE(server.playlistsActive());
     EXPECT_TRUE(server.commandHistory().empty());
     EXPECT_EQ(tabs.setTabsCalls, tabChanges);
     EXPECT_EQ(hooks.loadedRanked.size(), 1u); // only the first connect loaded the catalogs
 }
 
-TEST_F(CoDServerTest, FailedRequiredQueryIsReportedAndTheRestAreStillAsked)
+TEST_F(CoDServerTest, IncompleteDumpAsksForEachRequiredDvarItLacks)
 {
-    game.leftOutOfDump = {"sv_hostname", "sv_ranked"};
-    game.canned["sv_hostname"] = {RConResultTimedOut, kTimedOut};
+    game.dumpEnds = false;
+    game.dvars.erase("sv_ranked");
+    game.dvars.erase("playlist_enabled");
 
     connect();
 
-    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "sv_hostname", "sv_ranked"}));
-    EXPECT_EQ(alerts.titles(), (std::vector<std::string>{"Command Send Error", "Server Communication Error"}));
+    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "sv_ranked", "playlist_enabled"}));
+    EXPECT_EQ(alerts.titles(), (std::vector<std::string>{"Unknown dvar", "Server Communication Error"}));
+    EXPECT_EQ(alerts.shown[0].details, "sv_ranked\nplaylist_enabled\n");
+}
+
+TEST_F(CoDServerTest, EveryAttemptStartsWithTheFlagsCleared)
+{
+    game.dvars["sv_ranked"] = "2";
+    game.dvars["playlist_enabled"] = "1";
+    connect();
+    ASSERT_TRUE(server.isRanked());
+    ASSERT_TRUE(server.playlistsActive());
+
+    game.canned["dvardump"] = {RConResultTimedOut, kTimedOut};
+    connect();
+    EXPECT_FALSE(server.isRanked());
+    EXPECT_FALSE(server.playlistsActive());
+}
+
+// A server that answers the dump and then falls silent: the first failed
+// query ends the attempt, instead of one time-out and one alert per dvar.
+TEST_F(CoDServerTest, FailedQueryEndsTheAttemptAsAFailedConnect)
+{
+    game.leftOutOfDump = {"sv_hostname", "sv_ranked"};
+    game.canned["sv_hostname"] = {RConResultTimedOut, kTimedOut};
+    game.canned["sv_ranked"] = {RConResultTimedOut, kTimedOut};
+
+    connect();
+
+    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "sv_hostname"}));
+    EXPECT_EQ(alerts.titles(), std::vector<std::string>{"Command Send Error"});
     EXPECT_EQ(alerts.shown[0].text, kTimedOut);
+    EXPECT_FALSE(server.isConnected());
     EXPECT_TRUE(hooks.loadedRanked.empty());
+}
+
+TEST_F(CoDServerTest, FailedCatalogQueryEndsTheAttemptAsAFailedConnect)
+{
+    game.dumpEnds = false;
+    hooks.catalogDvars = {"sv_first", "sv_second"};
+    game.canned["sv_first"] = {RConResultTimedOut, kTimedOut};
+    game.canned["sv_second"] = {RConResultTimedOut, kTimedOut};
+
+    connect();
+
+    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "sv_first"}));
+    EXPECT_EQ(alerts.titles(), std::vector<std::string>{"Command Send Error"});
+    EXPECT_FALSE(server.isConnected());
+    EXPECT_EQ(hooks.playlistUpdates, 0);
+}
+
+// The catalogs name the settings of every gametype; a real server holds
+// only those of the gametype it plays ("tdm" here).
+struct CatalogCheckCase {
+    const char *name;
+    bool dumpEnds;
+    std::vector<std::string> queries; // after "dvardump"
+};
+
+class CatalogCheckTest : public CoDServerTest, public ::testing::WithParamInterface<CatalogCheckCase> {};
+
+TEST_P(CatalogCheckTest, ReportsServerAndPlayedGametypeSettingsInOneAlert)
+{
+    const CatalogCheckCase &c = GetParam();
+    game.dumpEnds = c.dumpEnds;
+    hooks.catalogDvars = {"sv_hostname", "sv_gone1", "sv_gone2", "sv_gone3"};
+    hooks.gametypeDvars = {{"dm", {"scr_dm_scorelimit", "scr_shared"}},
+                           {"tdm", {"scr_tdm_scorelimit", "scr_tdm_gone", "scr_shared"}},
+                           {"sd", {"scr_sd_bombtimer", "sv_gone1"}}};
+
+    connect();
+
+    std::vector<std::string> sent{"dvardump"};
+    sent.insert(sent.end(), c.queries.begin(), c.queries.end());
+    EXPECT_EQ(game.commands(), sent);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Unknown dvar");
+    EXPECT_EQ(alerts.shown[0].text,
+              "5 dvars were not recognized by the server: 'sv_gone1', 'sv_gone2', 'sv_gone3' and 2 more");
+    EXPECT_EQ(alerts.shown[0].details, "sv_gone1\nsv_gone2\nsv_gone3\nscr_tdm_gone\nscr_shared\n");
+    EXPECT_TRUE(server.isConnected());
+    EXPECT_EQ(hooks.playlistUpdates, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handshake, CatalogCheckTest,
+    ::testing::Values(CatalogCheckCase{"CompleteDumpAsksNothing", true, {}},
+                      CatalogCheckCase{"IncompleteDumpAsksForEachOnce",
+                                       false,
+                                       {"sv_gone1", "sv_gone2", "sv_gone3", "scr_tdm_gone", "scr_shared",
+                                        "scr_dm_scorelimit", "scr_sd_bombtimer"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CoDServerTest, DumpIsCompleteOnlyWithItsEndAndAMatchingCount)
+{
+    hooks.catalogDvars = {"sv_gone"};
+    const auto dumpOf = [](const std::string &total, bool end) {
+        std::string dump = "=== DVAR DUMP ===\n      rcon_password \"secret\"\n      sv_hostname \"Test\"\n"
+                           "      sv_ranked \"0\"\n      playlist_enabled \"0\"\n      playlist_excludeMap \"\"\n"
+                           "      playlist_excludeGametype \"x\" -- latched \"y\"\n"
+                           "      playlist_excludeGametypeMap \"x\"\n\n";
+        dump += total + " total dvars\n7 dvar indexes\n";
+        if (end)
+            dump += "=============================== END DVAR DUMP =====\n";
+        return RConReply{RConResultSuccess, dump};
+    };
+    game.dvars["playlist_excludeMap"] = "";
+    const std::pair<RConReply, bool> cases[] = {
+        {dumpOf("7", true), false}, {dumpOf("8", true), true}, {dumpOf("7", false), true}, {dumpOf("x7", true), true}};
+    for (const auto &[dump, asks] : cases) {
+        game.canned["dvardump"] = dump;
+        const auto before = game.commands().size();
+        connect();
+        // The empty value was listed, so it is always read.
+        std::vector<std::string> expected{"dvardump", "playlist_excludeMap"};
+        if (asks)
+            expected.push_back("sv_gone");
+        const auto commands = game.commands();
+        EXPECT_EQ(std::vector<std::string>(commands.begin() + static_cast<std::ptrdiff_t>(before), commands.end()),
+                  expected)
+            << dump.text;
+    }
 }
 
 TEST_F(CoDServerTest, FailedDumpLeavesTheConnectionNotConnected)
@@ -351,13 +476,13 @@ TEST_F(CoDServerTest, QueryOfACachedNameSendsNothing)
     EXPECT_EQ(game.commands().size(), before);
 }
 
-TEST_F(CoDServerTest, UpdateFromServerRereadsWithTheCachedPassword)
+TEST_F(CoDServerTest, UpdateFromServerRereadsWithTheConnectionsPassword)
 {
     connect("28960", "typed");
     game.dvars["sv_hostname"] = "Renamed";
     server.updateDvarFromServer("sv_hostname");
     EXPECT_EQ(server.dvarList().at("sv_hostname"), "Renamed");
-    EXPECT_EQ(game.requests().back().password, "secret");
+    EXPECT_EQ(game.requests().back().password, "typed");
 }
 
 TEST_F(CoDServerTest, SetDvarQuotesTheValueOnceAndCachesItAsGiven)
@@ -386,10 +511,20 @@ TEST_F(CoDServerTest, SetDvarChangesTheCacheOnlyForCachedNamesAndOnSuccess)
     EXPECT_TRUE(server.setDvar("sv_newdvar", "1").ok());
     EXPECT_EQ(server.dvarList().count("sv_newdvar"), 0u);
 
-    game.canned["setadmindvar sv_hostname \"x\""] = {RConResultSuccess, "sv_hostname is write protected.\n"};
+    // The engine's refusals arrive as successful replies; the caller still reads them.
+    for (const char *refusal :
+         {"sv_hostname is write protected.\n", "sv_hostname is read only.\n",
+          "'x' is not a valid value for dvar 'sv_hostname'\n  Domain is any text\n",
+          "setadmindvar failed: dvar 'sv_hostname' not found.\n"}) {
+        game.canned["setadmindvar sv_hostname \"x\""] = {RConResultSuccess, refusal};
+        EXPECT_EQ(server.setDvar("sv_hostname", "x").text, refusal);
+        EXPECT_EQ(server.dvarList().at("sv_hostname"), "Test Server") << refusal;
+    }
+    game.canned["setadmindvar sv_hostname \"x\""] = {RConResultSuccess, "sv_hostname will be changed upon restarting.\n"};
+    server.setDvar("sv_hostname", "x");
+    EXPECT_EQ(server.dvarList().at("sv_hostname"), "x");
+
     game.canned["setadmindvar g_gametype \"dm\""] = {RConResultTimedOut, kTimedOut};
-    EXPECT_EQ(server.setDvar("sv_hostname", "x").text, "sv_hostname is write protected.\n");
-    EXPECT_EQ(server.dvarList().at("sv_hostname"), "x"); // the reply is the caller's to judge
     console.output.clear();
     const RConReply failed = server.setDvar("g_gametype", "dm");
     EXPECT_EQ(failed.code, RConResultTimedOut);
@@ -401,15 +536,45 @@ TEST_F(CoDServerTest, SetDvarChangesTheCacheOnlyForCachedNamesAndOnSuccess)
 TEST_F(CoDServerTest, SettingThePasswordChangesTheNextCommandsPasswordAndTheField)
 {
     connect();
+    server.sendCommand("status");
     EXPECT_TRUE(server.setDvar("rcon_password", "n3w pass").ok());
     EXPECT_EQ(passwordField.text, "n3w pass");
     EXPECT_EQ(server.dvarList().at("rcon_password"), "n3w pass");
-    EXPECT_EQ(server.commandHistory().back(), "setadmindvar rcon_password \"n3w pass\"");
+    EXPECT_EQ(server.commandHistory(), std::vector<std::string>{"status"}); // never recalled in the clear
     EXPECT_EQ(console.output.find("n3w pass"), std::string::npos); // never shown in the clear
     EXPECT_NE(console.output.find("] setadmindvar rcon_password \"********\"\n"), std::string::npos);
 
     server.sendCommand("status");
     EXPECT_EQ(game.requests().back().password, "n3w pass");
+}
+
+TEST_F(CoDServerTest, RefusedOrFailedPasswordSetKeepsThePassword)
+{
+    connect();
+    game.canned["setadmindvar rcon_password \"locked\""] = {RConResultSuccess, "rcon_password is write protected.\n"};
+    game.canned["setadmindvar rcon_password \"lost\""] = {RConResultTimedOut, kTimedOut};
+    server.setDvar("rcon_password", "locked");
+    server.setDvar("rcon_password", "lost");
+    server.sendCommand("status");
+    EXPECT_EQ(game.requests().back().password, "secret");
+    EXPECT_EQ(server.dvarList().at("rcon_password"), "secret");
+    EXPECT_EQ(passwordField.text, "");
+}
+
+// The dump shows the password freed of colour codes; the server wants it as typed.
+TEST_F(CoDServerTest, CommandsUseThePasswordTheConnectionWasOpenedWith)
+{
+    game.dvars["rcon_password"] = "pass"; // "pa^1ss" as the dump delivers it
+    connect("28960", "pa^1ss");
+    server.sendCommand("status");
+    server.setDvar("sv_hostname", "x");
+    EXPECT_EQ(game.requests().back().password, "pa^1ss");
+    EXPECT_EQ(game.requests()[game.requests().size() - 2].password, "pa^1ss");
+    EXPECT_EQ(server.dvarList().at("rcon_password"), "pass");
+
+    EXPECT_TRUE(server.setDvar("rcon_password", "\"n^2ew\"").ok());
+    server.sendCommand("status");
+    EXPECT_EQ(game.requests().back().password, "n^2ew"); // as the server took it, without the quotes
 }
 
 TEST_F(CoDServerTest, NothingGoesOutWhileNotConnected)
@@ -439,18 +604,24 @@ TEST_F(CoDServerTest, NothingGoesOutWhileNotConnected)
     EXPECT_EQ(tabs.shown.size(), 6u);
 }
 
+// A server holding the seven required dvars and nothing else.
+std::map<std::string, std::string> requiredDvarsOnly()
+{
+    return {{"rcon_password", "secret"}, {"sv_hostname", "a"}, {"sv_ranked", "0"}, {"playlist_enabled", "0"},
+            {"playlist_excludeMap", "x"}, {"playlist_excludeGametype", "x"}, {"playlist_excludeGametypeMap", "x"}};
+}
+
 TEST(CoDServerThreads, SetDvarFromAWorkerTouchesStateOnTheMainThread)
 {
     FakeAlerts alerts;
     MainLoopScheduler scheduler;
     FakeGameServer game;
-    game.dvars = {{"rcon_password", "secret"}, {"sv_hostname", "a"}, {"sv_ranked", "0"}, {"playlist_enabled", "0"},
-                  {"playlist_excludeMap", "x"}, {"playlist_excludeGametype", "x"}, {"playlist_excludeGametypeMap", "x"}};
+    game.dvars = requiredDvarsOnly();
     FakeConsole console;
     FakePasswordField passwordField;
     CoDServer server(alerts, scheduler, game.exchange());
-    server.setConsoleViews(&console, &console, &console);
-    server.setPasswordTextBox(&passwordField);
+    ConsoleController consoleController(server, console, console, console);
+    server.passwordChanges().subscribe([&](const std::string &text) { passwordField.setText(text); });
     server.connectToHost("127.0.0.1", "28960", "secret");
 
     std::atomic<bool> done{false};
@@ -475,7 +646,65 @@ TEST(CoDServerThreads, SetDvarFromAWorkerTouchesStateOnTheMainThread)
     EXPECT_EQ(console.threads, std::set<std::thread::id>{std::this_thread::get_id()});
     EXPECT_EQ(passwordField.thread, std::this_thread::get_id());
     EXPECT_EQ(passwordField.text, "fromworker");
-    EXPECT_EQ(server.commandHistory().size(), 2u);
+    EXPECT_EQ(server.commandHistory(), std::vector<std::string>{"status"});
+}
+
+// A worker's command waits for its reply while the main thread sends another:
+// each command's echo stays next to its own reply.
+TEST(CoDServerThreads, AnEntryIsWrittenWhole)
+{
+    FakeAlerts alerts;
+    MainLoopScheduler scheduler;
+    FakeGameServer game;
+    game.dvars = requiredDvarsOnly();
+    std::promise<void> slowStarted, release;
+    auto releaseFuture = release.get_future();
+    const RConExchange answers = game.exchange();
+    CoDServer server(alerts, scheduler,
+                     [&](const std::string &host, std::int64_t port, const std::string &password,
+                         const std::string &command) {
+                         if (command == "slow") {
+                             slowStarted.set_value();
+                             releaseFuture.wait();
+                             return RConReply{RConResultSuccess, "S\n"};
+                         }
+                         return answers(host, port, password, command);
+                     });
+    FakeConsole console;
+    ConsoleController consoleController(server, console, console, console);
+    server.connectToHost("127.0.0.1", "28960", "secret");
+    game.canned["fast"] = {RConResultSuccess, "F\n"};
+
+    std::atomic<bool> done{false};
+    auto started = slowStarted.get_future();
+    std::thread worker([&] {
+        server.sendCommand("slow");
+        done = true;
+    });
+    scheduler.runUntil([&] { return started.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
+    server.sendCommand("fast");
+    release.set_value();
+    scheduler.runUntil([&] { return done.load(); });
+    worker.join();
+
+    EXPECT_EQ(console.output, "] fast\nF\n] slow\nS\n");
+    EXPECT_EQ(server.commandHistory(), (std::vector<std::string>{"slow", "fast"}));
+}
+
+TEST_F(CoDServerTest, AParticipantThatFailsTheHandshakeEndsTheAttempt)
+{
+    FunctionParticipant failing, later;
+    int laterRuns = 0;
+    failing.during = [](Handshake &) { return false; };
+    later.during = [&](Handshake &) { return ++laterRuns, true; };
+    server.participants().add(failing);
+    server.participants().add(later);
+
+    connect();
+
+    EXPECT_FALSE(server.isConnected());
+    EXPECT_EQ(hooks.playlistUpdates, 1); // registered first, it ran
+    EXPECT_EQ(laterRuns, 0);
 }
 
 // --- remote console ------------------------------------------------------------

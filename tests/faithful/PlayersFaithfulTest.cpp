@@ -3,7 +3,6 @@
 
 #include "SimConsole.h"
 #include "fakes/MemoryPreferences.h"
-#include "players/CoDServerCommandSender.h"
 #include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
 #include "players/PlayersFakes.h"
@@ -61,10 +60,9 @@ protected:
     PlayersFaithfulTest() { tabs.selected = MainTab::Players; }
 
     MemoryPreferences prefs;
-    CoDServerCommandSender sender{server};
     FakePlayerTable table;
-    PlayerListController list{sender, table, scheduler, prefs, [] { return true; }};
-    PlayerCommands commands{sender, table, alerts, list};
+    PlayerListController list{server, table, scheduler, prefs, [] { return true; }};
+    PlayerCommands commands{server, table, alerts, list};
 };
 
 TEST_F(PlayersFaithfulTest, FullServerParsesToTheRightRows)

@@ -16,17 +16,24 @@ public:
         std::string text;
         std::string button; // for a question: the Yes button's text
         bool question = false;
+        std::string details; // the unfolding part of a detailed alert
     };
 
     void showAlert(const std::string &title, const std::string &text, const std::string &button) override
     {
-        shown.push_back({title, text, button, false});
+        shown.push_back({title, text, button, false, {}});
+    }
+
+    void showDetailedAlert(const std::string &title, const std::string &text, const std::string &details,
+                           const std::string &button) override
+    {
+        shown.push_back({title, text, button, false, details});
     }
 
     bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton,
                   const std::string &) override
     {
-        shown.push_back({title, text, yesButton, true});
+        shown.push_back({title, text, yesButton, true, {}});
         if (answers.empty())
             return false;
         const bool answer = answers.front();

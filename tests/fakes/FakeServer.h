@@ -2,32 +2,47 @@
 
 #include "connection/GameServer.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vx::test {
 
-// The server connection as a subsystem sees it, without a network: records
-// every command and set, answers from a queue of replies (success with an
-// empty text when it is empty), and keeps a cache that accepted sets change.
+// The server connection as a subsystem sees it, without a network. Commands
+// are refused while not connected and recorded; a command is answered from
+// `replyFor` when it names it, else from the `replies` queue, else with
+// success and an empty text. A set is answered from `setReplies`, else from
+// `replies`, else with success; the cache takes the value only when the set
+// went through without a word from the server and the cache held the dvar.
 class FakeServer final : public GameServer {
 public:
     RConReply sendCommand(const std::string &command) override
     {
+        if (!connected)
+            return {RConResultError, "Not connected to a game server."};
+        sent.push_back(command);
         commands.push_back(command);
-        return nextReply();
+        if (auto it = replyFor.find(command); it != replyFor.end())
+            return it->second;
+        return next(replies);
     }
     RConReply setDvar(const std::string &name, const std::string &value) override
     {
+        sets.emplace_back(name, value);
         commands.push_back("setadmindvar " + name + " \"" + value + "\"");
-        RConReply reply = nextReply();
-        if (reply.code == RConResultSuccess)
+        const RConReply reply = setReplies.empty() ? next(replies) : next(setReplies);
+        if (reply.ok() && reply.text.empty() && dvars.count(name))
             dvars[name] = value;
         return reply;
     }
-    void updateDvarFromServer(const std::string &name) override { rereads.push_back(name); }
+    void updateDvarFromServer(const std::string &name) override
+    {
+        rereads.push_back(name);
+        dvars[name] = serverValues[name];
+    }
 
     std::optional<std::string> dvarValue(const std::string &name) const override
     {
@@ -42,21 +57,31 @@ public:
     bool isRanked() const override { return ranked; }
     bool playlistsActive() const override { return playlists; }
 
+    std::size_t count(const std::string &command) const
+    {
+        return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), command));
+    }
+
     bool connected = true;
     bool ranked = false;
     bool playlists = false;
     std::map<std::string, std::string> dvars;
-    std::deque<RConReply> replies;
-    std::vector<std::string> commands;
+    std::map<std::string, std::string> serverValues; // what a re-read finds
+    std::map<std::string, RConReply> replyFor;       // command -> its reply, every time
+    std::deque<RConReply> replies;                   // the next replies, in order
+    std::deque<RConReply> setReplies;                // one per set, in order
+    std::vector<std::string> sent;                   // the commands
+    std::vector<std::string> commands;               // the commands and the sets, as sent
+    std::vector<std::pair<std::string, std::string>> sets;
     std::vector<std::string> rereads;
 
 private:
-    RConReply nextReply()
+    static RConReply next(std::deque<RConReply> &queue)
     {
-        if (replies.empty())
-            return {RConResultSuccess, ""};
-        RConReply reply = replies.front();
-        replies.pop_front();
+        if (queue.empty())
+            return {RConResultSuccess, {}};
+        RConReply reply = queue.front();
+        queue.pop_front();
         return reply;
     }
 };

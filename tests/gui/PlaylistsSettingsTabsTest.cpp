@@ -6,11 +6,12 @@
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDMapList.h"
 #include "catalogs/CoDPlaylists.h"
-#include "catalogs/CoDServerDvars.h"
+#include "connection/ConsoleController.h"
+#include "connection/TabSetFollower.h"
 #include "catalogs/CoDSettings.h"
 #include "catalogs/DataFileLoader.h"
 #include "connection/CoDServer.h"
-#include "connection/ConnectionFakes.h"
+#include "fakes/ConnectionFakes.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/ManualScheduler.h"
 #include "fakes/TempPaths.h"
@@ -50,10 +51,10 @@ struct Tabs {
               adjust(state);
               return state;
           }()),
-          loader(paths, alerts, [] {}), server(alerts, scheduler), dvars(server), gametypes(loader),
-          settings(loader, dvars), maps(loader, dvars), playlists(paths, alerts),
+          loader(paths, alerts, [] {}), server(alerts, scheduler), gametypes(loader),
+          settings(loader, server), maps(loader, server), playlists(paths, alerts),
           hooks(gametypes, settings, [this] { playlistControl.updateControls(); }),
-          editor(dvars, alerts, [this](const std::string &why) { refusals.push_back(why); }),
+          editor(server, alerts, [this](const std::string &why) { refusals.push_back(why); }),
           playlistControl(server, alerts, playlists, maps, gametypes, playlistsPage,
                           [this](std::function<void(const ExclusionRow &)> add) { add(picked); }),
           ranked(SettingsTabView::Kind::Ranked, editor), unranked(SettingsTabView::Kind::Unranked, editor),
@@ -65,9 +66,7 @@ struct Tabs {
         ranked.groupsPane()->attach(rankedGroups);
         unranked.groupsPane()->attach(unrankedGroups);
         unranked.gametypesPane()->attach(gametypeList);
-        server.setConsoleViews(&console, &console, &console);
-        server.setTabView(&tabView);
-        server.setConnectHooks(&hooks);
+        server.participants().add(hooks);
     }
 
     bool connect()
@@ -107,12 +106,13 @@ struct Tabs {
     test::FakeTabs tabView;
     DataFileLoader loader;
     CoDServer server;
-    CoDServerDvars dvars;
     CoDGametype gametypes;
     CoDSettings settings;
     CoDMapList maps;
     CoDPlaylists playlists;
     CatalogConnectHooks hooks;
+    ConsoleController consoleController{server, console, console, console, &tabView};
+    TabSetFollower tabSet{server, tabView};
     std::vector<std::string> refusals;
     DvarSettingEditor editor;
     ExclusionRow picked{"Free-for-All", ExclusionRow::kAnyMap};

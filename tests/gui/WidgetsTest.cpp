@@ -4,6 +4,7 @@
 #include "widgets/KeyHandlingTableViewDelegate.h"
 
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -170,6 +171,21 @@ private slots:
         output.appendText("last\n");
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(output.toPlainText().endsWith(QStringLiteral("and more\nlast\n")));
+    }
+
+    // A server that answers with 16 MiB of line feeds: the view keeps the newest lines only.
+    void consoleOutputKeepsOnlyTheNewestLines()
+    {
+        ConsoleOutputWidget output;
+        output.appendText("first\n");
+        output.appendText(std::string(16u << 20, '\n') + "tail\n");
+        QVERIFY(output.document()->blockCount() <= ConsoleOutputWidget::kMaxLines + 1);
+        QVERIFY(!output.toPlainText().contains(QStringLiteral("first")));
+        for (int i = 0; i < ConsoleOutputWidget::kMaxLines; ++i)
+            output.appendText("line " + std::to_string(i) + "\n");
+        QVERIFY(output.document()->blockCount() <= ConsoleOutputWidget::kMaxLines + 1);
+        QVERIFY(output.toPlainText().endsWith(QStringLiteral("line 9999\n")));
+        QVERIFY(!output.toPlainText().contains(QStringLiteral("tail")));
     }
 
     void stepperReportsOnlyTheAdministratorsSteps()

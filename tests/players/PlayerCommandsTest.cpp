@@ -23,7 +23,7 @@ protected:
         table.rows = {test::player("3", "Ann"), test::player("5", "Bob"), test::player("7", "Cleo")};
     }
 
-    test::FakeCommandSender sender;
+    test::FakeServer sender;
     test::FakePlayerTable table;
     test::FakeAlerts alerts;
     test::ManualScheduler scheduler;
@@ -70,9 +70,9 @@ TEST_F(PlayerCommandsTest, RefreshDelayPerCommand)
 
 TEST_F(PlayerCommandsTest, FailuresAreReportedTogetherAfterEveryPlayerWasTried)
 {
-    sender.replies["clientkick 3"] = {RConResultSuccess, "Client 3 is not active\n"};
-    sender.replies["clientkick 5"] = {RConResultTimedOut, "Timed out"};
-    sender.replies["clientkick 7"] = {RConResultSuccess, "7:Cleo EXE_PLAYERKICKED\n"};
+    sender.replyFor["clientkick 3"] = {RConResultSuccess, "Client 3 is not active\n"};
+    sender.replyFor["clientkick 5"] = {RConResultTimedOut, "Timed out"};
+    sender.replyFor["clientkick 7"] = {RConResultSuccess, "7:Cleo EXE_PLAYERKICKED\n"};
     table.selectByName({"Ann", "Bob", "Cleo"});
     commands.kickPlayerButtonPressed();
 
@@ -143,7 +143,7 @@ TEST_F(PlayerCommandsTest, EngineRefusalsCountAsFailures)
                           Case{"5:Bob EXE_PLAYERKICKED\nBob (guid 4711) was kicked by the server\n", false}}) {
         SCOPED_TRACE(c.reply);
         alerts.shown.clear();
-        sender.replies["banclient 5"] = {RConResultSuccess, c.reply};
+        sender.replyFor["banclient 5"] = {RConResultSuccess, c.reply};
         table.selectByName({"Bob"});
         commands.banPlayerButtonPressed();
         EXPECT_EQ(PlayerCommands::isFailedReply({RConResultSuccess, c.reply}), c.failed);
@@ -172,7 +172,7 @@ TEST_F(PlayerCommandsTest, KickAllAskedAndAnsweredNoSendsNothing)
 TEST_F(PlayerCommandsTest, KickAllFailureIsReportedAndTheListStillRefreshes)
 {
     alerts.answers = {true};
-    sender.replies["kick all"] = {RConResultInvalidPassword, "Invalid password"};
+    sender.replyFor["kick all"] = {RConResultInvalidPassword, "Invalid password"};
     commands.kickAll();
     EXPECT_EQ(sender.sent, Strings{"kick all"});
     ASSERT_EQ(alerts.shown.size(), 2u);

@@ -10,7 +10,7 @@ namespace vx {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FakeCommandSender;
+using test::FakeServer;
 using test::FakePlayerTable;
 
 std::string teamStatus(const std::vector<std::string> &rows)
@@ -27,7 +27,7 @@ class PlayerListControllerTest : public ::testing::Test {
 protected:
     void answerTeamStatus(const std::vector<std::string> &rows)
     {
-        sender.replies["teamstatus"] = {RConResultSuccess, teamStatus(rows)};
+        sender.replyFor["teamstatus"] = {RConResultSuccess, teamStatus(rows)};
     }
     void enableTimer(long long seconds)
     {
@@ -35,7 +35,7 @@ protected:
         prefs.setInt("autoUpdatePlayersTime", seconds);
     }
 
-    FakeCommandSender sender;
+    FakeServer sender;
     FakePlayerTable table;
     test::ManualScheduler scheduler;
     test::MemoryPreferences prefs;
@@ -67,7 +67,7 @@ TEST_F(PlayerListControllerTest, FailedExchangeKeepsRowsAndSelection)
     list.updatePlayerList();
     table.selectByName({"Bob"});
 
-    sender.replies["teamstatus"] = {RConResultTimedOut, "Timed out"};
+    sender.replyFor["teamstatus"] = {RConResultTimedOut, "Timed out"};
     list.updatePlayerList();
     EXPECT_EQ(table.rows.size(), 2u);
     EXPECT_EQ(table.selectedNames(), std::vector<std::string>{"Bob"});

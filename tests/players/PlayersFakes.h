@@ -1,6 +1,6 @@
 #pragma once
 
-#include "players/CommandSender.h"
+#include "fakes/FakeServer.h"
 #include "players/PlayerTable.h"
 #include "fakes/FileText.h"
 
@@ -15,31 +15,6 @@
 #include <vector>
 
 namespace vx::test {
-
-// Records every command; answers from a table of replies (success with an
-// empty text for commands it does not know).
-class FakeCommandSender final : public CommandSender {
-public:
-    RConReply sendCommand(const std::string &command) override
-    {
-        if (!connected)
-            return {RConResultError, "Not connected to a game server."};
-        sent.push_back(command);
-        if (auto it = replies.find(command); it != replies.end())
-            return it->second;
-        return {RConResultSuccess, {}};
-    }
-    bool isConnected() const override { return connected; }
-
-    std::size_t count(const std::string &command) const
-    {
-        return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), command));
-    }
-
-    bool connected = true;
-    std::map<std::string, RConReply> replies;
-    std::vector<std::string> sent;
-};
 
 // A table shown in row order; the selection is a set of row indices.
 class FakePlayerTable final : public PlayerTable {

@@ -1,14 +1,8 @@
 // The Players tab's logic against the simulated server over real UDP: what
 // arrives at the server is read back from its transcript.
-#include "connection/ConnectionFakes.h"
+#include "fakes/SimConnectionTest.h"
 
-#include "SimStateFile.h"
-#include "SimThread.h"
-#include "connection/CoDServer.h"
-#include "fakes/FakeAlerts.h"
-#include "fakes/ManualScheduler.h"
 #include "fakes/MemoryPreferences.h"
-#include "players/CoDServerCommandSender.h"
 #include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
 #include "PlayersFakes.h"
@@ -34,30 +28,19 @@ constexpr const char *kScript = "players none\n"
                                 "after 1 reconnect 3 192.0.2.33:28960\n"
                                 "after 1 join 9 Dan ping=CNCT\n";
 
-class PlayersSimTest : public ::testing::Test {
+class PlayersSimTest : public SimConnectionTest {
 protected:
     explicit PlayersSimTest(const char *script = kScript)
     {
-        server.setConsoleViews(&console, &console, &console);
-        server.setTabView(&tabs);
-        server.setConnectHooks(&hooks);
-        SimState state = SimState::makeDefault(kPassword);
-        const std::string problem = simApplyStateText(state, script);
-        EXPECT_EQ(problem, "");
-        sim = std::make_unique<SimThread>(SimConfig{}, std::move(state));
-        EXPECT_TRUE(sim->ok()) << sim->error();
-        server.connectToHost("127.0.0.1", std::to_string(sim->port()), kPassword);
+        startServer(kPassword, {}, script);
+        connect(kPassword);
         EXPECT_TRUE(server.isConnected());
         tabs.selected = MainTab::Players;
-        handshakeLines = sim->server().transcriptLines().size();
+        handshakeLines = transcript().size();
     }
 
     // What the server received after the handshake.
-    Strings received()
-    {
-        const Strings all = sim->server().transcriptLines();
-        return Strings(all.begin() + std::ptrdiff_t(std::min(handshakeLines, all.size())), all.end());
-    }
+    Strings received() const { return transcriptAfter(handshakeLines); }
     Strings delivered() const
     {
         Strings messages;
@@ -72,19 +55,11 @@ protected:
         return result;
     }
 
-    FakeAlerts alerts;
-    ManualScheduler scheduler;
     MemoryPreferences prefs;
-    FakeConsole console;
-    FakeTabs tabs;
-    FakeConnectHooks hooks;
-    CoDServer server{alerts, scheduler};
-    CoDServerCommandSender sender{server};
     FakePlayerTable table;
-    PlayerListController list{sender, table, scheduler, prefs,
+    PlayerListController list{server, table, scheduler, prefs,
                               [this] { return !tabs.tabs().empty() && tabs.selectedTab() == MainTab::Players; }};
-    PlayerCommands commands{sender, table, alerts, list};
-    std::unique_ptr<SimThread> sim;
+    PlayerCommands commands{server, table, alerts, list};
     std::size_t handshakeLines = 0;
 };
 

@@ -32,7 +32,7 @@ class PlayersViewTest : public ::testing::Test {
 protected:
     PlayersViewTest()
     {
-        sender.replies["teamstatus"] = {
+        sender.replyFor["teamstatus"] = {
             RConResultSuccess,
             "map: mp_cracked\n"
             "num score ping guid       name            team lastmsg address               qport  rate\n"
@@ -60,7 +60,7 @@ protected:
         return view.tableView()->model()->index(row, c).data().toString().toStdString();
     }
 
-    test::FakeCommandSender sender;
+    test::FakeServer sender;
     test::FakeAlerts alerts;
     test::ManualScheduler scheduler;
     test::MemoryPreferences prefs;

@@ -4,29 +4,12 @@
 #include "catalogs/CoDMapList.h"
 #include "catalogs/CoDPlaylists.h"
 #include "catalogs/DataFileLoader.h"
-#include "catalogs/DvarServer.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/FakeServer.h"
 #include "fakes/TempPaths.h"
 #include "playlists/PlaylistView.h"
 
 namespace vx::test {
-
-// The catalogs' side of a fake server connection.
-class FakeServerDvars final : public DvarServer {
-public:
-    explicit FakeServerDvars(FakeServer &server) : m_server(server) {}
-    RConReply setDvar(const std::string &name, const std::string &value) override
-    {
-        return m_server.setDvar(name, value);
-    }
-    void updateDvarFromServer(const std::string &name) override { m_server.updateDvarFromServer(name); }
-    std::map<std::string, std::string> dvarList() const override { return m_server.dvarList(); }
-    bool isRanked() const override { return m_server.isRanked(); }
-
-private:
-    FakeServer &m_server;
-};
 
 // The shipped maps, gametypes and playlists over a fake server.
 struct ShippedCatalogs {
@@ -39,9 +22,8 @@ struct ShippedCatalogs {
     TempPaths paths;
     FakeAlerts loadAlerts;
     FakeServer server;
-    FakeServerDvars dvars{server};
     DataFileLoader loader{paths, loadAlerts, [] {}};
-    CoDMapList maps{loader, dvars};
+    CoDMapList maps{loader, server};
     CoDGametype gametypes{loader};
     CoDPlaylists playlists{paths, loadAlerts};
 };

@@ -1,8 +1,9 @@
 #include "servers/ConnectionAreaView.h"
 #include "servers/ConnectionController.h"
-#include "servers/ServerLink.h"
+#include "connection/ServerLink.h"
 #include "servers/SavedServerStore.h"
 #include "platform/FileWriter.h"
+#include "connection/ConnectionParticipants.h"
 #include "connection/ConnectionViews.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/MemoryPreferences.h"
@@ -69,11 +70,13 @@ struct FakeServer final : ServerLink {
         log.add("disconnect");
         connected = false;
     }
-    void setPasswordTextBox(PasswordFieldView *f) override { passwordTextBox = f; }
+    ConnectionParticipants &participants() override { return registered; }
+    Observers<const std::string &> &passwordChanges() override { return passwords; }
 
     Log &log;
     bool answers = true, connected = false, ranked = false;
-    PasswordFieldView *passwordTextBox = nullptr;
+    ConnectionParticipants registered;
+    Observers<const std::string &> passwords;
 };
 
 class ConnectionControllerTest : public ::testing::Test {
@@ -82,14 +85,35 @@ protected:
     {
         prefs.registerDefaults({{SavedServerStore::kPassPhraseKey, std::string(SavedServerStore::kDefaultPassPhrase)},
                                 {ConnectionController::kWebPageKey, std::string()}});
+        registerLoggingSteps();
     }
 
-    ConnectionSteps loggingSteps()
+    // The other subsystems' steps, registered in the order the program uses.
+    void registerLoggingSteps()
     {
-        auto step = [this](const char *name) { return [this, name] { log.add(name); }; };
-        return {step("loadMapList"),    step("loadMessageRotation"), step("loadPlaylists"),
-                step("loadMapRotation"), step("updatePlayerList"),   step("updateMapList"),
-                step("autoupdateMapsChanged"), step("stopMapTimer"),  step("stopRotation")};
+        using Phase = std::function<void()> FunctionParticipant::*;
+        const std::pair<const char *, Phase> steps[] = {
+            {"loadMapList", &FunctionParticipant::before},          {"loadMessageRotation", &FunctionParticipant::before},
+            {"loadPlaylists", &FunctionParticipant::before},        {"loadMapRotation", &FunctionParticipant::before},
+            {"updatePlayerList", &FunctionParticipant::after},      {"updateMapList", &FunctionParticipant::after},
+            {"autoupdateMapsChanged", &FunctionParticipant::after}, {"stopMapTimer", &FunctionParticipant::disconnect},
+            {"stopRotation", &FunctionParticipant::disconnect}};
+        for (const auto &[name, phase] : steps) {
+            participants.push_back(std::make_unique<FunctionParticipant>());
+            (*participants.back()).*phase = [this, name = name] { log.add(name); };
+            server.registered.add(*participants.back());
+        }
+    }
+
+    // The field the controller shows a new password in, if any.
+    PasswordFieldView *fieldShowingNewPassword()
+    {
+        area.typedPassword.text.clear();
+        area.savedPassword.text.clear();
+        server.passwords.notify("n3w");
+        if (area.typedPassword.text == "n3w")
+            return &area.typedPassword;
+        return area.savedPassword.text == "n3w" ? &area.savedPassword : nullptr;
     }
 
     test::TempPaths paths;
@@ -97,10 +121,11 @@ protected:
     Log log;
     FakeArea area{log};
     FakeServer server{log};
+    std::vector<std::unique_ptr<FunctionParticipant>> participants;
     AtomicFileWriter writer;
     test::FakeAlerts alerts;
     SavedServerStore store{paths.dataFolder() / SavedServerStore::kFileName, prefs, "tester", writer, alerts};
-    ConnectionController controller{area, server, store, prefs, loggingSteps()};
+    ConnectionController controller{area, server, store, prefs};
 };
 
 TEST_F(ConnectionControllerTest, ConnectReloadsDrawsThenHandshakesThenRefreshes)
@@ -113,7 +138,7 @@ TEST_F(ConnectionControllerTest, ConnectReloadsDrawsThenHandshakesThenRefreshes)
                               "connect 127.0.0.1:28960 pw", "idle", "status Connected to QuickConnect (Unranked)",
                               "updatePlayerList", "updateMapList", "autoupdateMapsChanged"}));
     EXPECT_TRUE(area.connectEnabled);
-    EXPECT_EQ(server.passwordTextBox, &area.typedPassword);
+    EXPECT_EQ(fieldShowingNewPassword(), &area.typedPassword);
 }
 
 TEST_F(ConnectionControllerTest, FailedAttemptStillReloadsAndLeavesConnectEnabled)
@@ -211,7 +236,7 @@ TEST_F(ConnectionControllerTest, SavedServerConnectUsesTheLastSelectedRow)
     controller.savedServerDoubleClick();
     EXPECT_NE(std::find(log.events.begin(), log.events.end(), "connect hb:2 "), log.events.end());
     EXPECT_EQ(area.status, "Connected to B (Unranked)");
-    EXPECT_EQ(server.passwordTextBox, &area.savedPassword);
+    EXPECT_EQ(fieldShowingNewPassword(), &area.savedPassword);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(DvarSettingEditorRefusal, CheckBoxForBoolInAnyCase)
 
 class DvarSettingEditorTest : public ::testing::Test {
 protected:
-    FakeDvarServer server;
+    FakeServer server;
     FakeAlerts alerts;
     std::vector<std::string> refusals;
     DvarSettingEditor editor{server, alerts, [this](const std::string &why) { refusals.push_back(why); }};

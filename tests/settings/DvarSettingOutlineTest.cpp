@@ -71,7 +71,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    FakeDvarServer server;
+    FakeServer server;
     FakeAlerts alerts;
     std::vector<std::string> refusals;
     DvarSettingEditor editor{server, alerts, [this](const std::string &why) { refusals.push_back(why); }};

@@ -164,7 +164,11 @@ struct GametypeLimits {
     const char *roundswitch;
 };
 
-void gametypeDvars(SimState &state)
+} // namespace
+
+// The settings a gametype's scripts register when it starts: a real server
+// holds only those of the gametypes that have run, not of every gametype.
+void simAddGametypeDvars(SimState &state, const std::string &gametype)
 {
     const GametypeLimits limits[] = {
         {"tdm", "10", "7500", "1", "0", "0", nullptr},   {"dm", "10", "1000", "1", "0", "0", nullptr},
@@ -175,6 +179,8 @@ void gametypeDvars(SimState &state)
         {"hlnd", "5", "0", "1", "0", "0", nullptr},      {"shrp", "5.25", "0", "1", "0", "0", nullptr},
     };
     for (const auto &gt : limits) {
+        if (gametype != gt.gametype)
+            continue;
         const std::string prefix = std::string("scr_") + gt.gametype + "_";
         const bool sd = std::string(gt.gametype) == "sd";
         const bool dm = std::string(gt.gametype) == "dm";
@@ -213,9 +219,13 @@ void gametypeDvars(SimState &state)
         {"scr_dem_bombtimer", "45"}, {"scr_dem_planttime", "5"}, {"scr_dem_defusetime", "5"},
         {"scr_dem_extratime", "2.5"}, {"scr_dem_teamkillpenalty", "2"}, {"scr_dem_teamkillscore", "4"},
     };
+    const std::string own = gametype == "koth" ? "koth_" : "scr_" + gametype + "_";
     for (const auto &[name, value] : specific)
-        scriptDvar(state, name, value);
+        if (std::string(name).rfind(own, 0) == 0)
+            scriptDvar(state, name, value);
 }
+
+namespace {
 
 void defaultPlayers(SimState &state)
 {
@@ -267,7 +277,7 @@ SimState SimState::makeDefault(const std::string &rconPassword)
     SimState state;
     engineDvars(state, rconPassword);
     scriptDvars(state);
-    gametypeDvars(state);
+    simAddGametypeDvars(state, state.value("g_gametype"));
     defaultPlayers(state);
     return state;
 }

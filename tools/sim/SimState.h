@@ -100,5 +100,7 @@ private:
 };
 
 SimPlayer simDemoClient();
+// Registers the settings that the scripts of `gametype` ("tdm") create.
+void simAddGametypeDvars(SimState &state, const std::string &gametype);
 
 } // namespace vx

@@ -38,8 +38,16 @@ QString QtAlerts::objectName() { return QStringLiteral("vantorelixAlert"); }
 
 void QtAlerts::showAlert(const std::string &title, const std::string &text, const std::string &button)
 {
+    showDetailedAlert(title, text, {}, button);
+}
+
+void QtAlerts::showDetailedAlert(const std::string &title, const std::string &text, const std::string &details,
+                                 const std::string &button)
+{
     QMessageBox box(m_parentWindow ? m_parentWindow.data() : QApplication::activeWindow());
     fill(box, title, text);
+    if (!details.empty())
+        box.setDetailedText(toQt(details));
     box.setIcon(QMessageBox::Warning);
     QPushButton *ok = box.addButton(toQt(button), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

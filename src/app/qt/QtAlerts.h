@@ -19,6 +19,8 @@ public:
     void setParentWindow(QWidget *window);
 
     void showAlert(const std::string &title, const std::string &text, const std::string &button = "OK") override;
+    void showDetailedAlert(const std::string &title, const std::string &text, const std::string &details,
+                           const std::string &button = "OK") override;
     bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton = "Yes",
                   const std::string &noButton = "No") override;
 

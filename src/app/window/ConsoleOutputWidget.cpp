@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include <string_view>
+
 namespace vx {
 
 ConsoleOutputWidget::ConsoleOutputWidget(QWidget *parent) : QPlainTextEdit(parent)
@@ -12,6 +14,7 @@ ConsoleOutputWidget::ConsoleOutputWidget(QWidget *parent) : QPlainTextEdit(paren
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setUndoRedoEnabled(false);
+    setMaximumBlockCount(kMaxLines);
 }
 
 void ConsoleOutputWidget::appendText(const std::string &text)
@@ -19,9 +22,17 @@ void ConsoleOutputWidget::appendText(const std::string &text)
     QScrollBar *bar = verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum();
     // A cursor of our own: the administrator's selection stays as it is.
+    // Only the lines that would stay are handed to the document.
+    std::string_view shown(text);
+    std::size_t lineFeeds = 0;
+    for (std::size_t i = shown.size(); i-- > 0;)
+        if (shown[i] == '\n' && ++lineFeeds == static_cast<std::size_t>(kMaxLines)) {
+            shown.remove_prefix(i + 1);
+            break;
+        }
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QString::fromStdString(text));
+    cursor.insertText(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
     if (atEnd)
         bar->setValue(bar->maximum());
 }

@@ -5,19 +5,21 @@
 #include "platform/Preferences.h"
 #include "platform/FileWriter.h"
 #include "servers/SavedServerStore.h"
-#include "app/window/CoDServerLink.h"
+#include "app/window/ConsoleInputLine.h"
+#include "app/window/ConsoleOutputWidget.h"
+#include "app/window/HistoryStepper.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "connection/CoDServer.h"
+#include "connection/ConsoleController.h"
+#include "connection/TabSetFollower.h"
 
 #include "catalogs/CatalogConnectHooks.h"
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDMapList.h"
 #include "catalogs/CoDPlaylists.h"
-#include "catalogs/CoDServerDvars.h"
 #include "catalogs/CoDSettings.h"
 #include "catalogs/DataFileLoader.h"
-#include "players/CoDServerCommandSender.h"
 #include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
@@ -50,17 +52,14 @@ namespace {
 
 struct Catalogs {
     Catalogs(CoDServer &server, Alerts &alerts, Paths &paths)
-        : loader(paths, alerts, [] { QCoreApplication::exit(1); }), dvars(server), gametypes(loader),
-          settings(loader, dvars), maps(loader, dvars), playlists(paths, alerts),
-          hooks(gametypes, settings, [this] {
+        : loader(paths, alerts, [] { QCoreApplication::exit(1); }), gametypes(loader), settings(loader, server),
+          maps(loader, server), playlists(paths, alerts), hooks(gametypes, settings, [this] {
               if (updatePlaylistControls)
                   updatePlaylistControls();
           })
     {
-        server.setConnectHooks(&hooks);
     }
     DataFileLoader loader;
-    CoDServerDvars dvars;
     CoDGametype gametypes;
     CoDSettings settings;
     CoDMapList maps;
@@ -72,10 +71,10 @@ struct Catalogs {
 
 struct Players {
     Players(CoDServer &server, MainWindow &window, Alerts &alerts, Scheduler &scheduler, Preferences &preferences)
-        : view(new PlayersView), sender(server),
-          list(sender, *view, scheduler, preferences,
+        : view(new PlayersView),
+          list(server, *view, scheduler, preferences,
                [&window] { return window.tabs()->selectedTab() == MainTab::Players; }),
-          commands(sender, *view, alerts, list), exporter(*view, alerts, &PlayersView::currentDateText)
+          commands(server, *view, alerts, list), exporter(*view, alerts, &PlayersView::currentDateText)
     {
         // The page belongs to the window from here on.
         window.setTabPage(MainTab::Players, view);
@@ -83,7 +82,6 @@ struct Players {
         list.setupAutoupdatePlayerTimer();
     }
     PlayersView *view;
-    CoDServerCommandSender sender;
     PlayerListController list;
     PlayerCommands commands;
     PlayerListExport exporter;
@@ -104,8 +102,8 @@ struct Playlists {
 };
 
 struct SettingsTabs {
-    SettingsTabs(Catalogs &catalogs, MainWindow &window, Alerts &alerts)
-        : editor(catalogs.dvars, alerts,
+    SettingsTabs(GameServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts)
+        : editor(server, alerts,
                  [&window](const std::string &why) {
                      QApplication::beep();
                      window.statusBar()->showMessage(QString::fromStdString(why), 5000);
@@ -210,29 +208,44 @@ struct ConsoleProgram::Parts {
         : server(alerts, scheduler),
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
-          playlists(server, catalogs, window, alerts), settingsTabs(catalogs, window, alerts),
+          playlists(server, catalogs, window, alerts), settingsTabs(server, catalogs, window, alerts),
           messages(server, window, alerts, scheduler, preferences),
           maps(server, catalogs, window, alerts, scheduler, preferences, paths, writer),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
-          link(server),
-          connection(window, link, store, preferences, steps())
+          connection(window, server, store, preferences),
+          console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
+          tabSet(server, *window.tabs())
     {
-        window.attach(connection, server);
+        registerParticipants();
+        window.attach(connection, console);
         connection.start();
     }
 
-    ConnectionSteps steps()
+    // Each phase runs in registration order. Before an attempt: the map
+    // catalog, the message rotations, the playlist catalog, the map
+    // rotations. During the handshake: the catalogs, then the playlist
+    // controls. After a successful attempt: the player list, then the Maps
+    // tab. On disconnect: the map timer, then the message rotation.
+    void registerParticipants()
     {
-        ConnectionSteps s;
-        s.loadMapList = [this] { catalogs.maps.loadMapList(); };
-        s.loadPlaylists = [this] { catalogs.playlists.loadPlaylists(); };
-        s.updatePlayerList = [this] { players.list.updatePlayerList(); };
-        s.stopRotation = [this] { messages.player.stopRotation(); };
-        s.loadMapRotation = [this] { maps.rotation.loadRotation(); };
-        s.updateMapList = [this] { maps.controller.updateMapList(MapsController::kEverything); };
-        s.autoupdateMapsChanged = [this] { maps.controller.autoupdateMapsChanged(); };
-        s.stopMapTimer = [this] { maps.controller.stopMapTimer(); };
-        return s;
+        mapListStep.before = [this] { catalogs.maps.loadMapList(); };
+        playlistsStep.before = [this] { catalogs.playlists.loadPlaylists(); };
+        mapRotationStep.before = [this] { maps.rotation.loadRotation(); };
+        playerListStep.after = [this] { players.list.updatePlayerList(); };
+        mapsTabStep.after = [this] {
+            maps.controller.updateMapList(MapsController::kEverything);
+            maps.controller.autoupdateMapsChanged();
+        };
+        mapsTabStep.disconnect = [this] { maps.controller.stopMapTimer(); };
+        messagesStep.disconnect = [this] { messages.player.stopRotation(); };
+        ConnectionParticipants &participants = server.participants();
+        participants.add(mapListStep);
+        participants.add(playlistsStep);
+        participants.add(mapRotationStep);
+        participants.add(catalogs.hooks);
+        participants.add(playerListStep);
+        participants.add(mapsTabStep);
+        participants.add(messagesStep);
     }
 
     // Declared first so it goes last: the tab pages inside it are used by the
@@ -247,8 +260,15 @@ struct ConsoleProgram::Parts {
     Messages messages;
     Maps maps;
     SavedServerStore store;
-    CoDServerLink link;
     ConnectionController connection;
+    ConsoleController console;
+    TabSetFollower tabSet;
+    FunctionParticipant mapListStep;
+    FunctionParticipant playlistsStep;
+    FunctionParticipant mapRotationStep;
+    FunctionParticipant playerListStep;
+    FunctionParticipant mapsTabStep;
+    FunctionParticipant messagesStep;
 };
 
 ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths)

@@ -7,7 +7,7 @@
 #include "widgets/KeyHandlingTableView.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/PasswordLineEdit.h"
-#include "connection/CoDServer.h"
+#include "connection/ConsoleController.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -199,12 +199,10 @@ QWidget *MainWindow::buildConsolePage()
     return page;
 }
 
-void MainWindow::attach(ConnectionController &controller, CoDServer &server)
+void MainWindow::attach(ConnectionController &controller, ConsoleController &console)
 {
     m_controller = &controller;
-    m_server = &server;
-    server.setConsoleViews(m_consoleOutput, m_consoleInput, m_stepper);
-    server.setTabView(m_tabs);
+    m_console = &console;
 
     for (QLineEdit *field : {m_labelField, m_hostField, m_portField, static_cast<QLineEdit *>(m_passwordField)}) {
         connect(field, &QLineEdit::textChanged, this, [this] { m_controller->controlTextDidChange(); });
@@ -218,8 +216,8 @@ void MainWindow::attach(ConnectionController &controller, CoDServer &server)
     connect(m_savedTable, &QAbstractItemView::doubleClicked, this, [this] { m_controller->savedServerDoubleClick(); });
     connect(m_webPageButton, &QPushButton::clicked, this, [this] { m_controller->harbinwellButtonPressed(); });
 
-    connect(m_consoleInput, &QLineEdit::returnPressed, this, [this] { m_server->consoleInputDidChange(); });
-    connect(m_stepper, &QSpinBox::valueChanged, this, [this] { m_server->consoleHistoryStepperChanged(); });
+    connect(m_consoleInput, &QLineEdit::returnPressed, this, [this] { m_console->consoleInputDidChange(); });
+    connect(m_stepper, &QSpinBox::valueChanged, this, [this] { m_console->consoleHistoryStepperChanged(); });
 }
 
 void MainWindow::connectFromField()

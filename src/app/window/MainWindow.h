@@ -15,8 +15,8 @@ class QStandardItemModel;
 
 namespace vx {
 
-class CoDServer;
 class ConnectionController;
+class ConsoleController;
 class ConsoleInputLine;
 class ConsoleOutputWidget;
 class HistoryStepper;
@@ -33,8 +33,8 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Wires the controls to the controller and the console to the server.
-    void attach(ConnectionController &controller, CoDServer &server);
+    // Wires the connection area to its controller and the Console tab to its.
+    void attach(ConnectionController &controller, ConsoleController &console);
     // Fills the connection fields once at start-up.
     void prefill(const std::string &host, const std::string &port, const std::string &password);
 
@@ -90,7 +90,7 @@ private:
     void connectFromField();
 
     ConnectionController *m_controller = nullptr;
-    CoDServer *m_server = nullptr;
+    ConsoleController *m_console = nullptr;
     bool m_busy = false;
     std::function<bool()> m_closeGuard;
 

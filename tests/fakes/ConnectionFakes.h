@@ -2,6 +2,8 @@
 
 #include "platform/Scheduler.h"
 #include "connection/CoDServer.h"
+#include "connection/ConsoleController.h"
+#include "connection/TabSetFollower.h"
 
 #include <condition_variable>
 #include <deque>
@@ -31,6 +33,7 @@ public:
     std::map<std::string, std::string> dvars;
     std::set<std::string> leftOutOfDump;  // known to queries, missing from the dump
     std::map<std::string, RConReply> canned; // command -> reply, before anything else
+    bool dumpEnds = true; // false: the dump's last lines never arrived
 
     RConExchange exchange()
     {
@@ -70,9 +73,10 @@ private:
             for (const auto &[name, value] : dvars)
                 if (!leftOutOfDump.count(name))
                     dump += "      " + name + " \"" + value + "\"\n";
-            dump += "\n" + std::to_string(dvars.size()) + " total dvars\n" + std::to_string(dvars.size()) +
-                    " dvar indexes\n=============================== END DVAR DUMP "
-                    "=====================================\n";
+            if (dumpEnds)
+                dump += "\n" + std::to_string(dvars.size()) + " total dvars\n" + std::to_string(dvars.size()) +
+                        " dvar indexes\n=============================== END DVAR DUMP "
+                        "=====================================\n";
             return {RConResultSuccess, dump};
         }
         if (command.rfind("setadmindvar ", 0) == 0)
@@ -141,16 +145,21 @@ public:
     std::thread::id thread;
 };
 
-class FakeConnectHooks final : public ConnectHooks {
+// The catalogs' and playlist controls' part in the handshake, scripted: the
+// dvars to check, and what the handshake asked of them.
+class FakeConnectHooks final : public ConnectionParticipant {
 public:
-    std::vector<std::string> loadCatalogsAndListDvars(bool ranked) override
+    bool duringHandshake(Handshake &handshake) override
     {
-        loadedRanked.push_back(ranked);
-        return catalogDvars;
+        loadedRanked.push_back(handshake.isRanked());
+        if (!handshake.checkDvars({catalogDvars, handshake.isRanked() ? decltype(gametypeDvars){} : gametypeDvars}))
+            return false;
+        ++playlistUpdates;
+        return true;
     }
-    void updatePlaylistControls() override { ++playlistUpdates; }
 
-    std::vector<std::string> catalogDvars;
+    std::vector<std::string> catalogDvars; // the server settings
+    std::vector<std::pair<std::string, std::vector<std::string>>> gametypeDvars;
     std::vector<bool> loadedRanked;
     int playlistUpdates = 0;
 };
