@@ -3,16 +3,24 @@
 namespace vx {
 
 // The Config Builder tab selects every row of both its tables once a run: on
-// the second time the tab is brought up (the first showing has nothing to
-// choose from before a connection).
+// the second time the tab is brought up (the first showing, as a rule, comes
+// before a connection has filled the tables).
 class ConfigBuilderTabRule final {
 public:
-    // Counts one selection of the tab; true when the rows are to be selected.
-    bool tabSelected() { return ++m_selections == 2; }
-    int selections() const { return m_selections; }
+    // Told whether the tab is the one shown, after every change of tabs; a
+    // showing is counted when it becomes the one shown. True when the rows
+    // are to be selected.
+    bool tabShown(bool shown)
+    {
+        const bool broughtUp = shown && !m_shown;
+        m_shown = shown;
+        return broughtUp && ++m_showings == 2;
+    }
+    int showings() const { return m_showings; }
 
 private:
-    int m_selections = 0;
+    bool m_shown = false;
+    int m_showings = 0;
 };
 
 } // namespace vx

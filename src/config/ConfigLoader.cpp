@@ -52,14 +52,17 @@ bool ConfigLoader::loadConfigFile(const std::filesystem::path &path)
         return false;
     }
     m_loading = true;
-    m_scheduler.postDelayed(kStartDelay, [this, text = std::move(file.text)] { startLoad(text); });
+    m_cancel = false;
+    m_scheduler.postDelayed(kStartDelay, [this, alive = std::weak_ptr<int>(m_lifetime), text = std::move(file.text)] {
+        if (alive.lock())
+            startLoad(text);
+    });
     return true;
 }
 
 void ConfigLoader::startLoad(const std::string &text)
 {
     m_loading = true;
-    m_cancel = false;
     m_view.showProgressWindow(kTitle, 100, 0);
     auto job = std::make_shared<Job>();
     job->settings = ConfigFileParser::parse(text);
@@ -104,6 +107,7 @@ void ConfigLoader::run(const std::shared_ptr<Job> &job)
     }
     onMain([&] {
         m_view.closeProgressWindow();
+        m_cancel = false;
         m_loading = false;
         if (m_completion)
             m_completion(job->result);

@@ -86,6 +86,8 @@ private:
     CompletionHook m_completion;
     std::atomic<bool> m_loading{false};
     std::atomic<bool> m_cancel{false};
+    // The delayed start holds a weak copy: gone with the loader, it does nothing.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 
 } // namespace vx

@@ -21,8 +21,15 @@
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
 #include "players/view/PlayersView.h"
+#include "config/ConfigFileWriter.h"
+#include "config/ConfigLoader.h"
+#include "config/view/ConfigBuilderView.h"
+#include "platform/FileWriter.h"
 
 #include <QCoreApplication>
+
+#include <atomic>
+#include <thread>
 
 namespace vx {
 
@@ -63,6 +70,44 @@ struct Players {
     PlayerListExport exporter;
 };
 
+struct ConfigBuilder {
+    ConfigBuilder(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts, Scheduler &scheduler)
+        : view(new ConfigBuilderView), writer(server, files, alerts, &PlayersView::currentDateText),
+          loader(server, scheduler, alerts, view->progressWindow(), [this](std::function<void()> job) { run(job); })
+    {
+        window.setTabPage(MainTab::ConfigBuilder, view);
+        view->attach(catalogs.settings, catalogs.gametypes, writer, loader);
+        view->followTabs(window.tabs());
+    }
+    ~ConfigBuilder()
+    {
+        // The worker's last steps run on this thread: let them, then join.
+        loader.cancelLoad();
+        while (running)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (worker.joinable())
+            worker.join();
+    }
+    // One load at a time on a thread of its own, until a worker service takes
+    // the job.
+    void run(const std::function<void()> &job)
+    {
+        if (worker.joinable())
+            worker.join();
+        running = true;
+        worker = std::thread([this, job] {
+            job();
+            running = false;
+        });
+    }
+    ConfigBuilderView *view;
+    AtomicFileWriter files;
+    ConfigFileWriter writer;
+    ConfigLoader loader;
+    std::atomic<bool> running{false};
+    std::thread worker;
+};
+
 } // namespace
 
 struct ConsoleProgram::Parts {
@@ -70,6 +115,7 @@ struct ConsoleProgram::Parts {
         : server(alerts, scheduler),
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
+          config(server, catalogs, window, alerts, scheduler),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName()), link(server),
           connection(window, link, store, preferences, steps())
     {
@@ -93,6 +139,7 @@ struct ConsoleProgram::Parts {
     CoDServer server;
     Catalogs catalogs;
     Players players;
+    ConfigBuilder config;
     SavedServerStore store;
     CoDServerLink link;
     ConnectionController connection;

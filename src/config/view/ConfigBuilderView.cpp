@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -154,9 +156,19 @@ void ConfigBuilderView::showGametypes()
     fillModel(m_gametypeModel, m_gametypeRows);
 }
 
-void ConfigBuilderView::configBuilderTabSelected()
+void ConfigBuilderView::followTabs(QTabWidget *tabs)
 {
-    if (m_tabRule.tabSelected())
+    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs] {
+        QTimer::singleShot(0, this, [this, tabs] {
+            QWidget *current = tabs->currentWidget();
+            configBuilderTabShown(current && (current == this || current->isAncestorOf(this)));
+        });
+    });
+}
+
+void ConfigBuilderView::configBuilderTabShown(bool shown)
+{
+    if (m_tabRule.tabShown(shown))
         selectAllRows();
 }
 

@@ -9,6 +9,7 @@
 
 class QPushButton;
 class QStandardItemModel;
+class QTabWidget;
 class QTableView;
 
 namespace vx {
@@ -35,8 +36,11 @@ public:
     // The catalogs go before this page, so it never unsubscribes from them.
     void attach(CoDSettings &settings, CoDGametype &gametypes, ConfigFileWriter &writer, ConfigLoader &loader);
 
-    // Each time the tab is brought up; the second time selects every row.
-    void configBuilderTabSelected();
+    // Follows the window's tabs: the second time this page is brought up,
+    // every row of both tables is selected. Rebuilding the tab bar passes
+    // through several tabs at once; only where it settles counts.
+    void followTabs(QTabWidget *tabs);
+    void configBuilderTabShown(bool shown);
     void selectAllRows();
 
     // The chosen rows in table order.

@@ -51,13 +51,17 @@ void ConfigProgressWindow::showProgressWindow(const std::string &title, double p
     // event loop inside the worker's step on the main thread.
     m_bar = new QProgressBar(m_dialog);
     m_bar->setObjectName(QStringLiteral("configProgressBar"));
+    // The value is the position of the setting just sent, so a percentage
+    // would never reach 100; the label counts the settings instead.
+    m_bar->setTextVisible(false);
     m_dialog->setBar(m_bar);
     auto *cancel = new QPushButton(tr("Cancel"), m_dialog);
     cancel->setObjectName(QStringLiteral("configProgressCancel"));
     m_dialog->setCancelButton(cancel);
     // Cancel stops the worker after the setting being sent; the dialog stays
     // until the worker closes it.
-    disconnect(m_dialog, &QProgressDialog::canceled, m_dialog, &QProgressDialog::cancel);
+    // (The dialog makes that connection by name, so it is undone by name.)
+    disconnect(m_dialog, SIGNAL(canceled()), m_dialog, SLOT(cancel()));
     connect(m_dialog, &QProgressDialog::canceled, this, [this, cancel] {
         if (m_cancelled)
             return;
