@@ -123,6 +123,19 @@ TEST_F(ConfigLoaderTest, TheFileIsReadAtOnceAndLoadedOneSecondLater)
     EXPECT_TRUE(alerts.shown.empty());
 }
 
+TEST_F(ConfigLoaderTest, CancelDuringTheDelaySendsNothing)
+{
+    const auto path = dir.path() / "server.cfg";
+    test::writeFileText(path, "a \"1\"\n");
+    ASSERT_TRUE(loader.loadConfigFile(path));
+    loader.cancelLoad();
+    scheduler.advance(1s);
+    threads.join();
+    EXPECT_TRUE(server.commands.empty());
+    EXPECT_EQ(view.events, (Strings{"show Loading configuration... 100 0", "max 1", "close"}));
+    EXPECT_FALSE(loader.isLoading());
+}
+
 TEST_F(ConfigLoaderTest, AFileThatCannotBeReadIsReportedAndNothingStarts)
 {
     const auto path = dir.path() / "missing.cfg";
