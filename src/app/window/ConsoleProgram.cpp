@@ -38,6 +38,9 @@
 #include "maps/view/MapsPage.h"
 #include "rotations/CoDMapRotation.h"
 #include "widgets/QtDialogs.h"
+#include "config/ConfigFileWriter.h"
+#include "config/ConfigLoader.h"
+#include "config/view/ConfigBuilderView.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -45,6 +48,9 @@
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QToolButton>
+
+#include <atomic>
+#include <thread>
 
 namespace vx {
 
@@ -201,6 +207,44 @@ struct Maps {
     bool closeSettled = false;
 };
 
+struct ConfigBuilder {
+    ConfigBuilder(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts, Scheduler &scheduler,
+                  FileWriter &files)
+        : view(new ConfigBuilderView), writer(server, files, alerts, &PlayersView::currentDateText),
+          loader(server, scheduler, alerts, view->progressWindow(), [this](std::function<void()> job) { run(job); })
+    {
+        window.setTabPage(MainTab::ConfigBuilder, view);
+        view->attach(catalogs.settings, catalogs.gametypes, writer, loader);
+        view->followTabs(window.tabs());
+    }
+    ~ConfigBuilder()
+    {
+        // The worker's last steps run on this thread: let them, then join.
+        loader.cancelLoad();
+        while (running)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (worker.joinable())
+            worker.join();
+    }
+    // One load at a time on a thread of its own, until a worker service takes
+    // the job.
+    void run(const std::function<void()> &job)
+    {
+        if (worker.joinable())
+            worker.join();
+        running = true;
+        worker = std::thread([this, job] {
+            job();
+            running = false;
+        });
+    }
+    ConfigBuilderView *view;
+    ConfigFileWriter writer;
+    ConfigLoader loader;
+    std::atomic<bool> running{false};
+    std::thread worker;
+};
+
 } // namespace
 
 struct ConsoleProgram::Parts {
@@ -211,6 +255,7 @@ struct ConsoleProgram::Parts {
           playlists(server, catalogs, window, alerts), settingsTabs(server, catalogs, window, alerts),
           messages(server, window, alerts, scheduler, preferences),
           maps(server, catalogs, window, alerts, scheduler, preferences, paths, writer),
+          config(server, catalogs, window, alerts, scheduler, writer),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
           connection(window, server, store, preferences),
           console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
@@ -259,6 +304,7 @@ struct ConsoleProgram::Parts {
     SettingsTabs settingsTabs;
     Messages messages;
     Maps maps;
+    ConfigBuilder config;
     SavedServerStore store;
     ConnectionController connection;
     ConsoleController console;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+// One setting line of a configuration file.
+struct ConfigSetting {
+    std::string name;  // the line's first word, as written
+    std::string value; // the line's one quoted string, quotes included
+    std::size_t line = 0; // 1-based, counting every line break
+
+    bool operator==(const ConfigSetting &) const = default;
+};
+
+// Reads the setting lines of a configuration file.
+class ConfigFileParser final {
+public:
+    // The settings in the order of the line that first names each; a later
+    // line for a name already read is ignored. A line counts when it is not
+    // empty, does not begin with "//", holds exactly one quoted string and at
+    // least two words separated by spaces (a tab separates nothing).
+    static std::vector<ConfigSetting> parse(std::string_view text);
+
+    // The value without the quotes at its ends, as the server is to get it.
+    // The server connection would remove them too, but would then cache the
+    // quoted text, and the editors and the next written file would show it.
+    static std::string valueToSend(const ConfigSetting &setting);
+
+    // Why the setting must not be sent, or none. The server reads the line
+    // `setadmindvar name "value"` as console text: a double quote in the
+    // value ends it early and the rest runs as further commands, and so do a
+    // semicolon, a double quote or a control character in the name.
+    static std::optional<std::string> refusalReason(const ConfigSetting &setting);
+};
+
+} // namespace vx

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "config/ConfigFileParser.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+class Alerts;
+class ConfigLoadView;
+class GameServer;
+class Scheduler;
+
+// What one load did, for the hook that refreshes the window afterwards.
+struct ConfigLoadResult {
+    std::size_t total = 0;  // settings in the file
+    std::size_t sent = 0;   // sent and accepted
+    std::size_t failed = 0; // refused before sending, failed or refused by the server
+    bool cancelled = false;
+};
+
+// Loads a configuration file into the server: every setting line becomes one
+// dvar assignment, sent one after another on a background worker while the
+// progress window covers the main window. Every step that touches the window
+// runs on the main thread while the worker waits.
+class ConfigLoader final {
+public:
+    // Runs the job on a background worker.
+    using BackgroundRunner = std::function<void(std::function<void()>)>;
+    using CompletionHook = std::function<void(const ConfigLoadResult &)>;
+
+    static constexpr auto kStartDelay = std::chrono::seconds(1);
+    // The engine answers one request every 500 ms, whoever sends it.
+    static constexpr auto kServerSpacing = std::chrono::milliseconds(500);
+    static constexpr const char *kTitle = "Loading configuration...";
+
+    ConfigLoader(GameServer &server, Scheduler &scheduler, Alerts &alerts, ConfigLoadView &view,
+                 BackgroundRunner runInBackground);
+    ~ConfigLoader();
+    ConfigLoader(const ConfigLoader &) = delete;
+    ConfigLoader &operator=(const ConfigLoader &) = delete;
+
+    // Reads `path` (chosen in the open dialog) and starts the load one second
+    // later. False, after an alert, when the file cannot be read; false too
+    // while a load is under way.
+    bool loadConfigFile(const std::filesystem::path &path);
+    // The delayed part: shows the progress window, parses and starts the worker.
+    void startLoad(const std::string &text);
+
+    // Stops after the setting being sent. Any thread.
+    void cancelLoad();
+    bool isLoading() const { return m_loading; }
+
+    // Runs on the main thread after every load, once the window has closed.
+    void setCompletionHook(CompletionHook hook) { m_completion = std::move(hook); }
+
+    // "2 of 3: g_gametype", then the estimate on a second line.
+    static std::string statusText(std::size_t index, std::size_t total, const std::string &name,
+                                  std::chrono::milliseconds timeLeft);
+    // The time the settings from `index` on still take: at least the server's
+    // spacing each, more when the ones sent so far took longer.
+    static std::chrono::milliseconds estimateTimeLeft(std::size_t index, std::size_t total,
+                                                      std::chrono::milliseconds elapsed);
+    // "about 2 min 30 s left", "about 1 s left".
+    static std::string timeLeftText(std::chrono::milliseconds timeLeft);
+    // The engine's own refusals, which arrive as successful replies.
+    static bool isRefusal(const std::string &reply);
+
+private:
+    struct Job;
+    void run(const std::shared_ptr<Job> &job);
+    void onMain(const std::function<void()> &work);
+
+    GameServer &m_server;
+    Scheduler &m_scheduler;
+    Alerts &m_alerts;
+    ConfigLoadView &m_view;
+    BackgroundRunner m_runInBackground;
+    CompletionHook m_completion;
+    std::atomic<bool> m_loading{false};
+    std::atomic<bool> m_cancel{false};
+    // The delayed start holds a weak copy: gone with the loader, it does nothing.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+};
+
+} // namespace vx

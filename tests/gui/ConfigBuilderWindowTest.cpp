@@ -1,0 +1,219 @@
+// The Config Builder tab in the real window against the simulated server:
+// the tab's selection rule, Save and Load through their dialogs, and the
+// progress window with its Cancel button.
+#include "SimThread.h"
+#include "app/qt/ModalState.h"
+#include "app/qt/QtScheduler.h"
+#include "app/window/ConsoleProgram.h"
+#include "app/window/MainTabWidget.h"
+#include "app/window/MainWindow.h"
+#include "config/view/ConfigBuilderView.h"
+#include "config/view/ConfigProgressWindow.h"
+#include "connection/CoDServer.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/FileText.h"
+#include "fakes/MemoryPreferences.h"
+#include "fakes/TempPaths.h"
+
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace vx;
+
+namespace {
+
+constexpr const char *kPassword = "secret";
+
+// A window grab, for a look at the tab, when VANTORELIX_GRAB_DIR names a folder.
+void grab(QWidget *widget, const char *name)
+{
+    if (const char *folder = std::getenv("VANTORELIX_GRAB_DIR"))
+        widget->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+}
+
+struct Program {
+    Program() : sim(SimConfig{0, {}, false, {}}, SimState::makeDefault(kPassword)), scheduler(modal)
+    {
+        ConsoleProgram::registerPreferenceDefaults(prefs);
+        program = std::make_unique<ConsoleProgram>(alerts, scheduler, prefs, paths);
+        window().resize(1000, 700);
+        window().show();
+    }
+    MainWindow &window() { return program->window(); }
+    ConfigBuilderView &page() { return *window().findChild<ConfigBuilderView *>(); }
+    void connectToSim()
+    {
+        window().hostField()->setText(QStringLiteral("127.0.0.1"));
+        window().portField()->setText(QString::number(sim.port()));
+        window().passwordLineEdit()->setText(QString::fromUtf8(kPassword));
+        window().connectButton()->click();
+    }
+    void showTab(MainTab tab)
+    {
+        window().tabs()->selectTab(tab);
+        QCoreApplication::processEvents(); // where the tabs settle
+    }
+    // The dialog a button opened, answered with `path`.
+    static void answerFileDialog(QWidget *owner, const char *objectName, const std::filesystem::path &path)
+    {
+        auto *dialog = owner->findChild<QFileDialog *>(QString::fromLatin1(objectName));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(dialog->nameFilters().join(QString()).contains(QStringLiteral("*.cfg")));
+        dialog->selectFile(QString::fromStdString(path.string()));
+        static_cast<QDialog *>(dialog)->accept(); // public there
+    }
+    std::string simValue(const std::string &name)
+    {
+        std::string value;
+        sim.server().inspect([&](const SimState &state) { value = state.value(name); });
+        return value;
+    }
+
+    SimThread sim;
+    ModalState modal;
+    QtScheduler scheduler;
+    test::FakeAlerts alerts;
+    test::MemoryPreferences prefs;
+    test::TempPaths paths;
+    std::unique_ptr<ConsoleProgram> program;
+};
+
+int selectedRowCount(QTableView *table) { return int(table->selectionModel()->selectedRows().size()); }
+
+} // namespace
+
+class ConfigBuilderWindowTest final : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<Program> p;
+
+private slots:
+    void init()
+    {
+        p = std::make_unique<Program>();
+        QVERIFY2(p->sim.ok(), p->sim.error().c_str());
+        QVERIFY(QTest::qWaitForWindowExposed(&p->window()));
+        p->connectToSim();
+        QVERIFY(p->program->server().isConnected());
+    }
+    void cleanup() { p.reset(); }
+
+    void theSecondShowingSelectsEveryRowOnce()
+    {
+        ConfigBuilderView &page = p->page();
+        QVERIFY(page.groupTable()->model()->rowCount() > 1);
+        QVERIFY(page.gametypeTable()->model()->rowCount() > 1);
+
+        p->showTab(MainTab::ConfigBuilder);
+        QCOMPARE(selectedRowCount(page.groupTable()), 0);
+        p->showTab(MainTab::Console);
+        p->showTab(MainTab::ConfigBuilder);
+        QCOMPARE(selectedRowCount(page.groupTable()), page.groupTable()->model()->rowCount());
+        QCOMPARE(selectedRowCount(page.gametypeTable()), page.gametypeTable()->model()->rowCount());
+        grab(&p->window(), "config-builder-tab.png");
+
+        page.groupTable()->clearSelection();
+        p->showTab(MainTab::Console);
+        p->showTab(MainTab::ConfigBuilder);
+        QCOMPARE(selectedRowCount(page.groupTable()), 0);
+    }
+
+    void saveWritesTheChosenRowsInTableOrder()
+    {
+        ConfigBuilderView &page = p->page();
+        p->showTab(MainTab::ConfigBuilder);
+        auto *groups = page.groupTable();
+        const QString second = groups->model()->index(1, 0).data().toString();
+        const QString first = groups->model()->index(0, 0).data().toString();
+        // Chosen last row first: the file still follows the table.
+        groups->selectionModel()->select(groups->model()->index(1, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        groups->selectionModel()->select(groups->model()->index(0, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        page.saveButton()->click();
+        const auto path = p->paths.root() / "server"; // the dialog adds ".cfg"
+        Program::answerFileDialog(&page, "saveConfigDialog", path);
+        const std::string text = test::readFileText(p->paths.root() / "server.cfg");
+        QVERIFY(text.rfind("// Call of Duty - Black Ops\n// Configuration file\n// Generated by Vantorelix (", 0) == 0);
+        const auto firstAt = text.find("// '" + first.toStdString() + "' Settings");
+        const auto secondAt = text.find("// '" + second.toStdString() + "' Settings");
+        QVERIFY(firstAt != std::string::npos && secondAt != std::string::npos && firstAt < secondAt);
+        QVERIFY(text.find("sv_hostname") == std::string::npos);
+        QVERIFY(text.find("rcon_password") == std::string::npos);
+        QVERIFY(text.find("// Playlist dvars\n//\n") != std::string::npos);
+        QVERIFY(p->alerts.shown.empty());
+    }
+
+    void loadSendsEverySettingBehindTheProgressWindow()
+    {
+        const auto path = p->paths.root() / "load.cfg";
+        test::writeFileText(path, "g_motd \"Loaded from a file\"\r\nsv_nosuchdvar \"1\"\r\nsv_maxPing \"250\"\r\n");
+        ConfigBuilderView &page = p->page();
+        p->showTab(MainTab::ConfigBuilder);
+        page.loadButton()->click();
+        Program::answerFileDialog(&page, "loadConfigDialog", path);
+
+        // A second later the window comes, stays while the settings go, and goes.
+        QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() != nullptr, 3000);
+        QProgressDialog *dialog = page.progressDialog().dialog();
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QTRY_VERIFY(dialog->labelText().contains(QStringLiteral(" of 3: ")));
+        grab(dialog, "config-progress.png");
+        QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() == nullptr, 10000);
+
+        QCOMPARE(p->simValue("g_motd"), std::string("Loaded from a file"));
+        QCOMPARE(p->simValue("sv_maxPing"), std::string("250"));
+        QCOMPARE(p->alerts.shown.size(), std::size_t(1));
+        QCOMPARE(p->alerts.shown[0].text,
+                 std::string("'sv_nosuchdvar' returned an error: setadmindvar failed: dvar 'sv_nosuchdvar' not found.\n"));
+        QCOMPARE(page.progressDialog().progressMax(), 3.0);
+        QCOMPARE(page.progressDialog().currentProgress(), 2.0);
+    }
+
+    void cancelKeepsTheWindowUntilTheSettingBeingSentIsDone()
+    {
+        bool cancelled = false;
+        ConfigProgressWindow window(&p->window(), [&] { cancelled = true; });
+        window.setProgressMax(7); // before the window: kept and applied
+        window.showProgressWindow("Loading configuration...", 100, 0);
+        QProgressDialog *dialog = window.dialog();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        window.setProgressMax(3);
+        window.setCurrentProgress(1);
+        window.setStatusText("2 of 3: g_motd\nabout 1 s left");
+        QVERIFY(dialog->labelText().contains(QStringLiteral("2 of 3: g_motd")));
+        auto *bar = dialog->findChild<QProgressBar *>();
+        QCOMPARE(bar->maximum(), 3);
+        QCOMPARE(bar->value(), 1);
+
+        auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("configProgressCancel"));
+        QVERIFY(cancel);
+        cancel->click();
+        QVERIFY(cancelled);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!cancel->isEnabled());
+        window.setStatusText("3 of 3: sv_maxPing");
+        QVERIFY(dialog->labelText().contains(QStringLiteral("Stopping")));
+        QTest::keyClick(dialog, Qt::Key_Escape); // asks again, closes nothing
+        QVERIFY(dialog->isVisible());
+
+        window.closeProgressWindow();
+        QVERIFY(window.dialog() == nullptr);
+    }
+};
+
+QTEST_MAIN(ConfigBuilderWindowTest)
+#include "ConfigBuilderWindowTest.moc"
