@@ -3,6 +3,7 @@
 #include "servers/SavedServer.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vx {
@@ -55,6 +56,12 @@ public:
     // with one write.
     void deleteSelectedSavedServers();
     void connectToSavedServerButtonPressed();
+    // Another saved server selected: its password shows in the saved-server
+    // password field, and typing there is forgotten.
+    void savedServerSelectionChanged();
+    // Typed into the saved-server password field: the next connect to the
+    // selected saved server uses this text (the file keeps the saved one).
+    void savedPasswordDidChange(const std::string &text);
     void savedServerDoubleClick() { connectToSavedServerButtonPressed(); }
 
     const SavedServerList &savedServers() const { return m_savedServers; }
@@ -65,6 +72,7 @@ public:
 
 private:
     void saveSavedServersList();
+    void showConnectionButtons();
 
     ConnectionAreaView &m_view;
     ServerLink &m_server;
@@ -72,6 +80,7 @@ private:
     Preferences &m_preferences;
     ConnectionSteps m_steps;
     SavedServerList m_savedServers;
+    std::optional<std::string> m_typedSavedPassword;
 };
 
 } // namespace vx

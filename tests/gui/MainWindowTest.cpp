@@ -18,7 +18,11 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
@@ -111,7 +115,8 @@ private slots:
             // control; the other tabs' pages are their subsystems' own.
             bool part = false;
             for (QWidget *up = w->parentWidget(); up; up = up->parentWidget()) {
-                part = part || qobject_cast<QAbstractSpinBox *>(up) || qobject_cast<QAbstractItemView *>(up);
+                part = part || qobject_cast<QAbstractSpinBox *>(up) || qobject_cast<QAbstractItemView *>(up) ||
+                       qobject_cast<QMenuBar *>(up);
                 for (MainTab tab : MainTabWidget::allTabs())
                     part = part || (tab != MainTab::Console && up == r->window().tabs()->page(tab));
             }
@@ -122,6 +127,8 @@ private slots:
                                      r->window().passwordLineEdit(), r->window().connectButton(),
                                      r->window().disconnectButton()};
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword)); // Connect enabled
+        r->window().connectButton()->click(); // Disconnect enabled
+        QVERIFY(r->program->server().isConnected());
         r->window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&r->window()));
         order.front()->setFocus();
@@ -219,6 +226,170 @@ private slots:
         const auto left = store.load();
         QCOMPARE(left.size(), size_t(1));
         QCOMPARE(QString::fromStdString(left.begin()->first), QStringLiteral("Three")); // rows sort by label
+    }
+
+    // Tab and Shift+Tab visit every control of the window and the Console tab,
+    // the tab bar too, and no table keeps the focus for its cells.
+    void tabAndShiftTabGoThroughEveryControl()
+    {
+        r->fill(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().saveButton()->click();
+        r->window().connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        r->window().tabs()->setCurrentIndex(r->window().tabs()->indexOf(r->window().tabs()->page(MainTab::Console)));
+        r->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r->window()));
+
+        auto *table = r->window().savedServerTable();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
+        QCOMPARE(QApplication::focusWidget(), table);
+        const QList<QWidget *> wanted{r->window().savedPasswordLineEdit(),
+                                      r->window().connectSavedButton(),
+                                      r->window().tabs()->tabBar(),
+                                      r->window().consoleOutput(),
+                                      r->window().consoleInput(),
+                                      r->window().historyStepper(),
+                                      r->window().labelField(),
+                                      r->window().hostField(),
+                                      r->window().portField(),
+                                      r->window().passwordLineEdit(),
+                                      r->window().connectButton(),
+                                      r->window().disconnectButton(),
+                                      r->window().saveButton(),
+                                      table};
+        QList<QWidget *> forward;
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward.push_back(QApplication::focusWidget());
+        }
+        QCOMPARE(forward, wanted);
+        QList<QWidget *> backward;
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.push_back(QApplication::focusWidget());
+        }
+        QList<QWidget *> wantedBack(wanted.rbegin() + 1, wanted.rend());
+        wantedBack.push_back(table);
+        QCOMPARE(backward, wantedBack);
+    }
+
+    // Tab in the player table moves on to the next control and leaves the
+    // selected player alone; its rows are compact enough for a full server.
+    void playerTableTakesNoTabAndHasCompactRows()
+    {
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        MainTabWidget *tabs = r->window().tabs();
+        tabs->setCurrentIndex(tabs->indexOf(tabs->page(MainTab::Players)));
+        auto *players = tabs->page(MainTab::Players)->findChild<QTableView *>(QStringLiteral("playersTable"));
+        QVERIFY(players);
+        QTRY_VERIFY(players->model()->rowCount() >= 2);
+        r->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r->window()));
+        players->setFocus();
+        players->selectionModel()->setCurrentIndex(players->model()->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(players->selectionModel()->selectedRows().size(), 1);
+        QTest::keyClick(players, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != players);
+        QCOMPARE(players->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(players->selectionModel()->selectedRows().front().row(), 0);
+
+        // The style's default was 30 px here: 10 rows of an 18-player server showed.
+        const int rowHeight = players->verticalHeader()->sectionSize(0);
+        QVERIFY2(rowHeight * 18 <= 30 * 10 + 18 * 4, QByteArray::number(rowHeight));
+        QVERIFY(rowHeight > players->fontMetrics().height());
+        QCOMPARE(r->window().savedServerTable()->verticalHeader()->defaultSectionSize(), rowHeight);
+    }
+
+    void upAndDownInTheConsoleLineStepThroughTheHistory()
+    {
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        r->sendConsole(QStringLiteral("sv_hostname"));
+        r->sendConsole(QStringLiteral("g_gametype"));
+        const QString before = r->console();
+        ConsoleInputLine *line = r->window().consoleInput();
+        QTest::keyClick(line, Qt::Key_Up);
+        QCOMPARE(line->QLineEdit::text(), QStringLiteral("g_gametype"));
+        QCOMPARE(r->window().historyStepper()->value(), 0);
+        QTest::keyClick(line, Qt::Key_Up);
+        QCOMPARE(line->QLineEdit::text(), QStringLiteral("sv_hostname"));
+        QTest::keyClick(line, Qt::Key_Down);
+        QCOMPARE(line->QLineEdit::text(), QStringLiteral("g_gametype"));
+        QTest::keyClick(line, Qt::Key_Down);
+        QCOMPARE(r->window().historyStepper()->value(), -1);
+        QVERIFY(line->QLineEdit::text().isEmpty());
+        QCOMPARE(r->console(), before);
+    }
+
+    // The port starts with the game's own; Disconnect only while connected;
+    // Connect follows the fields also after connecting to a saved server.
+    void connectAndDisconnectFollowTheFieldsAndTheConnection()
+    {
+        QCOMPARE(r->window().portField()->text(), QStringLiteral("28960"));
+        QVERIFY(!r->window().disconnectButton()->isEnabled());
+        r->fill(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().saveButton()->click();
+        r->fill({}, {}, {}, {});
+        QTest::mouseClick(r->window().savedServerTable()->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
+        r->window().connectSavedButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        QVERIFY(!r->window().connectButton()->isEnabled());
+        QVERIFY(r->window().disconnectButton()->isEnabled());
+        r->window().disconnectButton()->click();
+        QVERIFY(!r->window().disconnectButton()->isEnabled());
+    }
+
+    void selectingASavedServerShowsItsPasswordInAFieldThatTakesTyping()
+    {
+        r->fill(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), r->port(), QStringLiteral("wrong"));
+        r->window().saveButton()->click();
+        QLineEdit *saved = r->window().savedPasswordLineEdit();
+        QVERIFY(saved->text().isEmpty());
+        QTest::mouseClick(r->window().savedServerTable()->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
+        QCOMPARE(saved->text(), QStringLiteral("wrong"));
+        QCOMPARE(saved->echoMode(), QLineEdit::Password);
+
+        saved->setFocus();
+        saved->selectAll();
+        QTest::keyClicks(saved, QString::fromUtf8(kPassword));
+        QCOMPARE(saved->text(), QString::fromUtf8(kPassword));
+        r->window().connectSavedButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        QVERIFY(r->alerts.shown.empty());
+    }
+
+    void theMenuBarCarriesTheCommandsAndQuit()
+    {
+        MainWindow &w = r->window();
+        QMenu *server = w.commandMenu(QStringLiteral("&Server"));
+        QCOMPARE(w.commandMenu(QStringLiteral("&Server")), server);
+        QMenu *later = w.commandMenu(QStringLiteral("&Maps"));
+        QVERIFY(later != server);
+        QCOMPARE(w.menuBar()->actions().size(), 2);
+
+        QAction *quit = nullptr, *connect = nullptr;
+        for (QAction *action : server->actions()) {
+            if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+                quit = action;
+            if (action->text() == QStringLiteral("&Connect"))
+                connect = action;
+        }
+        QVERIFY(quit && connect);
+        QVERIFY(!connect->isEnabled());
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        QVERIFY(connect->isEnabled());
+        connect->trigger();
+        QVERIFY(r->program->server().isConnected());
+
+        QTimer::singleShot(0, quit, &QAction::trigger);
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        stuck.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 
     void closingTheWindowQuits()

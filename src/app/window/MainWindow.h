@@ -8,6 +8,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStandardItemModel;
 
@@ -37,6 +38,9 @@ public:
     void prefill(const std::string &host, const std::string &port, const std::string &password);
 
     void setTabPage(MainTab tab, QWidget *content);
+    // The menu of that title in the menu bar, made on first use: a module
+    // adds its commands to its own menu. The Server menu with Quit is first.
+    QMenu *commandMenu(const QString &title);
     MainTabWidget *tabs() const { return m_tabs; }
 
     // ConnectionAreaView
@@ -45,11 +49,13 @@ public:
     std::string portText() const override;
     std::string passwordText() const override;
     void setConnectEnabled(bool enabled) override;
+    void setDisconnectEnabled(bool enabled) override;
     void setSaveEnabled(bool enabled) override;
     void setStatusText(const std::string &text) override;
     void setWebPageButtonVisible(bool visible) override;
     void showSavedServers(const SavedServerList &servers) override;
     std::vector<std::string> selectedSavedServers() const override;
+    void showSavedPassword(const std::string &password) override;
     void processPendingEvents() override;
     void setBusy(bool busy) override;
     void openWebPage(const std::string &address) override;
@@ -64,6 +70,7 @@ public:
     QLineEdit *hostField() const { return m_hostField; }
     QLineEdit *portField() const { return m_portField; }
     QLineEdit *passwordLineEdit() const;
+    QLineEdit *savedPasswordLineEdit() const;
     QPushButton *connectButton() const { return m_connectButton; }
     QPushButton *disconnectButton() const { return m_disconnectButton; }
     QPushButton *saveButton() const { return m_saveButton; }
@@ -79,6 +86,7 @@ private:
     QWidget *buildConnectionArea();
     QWidget *buildSavedServersArea();
     QWidget *buildConsolePage();
+    void buildServerMenu();
     void connectFromField();
 
     ConnectionController *m_controller = nullptr;
@@ -102,6 +110,9 @@ private:
     HistoryStepper *m_stepper = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_webPageButton = nullptr;
+    QAction *m_connectAction = nullptr;
+    QAction *m_disconnectAction = nullptr;
+    QAction *m_saveAction = nullptr;
 };
 
 } // namespace vx
