@@ -42,6 +42,8 @@ int main(int argc, char *argv[])
     vx::QtAlerts qtAlerts(modal);
     vx::BusyCursorAlerts alerts(qtAlerts);
     vx::QtScheduler scheduler(modal);
+    // From here on no worker may wait for the main loop.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&scheduler] { scheduler.shutDown(); });
     vx::QtPreferences preferences;
     vx::QtPaths paths;
     // Before the window loads: the saved servers' pass phrase is one of them.
