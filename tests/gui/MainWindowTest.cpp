@@ -1,5 +1,6 @@
 #include "SimThread.h"
 #include "app/qt/ModalState.h"
+#include "app/qt/QtBlockingWait.h"
 #include "app/qt/QtScheduler.h"
 #include "servers/SavedServerStore.h"
 #include "app/window/ConsoleInputLine.h"
@@ -9,6 +10,7 @@
 #include "widgets/KeyHandlingTableView.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WaitingExchange.h"
 #include "connection/CoDServer.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/MemoryPreferences.h"
@@ -35,14 +37,21 @@ namespace {
 
 constexpr const char *kPassword = "secret";
 
+SimConfig simConfig(int replyDelayMs)
+{
+    SimConfig config{0, {}, false, {}};
+    config.faults.delayMs = replyDelayMs;
+    return config;
+}
+
 // The whole program over fake alerts, memory preferences and a temporary data
-// folder, with a simulated server on loopback.
+// folder, with a simulated server on loopback; exchanges wait as in main().
 struct Running {
-    Running()
-        : sim(SimConfig{0, {}, false, {}}, SimState::makeDefault(kPassword)), scheduler(modal)
+    explicit Running(int replyDelayMs = 0)
+        : sim(simConfig(replyDelayMs), SimState::makeDefault(kPassword)), scheduler(modal), wait(modal)
     {
         ConsoleProgram::registerPreferenceDefaults(prefs);
-        program = std::make_unique<ConsoleProgram>(alerts, scheduler, prefs, paths);
+        program = std::make_unique<ConsoleProgram>(alerts, scheduler, prefs, paths, &wait);
         window().show();
     }
     MainWindow &window() { return program->window(); }
@@ -72,6 +81,7 @@ struct Running {
     SimThread sim;
     ModalState modal;
     QtScheduler scheduler;
+    QtBlockingWait wait;
     test::FakeAlerts alerts;
     test::MemoryPreferences prefs;
     test::TempPaths paths;
@@ -392,6 +402,82 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
+    // Against a server slow to answer, the window keeps painting while each
+    // exchange is in flight, and what the administrator types or clicks
+    // meanwhile takes effect after the attempt, in order.
+    void theWindowPaintsDuringAnExchangeAndInputWaitsForIt()
+    {
+        r = std::make_unique<Running>(300);
+        QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
+        r->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r->window()));
+        MainWindow &w = r->window();
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+
+        int paintsWhileSending = 0;
+        struct PaintCounter final : QObject {
+            std::function<void()> painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted();
+                return false;
+            }
+        } counter;
+        counter.painted = [&] { paintsWhileSending += w.statusLabel()->text().contains(QStringLiteral("Sending")); };
+        w.statusLabel()->installEventFilter(&counter);
+
+        QTabBar *tabBar = w.tabs()->tabBar();
+        const int consoleIndex = w.tabs()->currentIndex();
+        QString statusDuringWait;
+        bool inputHeld = false;
+        bool busyCursor = false;
+        QTimer during; // not ours: it fires inside the wait
+        during.setSingleShot(true);
+        connect(&during, &QTimer::timeout, this, [&] {
+            statusDuringWait = w.statusLabel()->text();
+            busyCursor = QApplication::overrideCursor() != nullptr;
+            w.labelField()->setFocus();
+            QTest::keyClicks(w.labelField(), QStringLiteral("Sim"));
+            QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(0).center());
+            inputHeld = w.labelField()->text().isEmpty() && w.tabs()->currentIndex() == consoleIndex;
+        });
+        during.start(150);
+        w.connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+
+        QCOMPARE(statusDuringWait, QStringLiteral("Connecting to QuickConnect... — Sending dvardump…"));
+        QVERIFY(busyCursor);
+        QVERIFY(inputHeld);
+        QVERIFY(paintsWhileSending > 0);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QTRY_COMPARE(w.labelField()->text(), QStringLiteral("Sim"));
+        QTRY_COMPARE(w.tabs()->currentIndex(), 0); // the click on the first tab came last
+        QCOMPARE(w.statusLabel()->text(), QStringLiteral("Connected to QuickConnect (Unranked)"));
+    }
+
+    // Closing the window while an exchange is in flight ends the program once
+    // it returns; no further exchange starts.
+    void closingDuringAnExchangeEndsTheProgramOnceItReturns()
+    {
+        r = std::make_unique<Running>(300);
+        QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        QTimer::singleShot(0, r->window().connectButton(), &QPushButton::click);
+        QTimer closer;
+        closer.setSingleShot(true);
+        connect(&closer, &QTimer::timeout, this, [this] { r->window().close(); });
+        closer.start(150);
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        connect(&stuck, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        stuck.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(r->wait.isClosing());
+        // The dump in flight was answered; the player list after it never went out.
+        QCOMPARE(r->sim.server().transcriptLines().size(), size_t(1));
+    }
+
     void closingTheWindowQuits()
     {
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());
@@ -405,5 +491,39 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+// The status line's text for an exchange: never a password.
+class ActivityTextTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void passwordsNeverShow_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("plain") << QByteArray("map_rotate") << QByteArray("Sending map_rotate…");
+        QTest::newRow("set") << QByteArray("setadmindvar rcon_password \"s3cret\"")
+                             << QByteArray("Sending setadmindvar rcon_password…");
+        QTest::newRow("case") << QByteArray("set RCON_PASSWORD s3cret") << QByteArray("Sending set RCON_PASSWORD…");
+        QTest::newRow("query") << QByteArray("rcon_password") << QByteArray("Sending rcon_password…");
+        QTest::newRow("later") << QByteArray("say hi; rcon_password x") << QByteArray("Sending say hi; rcon_password…");
+        QTest::newRow("lines") << QByteArray("say a\nb") << QByteArray("Sending say a b…");
+        // Cut to 60 bytes, never inside a character: "say " and 28 two-byte letters.
+        QTest::newRow("long") << QByteArray("say ") + QString(70, QChar(0xE9)).toUtf8()
+                              << QByteArray("Sending say ") + QString(28, QChar(0xE9)).toUtf8() + QByteArray("…");
+    }
+    void passwordsNeverShow()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, shown);
+        QCOMPARE(QByteArray::fromStdString(exchangeActivityText(command.toStdString())), shown);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    ActivityTextTest activity;
+    MainWindowTest window;
+    return QTest::qExec(&activity, argc, argv) | QTest::qExec(&window, argc, argv);
+}
 #include "MainWindowTest.moc"

@@ -7,6 +7,7 @@
 #include "app/window/CoDServerLink.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WaitingExchange.h"
 #include "connection/CoDServer.h"
 
 #include "catalogs/CatalogConnectHooks.h"
@@ -66,8 +67,8 @@ struct Players {
 } // namespace
 
 struct ConsoleProgram::Parts {
-    Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths)
-        : server(alerts, scheduler),
+    Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths, BlockingWait *wait)
+        : server(alerts, scheduler, wait ? waitingExchange(defaultExchange(), *wait, &window) : defaultExchange()),
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName()), link(server),
@@ -98,8 +99,9 @@ struct ConsoleProgram::Parts {
     ConnectionController connection;
 };
 
-ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths)
-    : m_parts(std::make_unique<Parts>(alerts, scheduler, preferences, paths))
+ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
+                               BlockingWait *wait)
+    : m_parts(std::make_unique<Parts>(alerts, scheduler, preferences, paths, wait))
 {
 }
 

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -67,6 +68,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_status = new QLabel(QString::fromUtf8(ConnectionController::kNotConnectedStatus));
     m_status->setAccessibleName(QStringLiteral("Connection status"));
     statusBar()->addWidget(m_status, 1);
+    m_statusText = m_status->text();
+    // A plain Qt timer: it keeps ticking inside a wait, where ours are held.
+    m_activityTick = new QTimer(this);
+    m_activityTick->setInterval(250);
+    connect(m_activityTick, &QTimer::timeout, this, &MainWindow::showStatus);
     m_webPageButton = new QPushButton(QStringLiteral("Web Page"));
     m_webPageButton->setAccessibleName(QStringLiteral("Open the maker's web page"));
     m_webPageButton->setFlat(true);
@@ -304,7 +310,40 @@ void MainWindow::setSaveEnabled(bool enabled)
 }
 
 void MainWindow::showSavedPassword(const std::string &password) { m_savedPasswordField->setText(password); }
-void MainWindow::setStatusText(const std::string &text) { m_status->setText(qs(text)); }
+void MainWindow::setStatusText(const std::string &text)
+{
+    m_statusText = qs(text);
+    showStatus();
+}
+
+void MainWindow::exchangeStarted(const std::string &activity)
+{
+    m_activity = qs(activity);
+    m_activityClock.start();
+    m_activityTick->start();
+    showStatus();
+}
+
+void MainWindow::exchangeEnded()
+{
+    m_activity.clear();
+    m_activityTick->stop();
+    showStatus();
+}
+
+void MainWindow::showStatus()
+{
+    QString text = m_statusText;
+    if (!m_activity.isEmpty()) {
+        QString activity = m_activity;
+        const qint64 seconds = m_activityClock.elapsed() / 1000;
+        if (seconds >= 1)
+            activity += QStringLiteral(" %1 s").arg(seconds);
+        text = text.isEmpty() ? activity : text + QStringLiteral(" — ") + activity;
+    }
+    if (m_status->text() != text)
+        m_status->setText(text);
+}
 void MainWindow::setWebPageButtonVisible(bool visible) { m_webPageButton->setVisible(visible); }
 
 void MainWindow::showSavedServers(const SavedServerList &servers)

@@ -2,8 +2,10 @@
 
 #include "servers/ConnectionAreaView.h"
 #include "widgets/KeyHandlingTableViewDelegate.h"
+#include "app/window/WaitingExchange.h"
 #include "connection/ConnectionViews.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 class QLabel;
@@ -11,6 +13,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStandardItemModel;
+class QTimer;
 
 namespace vx {
 
@@ -26,7 +29,10 @@ class PasswordLineEdit;
 // The main window: the connection area with the saved servers, the tabs with
 // the complete Console tab, and the status line. Its controls only call the
 // connection controller and the server connection.
-class MainWindow final : public QMainWindow, public ConnectionAreaView, public KeyHandlingTableViewDelegate {
+class MainWindow final : public QMainWindow,
+                         public ConnectionAreaView,
+                         public KeyHandlingTableViewDelegate,
+                         public ExchangeActivityView {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -62,6 +68,11 @@ public:
     PasswordFieldView *passwordField() override;
     PasswordFieldView *savedPasswordField() override;
 
+    // ExchangeActivityView: the status line adds what is being sent, with
+    // the seconds it has taken once past the first.
+    void exchangeStarted(const std::string &activity) override;
+    void exchangeEnded() override;
+
     // KeyHandlingTableViewDelegate
     void deleteSelectionFromTableView(KeyHandlingTableView &table) override;
 
@@ -88,6 +99,7 @@ private:
     QWidget *buildConsolePage();
     void buildServerMenu();
     void connectFromField();
+    void showStatus();
 
     ConnectionController *m_controller = nullptr;
     CoDServer *m_server = nullptr;
@@ -110,6 +122,10 @@ private:
     HistoryStepper *m_stepper = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_webPageButton = nullptr;
+    QString m_statusText;
+    QString m_activity;
+    QElapsedTimer m_activityClock;
+    QTimer *m_activityTick = nullptr;
     QAction *m_connectAction = nullptr;
     QAction *m_disconnectAction = nullptr;
     QAction *m_saveAction = nullptr;

@@ -1,5 +1,6 @@
 #include "app/qt/ModalState.h"
 #include "app/qt/QtAlerts.h"
+#include "app/qt/QtBlockingWait.h"
 #include "app/qt/QtPaths.h"
 #include "app/qt/QtPreferences.h"
 #include "app/qt/QtScheduler.h"
@@ -49,7 +50,9 @@ int main(int argc, char *argv[])
     // Before the window loads: the saved servers' pass phrase is one of them.
     vx::ConsoleProgram::registerPreferenceDefaults(preferences);
 
-    vx::ConsoleProgram program(alerts, scheduler, preferences, paths);
+    // Exchanges run off the main thread while the window keeps drawing.
+    vx::QtBlockingWait wait(modal);
+    vx::ConsoleProgram program(alerts, scheduler, preferences, paths, &wait);
     vx::MainWindow &window = program.window();
     qtAlerts.setParentWindow(&window);
     if (!host.empty() || !port.empty() || !password.empty())
