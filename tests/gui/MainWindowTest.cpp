@@ -456,6 +456,20 @@ private slots:
         QCOMPARE(w.statusLabel()->text(), QStringLiteral("Connected to QuickConnect (Unranked)"));
     }
 
+    // Past its first second, an exchange shows how long it has taken; after
+    // it the status line is as before.
+    void aLongExchangeShowsItsSeconds()
+    {
+        MainWindow &w = r->window();
+        w.setStatusText("Connected to Sim (Unranked)");
+        w.exchangeStarted(exchangeActivityText("map_rotate"));
+        QCOMPARE(w.statusLabel()->text(), QStringLiteral("Connected to Sim (Unranked) — Sending map_rotate…"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.statusLabel()->text(),
+                                  QStringLiteral("Connected to Sim (Unranked) — Sending map_rotate… 1 s"), 2000);
+        w.exchangeEnded();
+        QCOMPARE(w.statusLabel()->text(), QStringLiteral("Connected to Sim (Unranked)"));
+    }
+
     // Closing the window while an exchange is in flight ends the program once
     // it returns; no further exchange starts.
     void closingDuringAnExchangeEndsTheProgramOnceItReturns()
