@@ -1,5 +1,6 @@
 #include "app/qt/ModalState.h"
 #include "app/qt/QtBackgroundWorker.h"
+#include "app/qt/QtBlockingWait.h"
 #include "app/qt/QtAlerts.h"
 #include "app/qt/QtPaths.h"
 #include "app/qt/QtPreferences.h"
@@ -50,6 +51,7 @@ private slots:
     void postedWorkCanBeCancelledFromEitherSide();
     void aWorkerWaitingForTheMainThreadReturnsOnceShuttingDown();
     void backgroundJobsRunInOrderOffTheMainThread();
+    void aWaitTurnsTheLoopButHoldsOurTimersBack();
     void preferencesReadStoredValuesThenDefaults();
     void dataFolderIsCreatedOnceWithItsParents();
     void resourcesBesideTheProgramComeFirst();
@@ -303,6 +305,41 @@ void QtPlatformTest::backgroundJobsRunInOrderOffTheMainThread()
     }
     opener.join();
     QCOMPARE(done.load(), 5);
+}
+
+// On the main thread the job runs elsewhere while the loop turns (a foreign
+// timer fires), and our timers and posts that came due meanwhile run after,
+// in their order. Elsewhere the job runs on the calling thread.
+void QtPlatformTest::aWaitTurnsTheLoopButHoldsOurTimersBack()
+{
+    vx::ModalState modal;
+    vx::QtScheduler scheduler(modal);
+    vx::QtBlockingWait wait(modal);
+    std::vector<std::string> events;
+    scheduler.postDelayed(20ms, [&] { events.push_back("posted"); });
+    scheduler.startTimer(30ms, false, [&] { events.push_back("timer"); });
+    QTimer::singleShot(10ms, [&] { events.push_back("not ours"); });
+    std::thread::id jobThread;
+    QVERIFY(wait.waitsHere());
+    QVERIFY(wait.runAndWait([&] {
+        jobThread = std::this_thread::get_id();
+        std::this_thread::sleep_for(100ms);
+    }));
+    QVERIFY(jobThread != std::this_thread::get_id());
+    QCOMPARE(events, std::vector<std::string>{"not ours"});
+    QVERIFY(!modal.isAlertOpen());
+    QTRY_COMPARE(events, (std::vector<std::string>{"not ours", "posted", "timer"}));
+
+    std::thread::id workerThread;
+    bool waitedThere = true;
+    std::thread worker([&] {
+        workerThread = std::this_thread::get_id();
+        waitedThere = wait.waitsHere();
+        wait.runAndWait([&] { jobThread = std::this_thread::get_id(); });
+    });
+    worker.join();
+    QVERIFY(!waitedThere);
+    QCOMPARE(jobThread, workerThread);
 }
 
 void QtPlatformTest::preferencesReadStoredValuesThenDefaults()
