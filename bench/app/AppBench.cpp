@@ -8,27 +8,33 @@
 #include "servers/ConnectionController.h"
 #include "app/qt/ModalState.h"
 #include "app/qt/QtAlerts.h"
+#include "app/qt/QtBlockingWait.h"
 #include "app/qt/QtPaths.h"
 #include "app/qt/QtPreferences.h"
 #include "app/qt/QtScheduler.h"
 #include "app/window/BusyCursorAlerts.h"
 #include "app/window/ConsoleProgram.h"
+#include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "connection/CoDServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -96,7 +102,7 @@ double residentMegabytes()
 
 // The program's services, as main() builds them.
 struct Services {
-    Services() : qtAlerts(modal), alerts(qtAlerts), scheduler(modal)
+    Services() : qtAlerts(modal), alerts(qtAlerts), scheduler(modal), wait(modal)
     {
         vx::ConsoleProgram::registerPreferenceDefaults(preferences);
     }
@@ -104,9 +110,63 @@ struct Services {
     vx::QtAlerts qtAlerts;
     vx::BusyCursorAlerts alerts;
     vx::QtScheduler scheduler;
+    vx::QtBlockingWait wait;
     vx::QtPreferences preferences;
     vx::QtPaths paths;
 };
+
+// The longest time the main thread kept away from its event loop: a second
+// thread posts a stamped event every millisecond and the main loop notes how
+// late each one arrived (1 ms resolution).
+class StallProbe final {
+public:
+    StallProbe()
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const Clock::time_point sent = Clock::now();
+                QMetaObject::invokeMethod(
+                    &m_receiver, [this, sent] { note(Clock::now() - sent); }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~StallProbe() { stop(); }
+    StallProbe(const StallProbe &) = delete;
+    StallProbe &operator=(const StallProbe &) = delete;
+
+    // Stops posting and takes in what is still on its way.
+    double longestMs()
+    {
+        stop();
+        QCoreApplication::processEvents();
+        return std::chrono::duration<double, std::milli>(m_longest).count();
+    }
+
+private:
+    void note(Clock::duration late) { m_longest = std::max(m_longest, late); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    QObject m_receiver; // on the main thread
+    Clock::duration m_longest{};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Lets what a step left queued (repaints, the players page) run. Not through
+// QCoreApplication::exec(): its quit would end a wait in flight as well.
+void settle(int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 void showAndWait(vx::MainWindow &window)
 {
@@ -173,6 +233,54 @@ void BM_ConnectedIdle(benchmark::State &state)
     state.counters["idle_wakeups_per_s_main"] = double(wakeups() - wakeupsBefore) / idleSeconds;
 }
 BENCHMARK(BM_ConnectedIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The longest main-thread stall during a connect to the default simulated
+// server and during one player-list refresh; argument 0 blocks the main
+// thread on each exchange (as before), 1 waits with the window turning.
+void BM_MainThreadStall(benchmark::State &state)
+{
+    vx::SimThread sim(vx::SimConfig{0, {}, true, {}}, vx::SimState::makeDefault("secret"));
+    if (!sim.ok()) {
+        state.SkipWithError(sim.error().c_str());
+        return;
+    }
+    Services services;
+    const bool waiting = state.range(0) != 0;
+    vx::ConsoleProgram program(services.alerts, services.scheduler, services.preferences, services.paths,
+                               waiting ? &services.wait : nullptr);
+    showAndWait(program.window());
+    vx::MainTabWidget &tabs = *program.window().tabs();
+    auto *refresh = program.window().findChild<QPushButton *>(QStringLiteral("refreshPlayers"));
+    double connectMs = 0, connectStallMs = 0, refreshMs = 0, refreshStallMs = 0;
+    for (auto _ : state) {
+        settle(600); // the server's request spacing
+        {
+            StallProbe probe;
+            const Clock::time_point start = Clock::now();
+            program.connection().connectToServerWithLabel("Bench", "127.0.0.1", std::to_string(sim.port()), "secret");
+            connectMs = std::max(connectMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            connectStallMs = std::max(connectStallMs, probe.longestMs());
+        }
+        if (!program.server().isConnected()) {
+            state.SkipWithError("the handshake failed");
+            return;
+        }
+        tabs.setCurrentIndex(tabs.indexOf(tabs.page(vx::MainTab::Players)));
+        settle(600);
+        {
+            StallProbe probe;
+            const Clock::time_point start = Clock::now();
+            refresh->click();
+            refreshMs = std::max(refreshMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            refreshStallMs = std::max(refreshStallMs, probe.longestMs());
+        }
+    }
+    state.counters["connect_ms"] = connectMs;
+    state.counters["connect_longest_stall_ms"] = connectStallMs;
+    state.counters["refresh_ms"] = refreshMs;
+    state.counters["refresh_longest_stall_ms"] = refreshStallMs;
+}
+BENCHMARK(BM_MainThreadStall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

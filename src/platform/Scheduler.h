@@ -9,8 +9,8 @@ namespace vx {
 using TimerId = std::uint64_t;
 inline constexpr TimerId kNoTimer = 0;
 
-// Timers and queued work on the main loop. While one of our modal alerts is
-// open no callback runs: they are held back until it closes.
+// Timers and queued work on the main loop. While one of our modal alerts or
+// waits is open no callback runs: they are held back until it closes.
 class Scheduler {
 public:
     virtual ~Scheduler() = default;
@@ -21,12 +21,18 @@ public:
     virtual void stopTimer(TimerId id) = 0;
     virtual bool isTimerActive(TimerId id) const = 0;
 
-    // Runs `work` on the main loop after `delay` (zero: as soon as it is idle).
-    virtual void postDelayed(std::chrono::milliseconds delay, std::function<void()> work) = 0;
+    // Runs `work` on the main loop after `delay` (zero: as soon as it is
+    // idle). Any thread may post; the id cancels it until it has run.
+    virtual TimerId postDelayed(std::chrono::milliseconds delay, std::function<void()> work) = 0;
+    // Main thread only. Cancelling posted work that has run (or an unknown id)
+    // does nothing; cancelled work never runs.
+    virtual void cancelPosted(TimerId id) = 0;
 
     // From a worker: runs `work` on the main thread and waits for it. Called
-    // on the main thread, runs `work` at once.
-    virtual void runOnMainAndWait(const std::function<void()> &work) = 0;
+    // on the main thread, runs `work` at once. Returns false without running
+    // it once the program is shutting down, so no worker waits for a main
+    // loop that has ended.
+    virtual bool runOnMainAndWait(const std::function<void()> &work) = 0;
     virtual bool isMainThread() const = 0;
 };
 

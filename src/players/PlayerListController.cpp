@@ -13,13 +13,15 @@ namespace vx {
 PlayerListController::PlayerListController(GameServer &server, PlayerTable &table, Scheduler &scheduler,
                                            Preferences &preferences, PlayersTabShown playersTabShown)
     : m_server(server), m_table(table), m_scheduler(scheduler), m_preferences(preferences),
-      m_playersTabShown(std::move(playersTabShown)), m_self(std::make_shared<PlayerListController *>(this))
+      m_playersTabShown(std::move(playersTabShown))
 {
 }
 
 PlayerListController::~PlayerListController()
 {
     m_scheduler.stopTimer(m_timer);
+    for (const TimerId refresh : m_delayedRefreshes)
+        m_scheduler.cancelPosted(refresh);
 }
 
 void PlayerListController::updatePlayerList()
@@ -44,11 +46,13 @@ void PlayerListController::updatePlayerList()
 
 void PlayerListController::updatePlayerListAfter(std::chrono::milliseconds delay)
 {
-    std::weak_ptr<PlayerListController *> self = m_self;
-    m_scheduler.postDelayed(delay, [self] {
-        if (const auto alive = self.lock())
-            (*alive)->updatePlayerList();
+    // The id is known only once posted; the work runs later on this thread.
+    auto id = std::make_shared<TimerId>(kNoTimer);
+    *id = m_scheduler.postDelayed(delay, [this, id] {
+        m_delayedRefreshes.erase(*id);
+        updatePlayerList();
     });
+    m_delayedRefreshes.insert(*id);
 }
 
 std::vector<std::size_t> PlayerListController::rowsToReselect(const std::vector<PlayerInst> &rows,

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace vx {
@@ -62,8 +63,8 @@ private:
     Preferences &m_preferences;
     PlayersTabShown m_playersTabShown;
     TimerId m_timer = kNoTimer;
-    // Delayed refreshes hold only a weak link, so one that outlives us does nothing.
-    std::shared_ptr<PlayerListController *> m_self;
+    // Delayed refreshes not yet run; cancelled when we go.
+    std::set<TimerId> m_delayedRefreshes;
 };
 
 } // namespace vx

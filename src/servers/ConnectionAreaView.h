@@ -21,6 +21,7 @@ public:
     virtual std::string passwordText() const = 0;
 
     virtual void setConnectEnabled(bool enabled) = 0;
+    virtual void setDisconnectEnabled(bool enabled) = 0;
     virtual void setSaveEnabled(bool enabled) = 0;
     virtual void setStatusText(const std::string &text) = 0;
     virtual void setWebPageButtonVisible(bool visible) = 0;
@@ -28,6 +29,8 @@ public:
     virtual void showSavedServers(const SavedServerList &servers) = 0;
     // Labels of the selected saved servers, in the table's row order.
     virtual std::vector<std::string> selectedSavedServers() const = 0;
+    // Fills the saved-server password field (it masks what it shows).
+    virtual void showSavedPassword(const std::string &password) = 0;
 
     // Draws what is pending once, without waiting, so the window shows the
     // attempt before the handshake blocks the main thread.

@@ -37,7 +37,15 @@ void ConnectionController::start()
     m_view.showSavedServers(m_savedServers);
     m_view.setStatusText(kNotConnectedStatus);
     m_view.setWebPageButtonVisible(!m_preferences.stringValue(kWebPageKey).empty());
+    showConnectionButtons();
+}
+
+// Connect follows the fields, also after an attempt (whatever field it came
+// from); Disconnect is there only while connected.
+void ConnectionController::showConnectionButtons()
+{
     controlTextDidChange();
+    m_view.setDisconnectEnabled(m_server.isConnected());
 }
 
 void ConnectionController::connectToServerWithLabel(const std::string &label, const std::string &host,
@@ -52,7 +60,7 @@ void ConnectionController::connectToServerWithLabel(const std::string &label, co
     m_view.setBusy(true);
     m_server.connectToHost(host, port, password);
     m_view.setBusy(false);
-    m_view.setConnectEnabled(true);
+    showConnectionButtons();
 
     if (!m_server.isConnected()) {
         m_view.setStatusText(kNotConnectedStatus);
@@ -73,6 +81,7 @@ void ConnectionController::disconnectButtonPressed()
     m_server.participants().onDisconnect();
     m_view.setStatusText(kNotConnectedStatus);
     m_server.disconnect();
+    showConnectionButtons();
 }
 
 void ConnectionController::harbinwellButtonPressed()
@@ -117,9 +126,22 @@ void ConnectionController::connectToSavedServerButtonPressed()
     // Copied: the attempt may redraw the table, and the entry must not change under us.
     const std::string label = it->first;
     const SavedServer server = it->second;
-    connectToServerWithLabel(label, server.host, server.port, server.password.value_or(std::string()));
+    const std::string password = m_typedSavedPassword.value_or(server.password.value_or(std::string()));
+    connectToServerWithLabel(label, server.host, server.port, password);
     m_passwordField = m_view.savedPasswordField();
 }
+
+void ConnectionController::savedServerSelectionChanged()
+{
+    const auto selected = m_view.selectedSavedServers();
+    const auto it = selected.empty() ? m_savedServers.end() : m_savedServers.find(selected.back());
+    const bool known = it != m_savedServers.end();
+    m_view.showSavedPassword(known ? it->second.password.value_or(std::string()) : std::string());
+    // After showing it: filling the field is not the administrator typing.
+    m_typedSavedPassword.reset();
+}
+
+void ConnectionController::savedPasswordDidChange(const std::string &text) { m_typedSavedPassword = text; }
 
 void ConnectionController::saveSavedServersList()
 {

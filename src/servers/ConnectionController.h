@@ -3,6 +3,8 @@
 #include "base/Observers.h"
 #include "servers/SavedServer.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace vx {
@@ -44,6 +46,12 @@ public:
     // with one write.
     void deleteSelectedSavedServers();
     void connectToSavedServerButtonPressed();
+    // Another saved server selected: its password shows in the saved-server
+    // password field, and typing there is forgotten.
+    void savedServerSelectionChanged();
+    // Typed into the saved-server password field: the next connect to the
+    // selected saved server uses this text (the file keeps the saved one).
+    void savedPasswordDidChange(const std::string &text);
     void savedServerDoubleClick() { connectToSavedServerButtonPressed(); }
 
     const SavedServerList &savedServers() const { return m_savedServers; }
@@ -54,6 +62,7 @@ public:
 
 private:
     void saveSavedServersList();
+    void showConnectionButtons();
 
     ConnectionAreaView &m_view;
     ServerLink &m_server;
@@ -63,6 +72,7 @@ private:
     // The field the current connection was opened from: it shows a new password.
     PasswordFieldView *m_passwordField = nullptr;
     SubscriptionId m_passwordSubscription;
+    std::optional<std::string> m_typedSavedPassword;
 };
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #include "widgets/KeyHandlingTableView.h"
 
 #include "widgets/KeyHandlingTableViewDelegate.h"
+#include "widgets/SharedTableLook.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -9,7 +10,10 @@
 
 namespace vx {
 
-KeyHandlingTableView::KeyHandlingTableView(QWidget *parent) : QTableView(parent), m_beep(&QApplication::beep) {}
+KeyHandlingTableView::KeyHandlingTableView(QWidget *parent) : QTableView(parent), m_beep(&QApplication::beep)
+{
+    applySharedTableLook(*this);
+}
 
 int KeyHandlingTableView::selectedRow() const
 {

@@ -1,4 +1,6 @@
 #include "app/qt/ModalState.h"
+#include "app/qt/QtBackgroundWorker.h"
+#include "app/qt/QtBlockingWait.h"
 #include "app/qt/QtAlerts.h"
 #include "app/qt/QtPaths.h"
 #include "app/qt/QtPreferences.h"
@@ -11,9 +13,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <future>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -45,6 +49,10 @@ private slots:
     void askYesNo();
     void oneShotAndRepeatingTimers();
     void workFromAWorkerRunsOnTheMainThread();
+    void postedWorkCanBeCancelledFromEitherSide();
+    void aWorkerWaitingForTheMainThreadReturnsOnceShuttingDown();
+    void backgroundJobsRunInOrderOffTheMainThread();
+    void aWaitTurnsTheLoopButHoldsOurTimersBack();
     void preferencesReadStoredValuesThenDefaults();
     void dataFolderIsCreatedOnceWithItsParents();
     void resourcesBesideTheProgramComeFirst();
@@ -228,6 +236,128 @@ void QtPlatformTest::workFromAWorkerRunsOnTheMainThread()
     bool ranAtOnce = false;
     scheduler.runOnMainAndWait([&] { ranAtOnce = true; });
     QVERIFY(ranAtOnce);
+}
+
+// Work posted from the main thread or a worker, cancelled before it is due,
+// never runs; the rest runs in its time.
+void QtPlatformTest::postedWorkCanBeCancelledFromEitherSide()
+{
+    vx::ModalState modal;
+    vx::QtScheduler scheduler(modal);
+    std::vector<std::string> ran;
+    const vx::TimerId fromMain = scheduler.postDelayed(20ms, [&] { ran.push_back("main, cancelled"); });
+    scheduler.postDelayed(30ms, [&] { ran.push_back("main"); });
+    vx::TimerId fromWorker = vx::kNoTimer, kept = vx::kNoTimer;
+    std::thread worker([&] {
+        fromWorker = scheduler.postDelayed(10ms, [&] { ran.push_back("worker, cancelled"); });
+        kept = scheduler.postDelayed(10ms, [&] { ran.push_back("worker"); });
+    });
+    worker.join();
+    QVERIFY(fromMain != fromWorker && fromWorker != kept && kept != vx::kNoTimer);
+    // The worker's posts may not have reached the main loop yet.
+    scheduler.cancelPosted(fromWorker);
+    scheduler.cancelPosted(fromMain);
+    QTRY_COMPARE(ran.size(), size_t(2));
+    QTest::qWait(50);
+    QCOMPARE(ran, (std::vector<std::string>{"worker", "main"}));
+    scheduler.cancelPosted(kept); // has run: nothing happens
+}
+
+// A worker handing work to a main thread that has stopped turning must not
+// wait forever: once the program is shutting down it is told so.
+void QtPlatformTest::aWorkerWaitingForTheMainThreadReturnsOnceShuttingDown()
+{
+    vx::ModalState modal;
+    vx::QtScheduler scheduler(modal);
+    std::atomic<int> result{-1};
+    std::atomic<bool> ran{false};
+    std::thread worker([&] { result = scheduler.runOnMainAndWait([&] { ran = true; }) ? 1 : 0; });
+    // The main thread is busy and then ends, without turning its loop.
+    std::this_thread::sleep_for(50ms);
+    QCOMPARE(result.load(), -1);
+    scheduler.shutDown();
+    worker.join();
+    QCOMPARE(result.load(), 0);
+    QCoreApplication::processEvents(); // the queued request finds its worker gone
+    QVERIFY(!ran);
+
+    std::thread late([&] { result = scheduler.runOnMainAndWait([&] { ran = true; }) ? 1 : 0; });
+    late.join();
+    QCOMPARE(result.load(), 0);
+    QVERIFY(!ran);
+}
+
+void QtPlatformTest::backgroundJobsRunInOrderOffTheMainThread()
+{
+    std::vector<int> order;
+    std::atomic<bool> offMain{true};
+    std::atomic<int> done{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> holding{false};
+    std::thread opener;
+    {
+        vx::QtBackgroundWorker worker;
+        QVERIFY(!worker.isWorkerThread());
+        for (int i = 0; i < 5; ++i)
+            worker.runInBackground([&, i] {
+                offMain = offMain && worker.isWorkerThread() && QThread::currentThread() != qApp->thread();
+                order.push_back(i);
+                ++done;
+            });
+        QTRY_COMPARE(done.load(), 5);
+        QCOMPARE(order, (std::vector<int>{0, 1, 2, 3, 4}));
+        QVERIFY(offMain);
+
+        // Going away: the running job ends, the waiting one is dropped.
+        worker.runInBackground([&] {
+            holding = true;
+            released.wait();
+        });
+        worker.runInBackground([&] { ++done; });
+        QTRY_VERIFY(holding.load());
+        opener = std::thread([&] {
+            std::this_thread::sleep_for(30ms);
+            release.set_value();
+        });
+    }
+    opener.join();
+    QCOMPARE(done.load(), 5);
+}
+
+// On the main thread the job runs elsewhere while the loop turns (a foreign
+// timer fires), and our timers and posts that came due meanwhile run after,
+// in their order. Elsewhere the job runs on the calling thread.
+void QtPlatformTest::aWaitTurnsTheLoopButHoldsOurTimersBack()
+{
+    vx::ModalState modal;
+    vx::QtScheduler scheduler(modal);
+    vx::QtBlockingWait wait(modal);
+    std::vector<std::string> events;
+    scheduler.postDelayed(20ms, [&] { events.push_back("posted"); });
+    scheduler.startTimer(30ms, false, [&] { events.push_back("timer"); });
+    QTimer::singleShot(10ms, [&] { events.push_back("not ours"); });
+    std::thread::id jobThread;
+    QVERIFY(wait.waitsHere());
+    QVERIFY(wait.runAndWait([&] {
+        jobThread = std::this_thread::get_id();
+        std::this_thread::sleep_for(100ms);
+    }));
+    QVERIFY(jobThread != std::this_thread::get_id());
+    QCOMPARE(events, std::vector<std::string>{"not ours"});
+    QVERIFY(!modal.isAlertOpen());
+    QTRY_COMPARE(events, (std::vector<std::string>{"not ours", "posted", "timer"}));
+
+    std::thread::id workerThread;
+    bool waitedThere = true;
+    std::thread worker([&] {
+        workerThread = std::this_thread::get_id();
+        waitedThere = wait.waitsHere();
+        wait.runAndWait([&] { jobThread = std::this_thread::get_id(); });
+    });
+    worker.join();
+    QVERIFY(!waitedThere);
+    QCOMPARE(jobThread, workerThread);
 }
 
 void QtPlatformTest::preferencesReadStoredValuesThenDefaults()

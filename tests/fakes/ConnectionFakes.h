@@ -170,13 +170,14 @@ public:
     TimerId startTimer(std::chrono::milliseconds, bool, std::function<void()>) override { return kNoTimer; }
     void stopTimer(TimerId) override {}
     bool isTimerActive(TimerId) const override { return false; }
-    void postDelayed(std::chrono::milliseconds, std::function<void()>) override {}
+    TimerId postDelayed(std::chrono::milliseconds, std::function<void()>) override { return kNoTimer; }
+    void cancelPosted(TimerId) override {}
 
-    void runOnMainAndWait(const std::function<void()> &work) override
+    bool runOnMainAndWait(const std::function<void()> &work) override
     {
         if (isMainThread()) {
             work();
-            return;
+            return true;
         }
         std::promise<void> done;
         {
@@ -188,6 +189,7 @@ public:
         }
         m_wake.notify_one();
         done.get_future().wait();
+        return true;
     }
     bool isMainThread() const override { return std::this_thread::get_id() == m_main; }
 

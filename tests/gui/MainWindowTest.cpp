@@ -1,5 +1,6 @@
 #include "SimThread.h"
 #include "app/qt/ModalState.h"
+#include "app/qt/QtBlockingWait.h"
 #include "app/qt/QtScheduler.h"
 #include "platform/FileWriter.h"
 #include "servers/SavedServerStore.h"
@@ -10,6 +11,7 @@
 #include "widgets/KeyHandlingTableView.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WaitingExchange.h"
 #include "connection/CoDServer.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/MemoryPreferences.h"
@@ -19,7 +21,11 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
@@ -32,14 +38,21 @@ namespace {
 
 constexpr const char *kPassword = "secret";
 
+SimConfig simConfig(int replyDelayMs)
+{
+    SimConfig config{0, {}, false, {}};
+    config.faults.delayMs = replyDelayMs;
+    return config;
+}
+
 // The whole program over fake alerts, memory preferences and a temporary data
-// folder, with a simulated server on loopback.
+// folder, with a simulated server on loopback; exchanges wait as in main().
 struct Running {
-    Running()
-        : sim(SimConfig{0, {}, false, {}}, SimState::makeDefault(kPassword)), scheduler(modal)
+    explicit Running(int replyDelayMs = 0)
+        : sim(simConfig(replyDelayMs), SimState::makeDefault(kPassword)), scheduler(modal), wait(modal)
     {
         ConsoleProgram::registerPreferenceDefaults(prefs);
-        program = std::make_unique<ConsoleProgram>(alerts, scheduler, prefs, paths);
+        program = std::make_unique<ConsoleProgram>(alerts, scheduler, prefs, paths, &wait);
         window().show();
     }
     MainWindow &window() { return program->window(); }
@@ -69,6 +82,7 @@ struct Running {
     SimThread sim;
     ModalState modal;
     QtScheduler scheduler;
+    QtBlockingWait wait;
     test::FakeAlerts alerts;
     test::MemoryPreferences prefs;
     test::TempPaths paths;
@@ -112,7 +126,8 @@ private slots:
             // control; the other tabs' pages are their subsystems' own.
             bool part = false;
             for (QWidget *up = w->parentWidget(); up; up = up->parentWidget()) {
-                part = part || qobject_cast<QAbstractSpinBox *>(up) || qobject_cast<QAbstractItemView *>(up);
+                part = part || qobject_cast<QAbstractSpinBox *>(up) || qobject_cast<QAbstractItemView *>(up) ||
+                       qobject_cast<QMenuBar *>(up);
                 for (MainTab tab : MainTabWidget::allTabs())
                     part = part || (tab != MainTab::Console && up == r->window().tabs()->page(tab));
             }
@@ -123,6 +138,8 @@ private slots:
                                      r->window().passwordLineEdit(), r->window().connectButton(),
                                      r->window().disconnectButton()};
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword)); // Connect enabled
+        r->window().connectButton()->click(); // Disconnect enabled
+        QVERIFY(r->program->server().isConnected());
         r->window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&r->window()));
         order.front()->setFocus();
@@ -224,6 +241,263 @@ private slots:
         QCOMPARE(QString::fromStdString(left.begin()->first), QStringLiteral("Three")); // rows sort by label
     }
 
+    // Tab and Shift+Tab visit every control of the window and the Console tab,
+    // the tab bar too, and no table keeps the focus for its cells.
+    void tabAndShiftTabGoThroughEveryControl()
+    {
+        r->fill(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().saveButton()->click();
+        r->window().connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        r->window().tabs()->setCurrentIndex(r->window().tabs()->indexOf(r->window().tabs()->page(MainTab::Console)));
+        r->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r->window()));
+
+        auto *table = r->window().savedServerTable();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
+        QCOMPARE(QApplication::focusWidget(), table);
+        const QList<QWidget *> wanted{r->window().savedPasswordLineEdit(),
+                                      r->window().connectSavedButton(),
+                                      r->window().tabs()->tabBar(),
+                                      r->window().consoleOutput(),
+                                      r->window().consoleInput(),
+                                      r->window().historyStepper(),
+                                      r->window().labelField(),
+                                      r->window().hostField(),
+                                      r->window().portField(),
+                                      r->window().passwordLineEdit(),
+                                      r->window().connectButton(),
+                                      r->window().disconnectButton(),
+                                      r->window().saveButton(),
+                                      table};
+        QList<QWidget *> forward;
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward.push_back(QApplication::focusWidget());
+        }
+        QCOMPARE(forward, wanted);
+        QList<QWidget *> backward;
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.push_back(QApplication::focusWidget());
+        }
+        QList<QWidget *> wantedBack(wanted.rbegin() + 1, wanted.rend());
+        wantedBack.push_back(table);
+        QCOMPARE(backward, wantedBack);
+    }
+
+    // Tab in the player table moves on to the next control and leaves the
+    // selected player alone; its rows are compact enough for a full server.
+    void playerTableTakesNoTabAndHasCompactRows()
+    {
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        MainTabWidget *tabs = r->window().tabs();
+        tabs->setCurrentIndex(tabs->indexOf(tabs->page(MainTab::Players)));
+        auto *players = tabs->page(MainTab::Players)->findChild<QTableView *>(QStringLiteral("playersTable"));
+        QVERIFY(players);
+        QTRY_VERIFY(players->model()->rowCount() >= 2);
+        r->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r->window()));
+        players->setFocus();
+        players->selectionModel()->setCurrentIndex(players->model()->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(players->selectionModel()->selectedRows().size(), 1);
+        QTest::keyClick(players, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != players);
+        QCOMPARE(players->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(players->selectionModel()->selectedRows().front().row(), 0);
+
+        // The style's default was 30 px here: 10 rows of an 18-player server showed.
+        const int rowHeight = players->verticalHeader()->sectionSize(0);
+        QVERIFY2(rowHeight * 18 <= 30 * 10 + 18 * 4, QByteArray::number(rowHeight));
+        QVERIFY(rowHeight > players->fontMetrics().height());
+        QCOMPARE(r->window().savedServerTable()->verticalHeader()->defaultSectionSize(), rowHeight);
+    }
+
+    void upAndDownInTheConsoleLineStepThroughTheHistory()
+    {
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        r->sendConsole(QStringLiteral("sv_hostname"));
+        r->sendConsole(QStringLiteral("g_gametype"));
+        const QString before = r->console();
+        ConsoleInputLine *line = r->window().consoleInput();
+        QTest::keyClick(line, Qt::Key_Up);
+        QCOMPARE(line->QLineEdit::text(), QStringLiteral("g_gametype"));
+        QCOMPARE(r->window().historyStepper()->value(), 0);
+        QTest::keyClick(line, Qt::Key_Up);
+        QCOMPARE(line->QLineEdit::text(), QStringLiteral("sv_hostname"));
+        QTest::keyClick(line, Qt::Key_Down);
+        QCOMPARE(line->QLineEdit::text(), QStringLiteral("g_gametype"));
+        QTest::keyClick(line, Qt::Key_Down);
+        QCOMPARE(r->window().historyStepper()->value(), -1);
+        QVERIFY(line->QLineEdit::text().isEmpty());
+        QCOMPARE(r->console(), before);
+    }
+
+    // The port starts with the game's own; Disconnect only while connected;
+    // Connect follows the fields also after connecting to a saved server.
+    void connectAndDisconnectFollowTheFieldsAndTheConnection()
+    {
+        QCOMPARE(r->window().portField()->text(), QStringLiteral("28960"));
+        QVERIFY(!r->window().disconnectButton()->isEnabled());
+        r->fill(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().saveButton()->click();
+        r->fill({}, {}, {}, {});
+        QTest::mouseClick(r->window().savedServerTable()->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
+        r->window().connectSavedButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        QVERIFY(!r->window().connectButton()->isEnabled());
+        QVERIFY(r->window().disconnectButton()->isEnabled());
+        r->window().disconnectButton()->click();
+        QVERIFY(!r->window().disconnectButton()->isEnabled());
+    }
+
+    void selectingASavedServerShowsItsPasswordInAFieldThatTakesTyping()
+    {
+        r->fill(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), r->port(), QStringLiteral("wrong"));
+        r->window().saveButton()->click();
+        QLineEdit *saved = r->window().savedPasswordLineEdit();
+        QVERIFY(saved->text().isEmpty());
+        QTest::mouseClick(r->window().savedServerTable()->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
+        QCOMPARE(saved->text(), QStringLiteral("wrong"));
+        QCOMPARE(saved->echoMode(), QLineEdit::Password);
+
+        saved->setFocus();
+        saved->selectAll();
+        QTest::keyClicks(saved, QString::fromUtf8(kPassword));
+        QCOMPARE(saved->text(), QString::fromUtf8(kPassword));
+        r->window().connectSavedButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        QVERIFY(r->alerts.shown.empty());
+    }
+
+    void theMenuBarCarriesTheCommandsAndQuit()
+    {
+        MainWindow &w = r->window();
+        QMenu *server = w.commandMenu(QStringLiteral("&Server"));
+        QCOMPARE(w.commandMenu(QStringLiteral("&Server")), server);
+        QCOMPARE(w.menuBar()->actions().first()->menu(), server);
+        const auto menusBefore = w.menuBar()->actions().size();
+        QMenu *later = w.commandMenu(QStringLiteral("&Later"));
+        QVERIFY(later != server);
+        QCOMPARE(w.commandMenu(QStringLiteral("&Later")), later);
+        QCOMPARE(w.menuBar()->actions().size(), menusBefore + 1);
+
+        QAction *quit = nullptr, *connect = nullptr;
+        for (QAction *action : server->actions()) {
+            if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+                quit = action;
+            if (action->text() == QStringLiteral("&Connect"))
+                connect = action;
+        }
+        QVERIFY(quit && connect);
+        QVERIFY(!connect->isEnabled());
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        QVERIFY(connect->isEnabled());
+        connect->trigger();
+        QVERIFY(r->program->server().isConnected());
+
+        QTimer::singleShot(0, quit, &QAction::trigger);
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        stuck.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    // Against a server slow to answer, the window keeps painting while each
+    // exchange is in flight, and what the administrator types or clicks
+    // meanwhile takes effect after the attempt, in order.
+    void theWindowPaintsDuringAnExchangeAndInputWaitsForIt()
+    {
+        r = std::make_unique<Running>(300);
+        QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
+        r->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r->window()));
+        MainWindow &w = r->window();
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+
+        int paintsWhileSending = 0;
+        struct PaintCounter final : QObject {
+            std::function<void()> painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted();
+                return false;
+            }
+        } counter;
+        counter.painted = [&] { paintsWhileSending += w.statusLabel()->text().contains(QStringLiteral("Sending")); };
+        w.statusLabel()->installEventFilter(&counter);
+
+        QTabBar *tabBar = w.tabs()->tabBar();
+        const int consoleIndex = w.tabs()->currentIndex();
+        QString statusDuringWait;
+        bool inputHeld = false;
+        bool busyCursor = false;
+        QTimer during; // not ours: it fires inside the wait
+        during.setSingleShot(true);
+        connect(&during, &QTimer::timeout, this, [&] {
+            statusDuringWait = w.statusLabel()->text();
+            busyCursor = QApplication::overrideCursor() != nullptr;
+            w.labelField()->setFocus();
+            QTest::keyClicks(w.labelField(), QStringLiteral("Sim"));
+            QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(0).center());
+            inputHeld = w.labelField()->text().isEmpty() && w.tabs()->currentIndex() == consoleIndex;
+        });
+        during.start(150);
+        w.connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+
+        QCOMPARE(statusDuringWait, QStringLiteral("Connecting to QuickConnect... — Sending dvardump…"));
+        QVERIFY(busyCursor);
+        QVERIFY(inputHeld);
+        QVERIFY(paintsWhileSending > 0);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QTRY_COMPARE(w.labelField()->text(), QStringLiteral("Sim"));
+        QTRY_COMPARE(w.tabs()->currentIndex(), 0); // the click on the first tab came last
+        QCOMPARE(w.statusLabel()->text(), QStringLiteral("Connected to QuickConnect (Unranked)"));
+    }
+
+    // Past its first second, an exchange shows how long it has taken; after
+    // it the status line is as before.
+    void aLongExchangeShowsItsSeconds()
+    {
+        MainWindow &w = r->window();
+        w.setStatusText("Connected to Sim (Unranked)");
+        w.exchangeStarted(exchangeActivityText("map_rotate"));
+        QCOMPARE(w.statusLabel()->text(), QStringLiteral("Connected to Sim (Unranked) — Sending map_rotate…"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.statusLabel()->text(),
+                                  QStringLiteral("Connected to Sim (Unranked) — Sending map_rotate… 1 s"), 2000);
+        w.exchangeEnded();
+        QCOMPARE(w.statusLabel()->text(), QStringLiteral("Connected to Sim (Unranked)"));
+    }
+
+    // Closing the window while an exchange is in flight ends the program once
+    // it returns; no further exchange starts.
+    void closingDuringAnExchangeEndsTheProgramOnceItReturns()
+    {
+        r = std::make_unique<Running>(300);
+        QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        QTimer::singleShot(0, r->window().connectButton(), &QPushButton::click);
+        QTimer closer;
+        closer.setSingleShot(true);
+        connect(&closer, &QTimer::timeout, this, [this] { r->window().close(); });
+        closer.start(150);
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        connect(&stuck, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        stuck.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(r->wait.isClosing());
+        // The dump in flight was answered; the player list after it never went out.
+        QCOMPARE(r->sim.server().transcriptLines().size(), size_t(1));
+    }
+
     void closingTheWindowQuits()
     {
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());
@@ -237,5 +511,39 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+// The status line's text for an exchange: never a password.
+class ActivityTextTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void passwordsNeverShow_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("plain") << QByteArray("map_rotate") << QByteArray("Sending map_rotate…");
+        QTest::newRow("set") << QByteArray("setadmindvar rcon_password \"s3cret\"")
+                             << QByteArray("Sending setadmindvar rcon_password…");
+        QTest::newRow("case") << QByteArray("set RCON_PASSWORD s3cret") << QByteArray("Sending set RCON_PASSWORD…");
+        QTest::newRow("query") << QByteArray("rcon_password") << QByteArray("Sending rcon_password…");
+        QTest::newRow("later") << QByteArray("say hi; rcon_password x") << QByteArray("Sending say hi; rcon_password…");
+        QTest::newRow("lines") << QByteArray("say a\nb") << QByteArray("Sending say a b…");
+        // Cut to 60 bytes, never inside a character: "say " and 28 two-byte letters.
+        QTest::newRow("long") << QByteArray("say ") + QString(70, QChar(0xE9)).toUtf8()
+                              << QByteArray("Sending say ") + QString(28, QChar(0xE9)).toUtf8() + QByteArray("…");
+    }
+    void passwordsNeverShow()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, shown);
+        QCOMPARE(QByteArray::fromStdString(exchangeActivityText(command.toStdString())), shown);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    ActivityTextTest activity;
+    MainWindowTest window;
+    return QTest::qExec(&activity, argc, argv) | QTest::qExec(&window, argc, argv);
+}
 #include "MainWindowTest.moc"

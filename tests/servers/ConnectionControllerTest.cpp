@@ -32,6 +32,7 @@ struct FakeArea final : ConnectionAreaView {
     std::string portText() const override { return port; }
     std::string passwordText() const override { return password; }
     void setConnectEnabled(bool e) override { connectEnabled = e; }
+    void setDisconnectEnabled(bool e) override { disconnectEnabled = e; }
     void setSaveEnabled(bool e) override { saveEnabled = e; }
     void setStatusText(const std::string &t) override
     {
@@ -41,6 +42,7 @@ struct FakeArea final : ConnectionAreaView {
     void setWebPageButtonVisible(bool v) override { webButtonVisible = v; }
     void showSavedServers(const SavedServerList &s) override { shown = s; }
     std::vector<std::string> selectedSavedServers() const override { return selected; }
+    void showSavedPassword(const std::string &p) override { savedPassword.text = p; }
     void processPendingEvents() override { log.add(std::string("drawn, connect ") + (connectEnabled ? "on" : "off")); }
     void setBusy(bool b) override { log.add(b ? "busy" : "idle"); }
     void openWebPage(const std::string &a) override { opened.push_back(a); }
@@ -49,7 +51,7 @@ struct FakeArea final : ConnectionAreaView {
 
     Log &log;
     std::string label, host, port, password, status;
-    bool connectEnabled = true, saveEnabled = true, webButtonVisible = true;
+    bool connectEnabled = true, disconnectEnabled = true, saveEnabled = true, webButtonVisible = true;
     SavedServerList shown;
     std::vector<std::string> selected;
     std::vector<std::string> opened;
@@ -237,6 +239,67 @@ TEST_F(ConnectionControllerTest, SavedServerConnectUsesTheLastSelectedRow)
     EXPECT_NE(std::find(log.events.begin(), log.events.end(), "connect hb:2 "), log.events.end());
     EXPECT_EQ(area.status, "Connected to B (Unranked)");
     EXPECT_EQ(fieldShowingNewPassword(), &area.savedPassword);
+}
+
+} // namespace
+} // namespace vx
+
+namespace vx {
+namespace {
+
+// Connect follows the fields after every attempt, also one to a saved server
+// made with the fields empty; Disconnect is enabled only while connected.
+TEST_F(ConnectionControllerTest, ConnectFollowsTheFieldsAndDisconnectTheConnection)
+{
+    ASSERT_TRUE(store.save({{"A", {"ha", "1", "pa"}}}));
+    controller.start();
+    EXPECT_FALSE(area.connectEnabled);
+    EXPECT_FALSE(area.disconnectEnabled);
+
+    area.selected = {"A"};
+    controller.connectToSavedServerButtonPressed();
+    EXPECT_TRUE(server.isConnected());
+    EXPECT_FALSE(area.connectEnabled); // the typed-server fields are still empty
+    EXPECT_TRUE(area.disconnectEnabled);
+
+    controller.disconnectButtonPressed();
+    EXPECT_FALSE(area.disconnectEnabled);
+
+    server.answers = false;
+    area.host = "h", area.port = "1", area.password = "p";
+    controller.connectButtonPressed();
+    EXPECT_TRUE(area.connectEnabled);
+    EXPECT_FALSE(area.disconnectEnabled);
+}
+
+TEST_F(ConnectionControllerTest, SelectingASavedServerShowsItsPasswordAndTypingThereIsUsed)
+{
+    ASSERT_TRUE(store.save({{"A", {"ha", "1", "pa"}}, {"B", {"hb", "2", std::nullopt}}}));
+    controller.start();
+    area.selected = {"A"};
+    controller.savedServerSelectionChanged();
+    EXPECT_EQ(area.savedPassword.text, "pa");
+    area.selected = {"A", "B"};
+    controller.savedServerSelectionChanged();
+    EXPECT_EQ(area.savedPassword.text, ""); // B has none
+    area.selected = {};
+    controller.savedServerSelectionChanged();
+    EXPECT_EQ(area.savedPassword.text, "");
+
+    // B's password was lost (another login): typed here, it connects; the file keeps none.
+    area.selected = {"B"};
+    controller.savedServerSelectionChanged();
+    controller.savedPasswordDidChange("typed");
+    controller.connectToSavedServerButtonPressed();
+    EXPECT_NE(std::find(log.events.begin(), log.events.end(), "connect hb:2 typed"), log.events.end());
+    EXPECT_EQ(store.load().at("B").password, std::nullopt);
+
+    // Another selection forgets what was typed.
+    area.selected = {"A"};
+    controller.savedServerSelectionChanged();
+    log.events.clear();
+    controller.connectToSavedServerButtonPressed();
+    EXPECT_NE(std::find(log.events.begin(), log.events.end(), "connect ha:1 pa"), log.events.end());
 }
 
 } // namespace

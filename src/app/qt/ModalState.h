@@ -6,9 +6,10 @@
 
 namespace vx {
 
-// Whether one of our modal alerts is open. The alerts mark it; the scheduler
-// reads it to hold timer callbacks back, and hears when the last one closes.
-// Main thread only.
+// Whether one of our modal alerts (or a wait for an exchange, which holds our
+// work back in the same way) is open. The alerts and waits mark it; the
+// scheduler reads it to hold timer callbacks back, and hears when the last
+// one closes. Main thread only.
 class ModalState final {
 public:
     using ListenerId = std::uint64_t;

@@ -13,13 +13,19 @@ QtScheduler::QtScheduler(ModalState &modal) : m_modal(modal)
 
 QtScheduler::~QtScheduler()
 {
+    shutDown();
     // The timers go with m_context, their parent.
     m_modal.removeClosedListener(m_listener);
 }
 
 TimerId QtScheduler::startTimer(std::chrono::milliseconds interval, bool repeating, std::function<void()> callback)
 {
-    const TimerId id = ++m_lastId;
+    return addTimer(++m_lastId, interval, repeating, std::move(callback));
+}
+
+TimerId QtScheduler::addTimer(TimerId id, std::chrono::milliseconds interval, bool repeating,
+                              std::function<void()> callback)
+{
     auto *timer = new QTimer(&m_context);
     timer->setSingleShot(!repeating);
     timer->setInterval(interval);
@@ -75,24 +81,41 @@ void QtScheduler::runTimer(std::map<TimerId, Timer>::iterator it)
     callback();
 }
 
-void QtScheduler::postDelayed(std::chrono::milliseconds delay, std::function<void()> work)
+TimerId QtScheduler::postDelayed(std::chrono::milliseconds delay, std::function<void()> work)
 {
-    if (!isMainThread()) {
-        QMetaObject::invokeMethod(
-            &m_context, [this, delay, work = std::move(work)]() mutable { postDelayed(delay, std::move(work)); },
-            Qt::QueuedConnection);
-        return;
+    const TimerId id = ++m_lastId;
+    if (isMainThread())
+        return addTimer(id, delay, false, std::move(work));
+    {
+        std::lock_guard lock(m_callLock);
+        m_postsOnTheirWay.insert(id);
     }
-    QTimer::singleShot(delay, &m_context, [this, work = std::move(work)]() mutable { postedWorkDue(std::move(work)); });
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this, id, delay, work = std::move(work)]() mutable {
+            {
+                std::lock_guard lock(m_callLock);
+                m_postsOnTheirWay.erase(id);
+                if (m_cancelledOnTheirWay.erase(id) != 0)
+                    return;
+            }
+            addTimer(id, delay, false, std::move(work));
+        },
+        Qt::QueuedConnection);
+    return id;
 }
 
-void QtScheduler::postedWorkDue(std::function<void()> work)
+void QtScheduler::cancelPosted(TimerId id)
 {
-    if (m_modal.isAlertOpen()) {
-        m_deferred.emplace_back(std::move(work));
-        return;
+    {
+        std::lock_guard lock(m_callLock);
+        if (m_postsOnTheirWay.count(id) != 0) {
+            m_cancelledOnTheirWay.insert(id);
+            return;
+        }
     }
-    work();
+    // A deferred run finds the timer gone and skips it.
+    stopTimer(id);
 }
 
 void QtScheduler::scheduleDeferredRun()
@@ -108,25 +131,64 @@ void QtScheduler::runDeferred()
 {
     m_runPosted = false;
     while (!m_deferred.empty() && !m_modal.isAlertOpen()) {
-        Deferred next = std::move(m_deferred.front());
+        const TimerId next = m_deferred.front();
         m_deferred.pop_front();
-        if (auto *work = std::get_if<std::function<void()>>(&next)) {
-            (*work)();
-            continue;
-        }
-        auto it = m_timers.find(std::get<TimerId>(next));
+        auto it = m_timers.find(next);
         if (it != m_timers.end() && it->second.deferred) // else stopped meanwhile, or already run
             runTimer(it);
     }
 }
 
-void QtScheduler::runOnMainAndWait(const std::function<void()> &work)
+// The handed-over step runs as soon as the main loop sees it, also inside an
+// alert or a wait: the worker may hold its server's queue while it waits, and
+// the main thread's own exchange may be waiting for that queue.
+bool QtScheduler::runOnMainAndWait(const std::function<void()> &work)
 {
     if (isMainThread()) {
         work();
-        return;
+        return true;
     }
-    QMetaObject::invokeMethod(&m_context, [&work] { work(); }, Qt::BlockingQueuedConnection);
+    auto call = std::make_shared<MainCall>();
+    call->work = &work;
+    {
+        std::lock_guard lock(m_callLock);
+        if (m_shuttingDown)
+            return false;
+    }
+    QMetaObject::invokeMethod(&m_context, [this, call] { runMainCall(call); }, Qt::QueuedConnection);
+    std::unique_lock lock(m_callLock);
+    m_callDone.wait(lock, [&] { return call->done || m_shuttingDown; });
+    if (call->done)
+        return true;
+    // `work` is gone once we return: the queued call must not touch it.
+    call->abandoned = true;
+    return false;
+}
+
+void QtScheduler::runMainCall(const std::shared_ptr<MainCall> &call)
+{
+    {
+        // Shutting down is decided on this thread, so it cannot begin while
+        // the work runs; an abandoned call's worker has returned.
+        std::lock_guard lock(m_callLock);
+        if (call->abandoned || m_shuttingDown)
+            return;
+    }
+    (*call->work)();
+    {
+        std::lock_guard lock(m_callLock);
+        call->done = true;
+    }
+    m_callDone.notify_all();
+}
+
+void QtScheduler::shutDown()
+{
+    {
+        std::lock_guard lock(m_callLock);
+        m_shuttingDown = true;
+    }
+    m_callDone.notify_all();
 }
 
 bool QtScheduler::isMainThread() const { return QThread::currentThread() == m_context.thread(); }

@@ -5,9 +5,13 @@
 
 #include <QObject>
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
-#include <variant>
+#include <memory>
+#include <mutex>
+#include <set>
 
 class QTimer;
 
@@ -18,7 +22,8 @@ namespace vx {
 // run behind them, so whatever comes due while one is open waits until it
 // closes (a repeating timer that came due several times runs once).
 // Timers are started and stopped on the main thread; postDelayed and
-// runOnMainAndWait may be called from any thread.
+// runOnMainAndWait may be called from any thread. Posted work is a one-shot
+// timer, held back in the same way.
 class QtScheduler final : public Scheduler {
 public:
     explicit QtScheduler(ModalState &modal);
@@ -30,10 +35,15 @@ public:
     void stopTimer(TimerId id) override;
     bool isTimerActive(TimerId id) const override;
 
-    void postDelayed(std::chrono::milliseconds delay, std::function<void()> work) override;
+    TimerId postDelayed(std::chrono::milliseconds delay, std::function<void()> work) override;
+    void cancelPosted(TimerId id) override;
 
-    void runOnMainAndWait(const std::function<void()> &work) override;
+    bool runOnMainAndWait(const std::function<void()> &work) override;
     bool isMainThread() const override;
+
+    // The program is ending (main thread): every worker waiting in
+    // runOnMainAndWait, and every later call, returns false at once.
+    void shutDown();
 
 private:
     struct Timer {
@@ -41,11 +51,17 @@ private:
         std::function<void()> callback;
         bool deferred = false; // came due while an alert was open
     };
-    using Deferred = std::variant<TimerId, std::function<void()>>;
+    // One worker's request in runOnMainAndWait; guarded by m_callLock.
+    struct MainCall {
+        const std::function<void()> *work = nullptr;
+        bool done = false;
+        bool abandoned = false;
+    };
 
     void timerFired(TimerId id);
     void runTimer(std::map<TimerId, Timer>::iterator it);
-    void postedWorkDue(std::function<void()> work);
+    TimerId addTimer(TimerId id, std::chrono::milliseconds interval, bool repeating, std::function<void()> callback);
+    void runMainCall(const std::shared_ptr<MainCall> &call);
     void runDeferred();
     void scheduleDeferredRun();
     void discard(Timer &timer);
@@ -54,9 +70,15 @@ private:
     ModalState::ListenerId m_listener = 0;
     QObject m_context; // lives on the main thread; timers and queued work hang off it
     std::map<TimerId, Timer> m_timers;
-    std::deque<Deferred> m_deferred;
-    TimerId m_lastId = kNoTimer;
+    std::deque<TimerId> m_deferred; // timers that came due behind an alert
+    std::atomic<TimerId> m_lastId{kNoTimer};
     bool m_runPosted = false;
+
+    std::mutex m_callLock;
+    std::condition_variable m_callDone;
+    bool m_shuttingDown = false;
+    std::set<TimerId> m_postsOnTheirWay; // posted from a worker, not yet a timer
+    std::set<TimerId> m_cancelledOnTheirWay;
 };
 
 } // namespace vx

@@ -10,6 +10,9 @@
 #include "app/window/HistoryStepper.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WaitingExchange.h"
+#include "transport/ExchangeQueue.h"
+#include "transport/RCon.h"
 #include "connection/CoDServer.h"
 #include "connection/ConsoleController.h"
 #include "connection/TabSetFollower.h"
@@ -42,6 +45,9 @@
 #include "config/ConfigLoader.h"
 #include "config/view/ConfigBuilderView.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <QApplication>
 #include <QStatusBar>
 
@@ -55,6 +61,9 @@
 namespace vx {
 
 namespace {
+
+// Seconds a map command waits for the server to load the map and answer.
+constexpr const char *kMapCommandTimeoutKey = "mapCommandTimeout";
 
 struct Catalogs {
     Catalogs(CoDServer &server, Alerts &alerts, Paths &paths)
@@ -245,11 +254,27 @@ struct ConfigBuilder {
     std::thread worker;
 };
 
+// The exchange with the one server: every request, from whichever thread,
+// waits its turn in one first-in-first-out queue, and a map command waits as
+// long as the preference says for the server to load the map. With a wait,
+// the main thread keeps the window drawing meanwhile.
+RConExchange serverExchange(Preferences &preferences, BlockingWait *wait, MainWindow &window)
+{
+    RConExchange queued = queuedExchange(exchangeWithOptions([&preferences] {
+        RConOptions options;
+        // Unset or nonsense keeps the exchange's own default.
+        if (const long long seconds = preferences.intValue(kMapCommandTimeoutKey); seconds > 0)
+            options.mapCommandTimeout = std::chrono::seconds(std::min<long long>(seconds, 600));
+        return options;
+    }));
+    return wait ? waitingExchange(std::move(queued), *wait, &window) : queued;
+}
+
 } // namespace
 
 struct ConsoleProgram::Parts {
-    Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths)
-        : server(alerts, scheduler),
+    Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths, BlockingWait *wait)
+        : server(alerts, scheduler, serverExchange(preferences, wait, window)),
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
           playlists(server, catalogs, window, alerts), settingsTabs(server, catalogs, window, alerts),
@@ -317,8 +342,9 @@ struct ConsoleProgram::Parts {
     FunctionParticipant messagesStep;
 };
 
-ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths)
-    : m_parts(std::make_unique<Parts>(alerts, scheduler, preferences, paths))
+ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
+                               BlockingWait *wait)
+    : m_parts(std::make_unique<Parts>(alerts, scheduler, preferences, paths, wait))
 {
 }
 
@@ -333,6 +359,7 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
         {MapsController::kAutoupdateMapsIntervalKey, 30LL},
         {SavedServerStore::kPassPhraseKey, std::string(SavedServerStore::kDefaultPassPhrase)},
         {ConnectionController::kWebPageKey, std::string()},
+        {kMapCommandTimeoutKey, 30LL},
     });
 }
 

@@ -7,6 +7,7 @@ namespace vx {
 
 class Alerts;
 class CoDMapRotation;
+class BlockingWait;
 class CoDServer;
 class ConnectionController;
 class MainWindow;
@@ -19,7 +20,10 @@ class Scheduler;
 // main() builds it over the Qt services; the window's tests over fakes.
 class ConsoleProgram final {
 public:
-    ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths);
+    // With a wait, every exchange made on the main thread runs through it
+    // and the window keeps drawing; without one, exchanges block.
+    ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
+                   BlockingWait *wait = nullptr);
     ~ConsoleProgram();
     ConsoleProgram(const ConsoleProgram &) = delete;
     ConsoleProgram &operator=(const ConsoleProgram &) = delete;

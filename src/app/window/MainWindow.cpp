@@ -9,6 +9,7 @@
 #include "app/window/PasswordLineEdit.h"
 #include "connection/ConsoleController.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -18,9 +19,12 @@
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -65,6 +69,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_status = new QLabel(QString::fromUtf8(ConnectionController::kNotConnectedStatus));
     m_status->setAccessibleName(QStringLiteral("Connection status"));
     statusBar()->addWidget(m_status, 1);
+    m_statusText = m_status->text();
+    // A plain Qt timer: it keeps ticking inside a wait, where ours are held.
+    m_activityTick = new QTimer(this);
+    m_activityTick->setInterval(250);
+    connect(m_activityTick, &QTimer::timeout, this, &MainWindow::showStatus);
     m_webPageButton = new QPushButton(QStringLiteral("Web Page"));
     m_webPageButton->setAccessibleName(QStringLiteral("Open the maker's web page"));
     m_webPageButton->setFlat(true);
@@ -82,7 +91,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setTabOrder(m_savedTable, m_savedPasswordField);
     setTabOrder(m_savedPasswordField, m_connectSavedButton);
     setTabOrder(m_connectSavedButton, m_tabs);
+    setTabOrder(m_tabs, m_consoleOutput);
+    setTabOrder(m_consoleOutput, m_consoleInput);
+    setTabOrder(m_consoleInput, m_stepper);
 
+    buildServerMenu();
     resize(980, 680);
 }
 
@@ -101,7 +114,8 @@ QWidget *MainWindow::buildConnectionArea()
     m_hostField->setPlaceholderText(QStringLiteral("IPv4 address"));
     m_hostField->setAccessibleName(QStringLiteral("Host"));
     m_portField = new QLineEdit;
-    m_portField->setPlaceholderText(QStringLiteral("28960"));
+    // The game's own port, so a server on it needs only host and password.
+    m_portField->setText(QStringLiteral("28960"));
     m_portField->setAccessibleName(QStringLiteral("Port"));
     m_portField->setMaximumWidth(80);
     m_passwordField = new PasswordLineEdit;
@@ -150,7 +164,6 @@ QWidget *MainWindow::buildSavedServersArea()
     m_savedTable->setAlternatingRowColors(true);
     m_savedTable->setShowGrid(false);
     m_savedTable->verticalHeader()->hide();
-    m_savedTable->verticalHeader()->setDefaultSectionSize(m_savedTable->fontMetrics().height() + 6);
     m_savedTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_savedTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_savedTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
@@ -163,7 +176,6 @@ QWidget *MainWindow::buildSavedServersArea()
 
     m_savedPasswordField = new PasswordLineEdit;
     m_savedPasswordField->setAccessibleName(QStringLiteral("Saved server password"));
-    m_savedPasswordField->setReadOnly(true);
     m_connectSavedButton = new QPushButton(QStringLiteral("Co&nnect to Saved"));
     m_connectSavedButton->setAccessibleName(QStringLiteral("Connect to the selected saved server"));
     auto *row = new QHBoxLayout;
@@ -189,6 +201,7 @@ QWidget *MainWindow::buildConsolePage()
     m_consoleInput->setPlaceholderText(QStringLiteral("Console command; Return sends it"));
     m_consoleInput->setFont(m_consoleOutput->font());
     m_stepper = new HistoryStepper;
+    m_consoleInput->setHistoryStepper(m_stepper);
     m_stepper->setAccessibleName(QStringLiteral("Command history"));
     m_stepper->setToolTip(QStringLiteral("Recall an earlier command: 0 is the newest, -1 empties the line"));
     auto *row = new QHBoxLayout;
@@ -197,6 +210,35 @@ QWidget *MainWindow::buildConsolePage()
     row->addWidget(m_stepper);
     layout->addLayout(row);
     return page;
+}
+
+void MainWindow::buildServerMenu()
+{
+    QMenu *menu = commandMenu(QStringLiteral("&Server"));
+    auto addCommand = [this, menu](const QString &title, QPushButton *button) {
+        QAction *action = menu->addAction(title);
+        // A disabled button ignores click(), so the menu obeys the same rules.
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+        return action;
+    };
+    m_connectAction = addCommand(QStringLiteral("&Connect"), m_connectButton);
+    m_disconnectAction = addCommand(QStringLiteral("&Disconnect"), m_disconnectButton);
+    m_saveAction = addCommand(QStringLiteral("&Save to Server List"), m_saveButton);
+    addCommand(QStringLiteral("Connect to Saved Ser&ver"), m_connectSavedButton);
+    menu->addSeparator();
+    QAction *quit = menu->addAction(QStringLiteral("&Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    // Closing the last window ends the program.
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+QMenu *MainWindow::commandMenu(const QString &title)
+{
+    for (QAction *action : menuBar()->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return menuBar()->addMenu(title);
 }
 
 void MainWindow::attach(ConnectionController &controller, ConsoleController &console)
@@ -214,6 +256,10 @@ void MainWindow::attach(ConnectionController &controller, ConsoleController &con
     connect(m_connectSavedButton, &QPushButton::clicked, this,
             [this] { m_controller->connectToSavedServerButtonPressed(); });
     connect(m_savedTable, &QAbstractItemView::doubleClicked, this, [this] { m_controller->savedServerDoubleClick(); });
+    connect(m_savedTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_controller->savedServerSelectionChanged(); });
+    connect(m_savedPasswordField, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_controller->savedPasswordDidChange(text.toStdString()); });
     connect(m_webPageButton, &QPushButton::clicked, this, [this] { m_controller->harbinwellButtonPressed(); });
 
     connect(m_consoleInput, &QLineEdit::returnPressed, this, [this] { m_console->consoleInputDidChange(); });
@@ -250,10 +296,61 @@ std::string MainWindow::hostText() const { return m_hostField->text().toStdStrin
 std::string MainWindow::portText() const { return m_portField->text().toStdString(); }
 std::string MainWindow::passwordText() const { return m_passwordField->text().toStdString(); }
 QLineEdit *MainWindow::passwordLineEdit() const { return m_passwordField; }
+QLineEdit *MainWindow::savedPasswordLineEdit() const { return m_savedPasswordField; }
 
-void MainWindow::setConnectEnabled(bool enabled) { m_connectButton->setEnabled(enabled); }
-void MainWindow::setSaveEnabled(bool enabled) { m_saveButton->setEnabled(enabled); }
-void MainWindow::setStatusText(const std::string &text) { m_status->setText(qs(text)); }
+void MainWindow::setConnectEnabled(bool enabled)
+{
+    m_connectButton->setEnabled(enabled);
+    m_connectAction->setEnabled(enabled);
+}
+
+void MainWindow::setDisconnectEnabled(bool enabled)
+{
+    m_disconnectButton->setEnabled(enabled);
+    m_disconnectAction->setEnabled(enabled);
+}
+
+void MainWindow::setSaveEnabled(bool enabled)
+{
+    m_saveButton->setEnabled(enabled);
+    m_saveAction->setEnabled(enabled);
+}
+
+void MainWindow::showSavedPassword(const std::string &password) { m_savedPasswordField->setText(password); }
+void MainWindow::setStatusText(const std::string &text)
+{
+    m_statusText = qs(text);
+    showStatus();
+}
+
+void MainWindow::exchangeStarted(const std::string &activity)
+{
+    m_activity = qs(activity);
+    m_activityClock.start();
+    m_activityTick->start();
+    showStatus();
+}
+
+void MainWindow::exchangeEnded()
+{
+    m_activity.clear();
+    m_activityTick->stop();
+    showStatus();
+}
+
+void MainWindow::showStatus()
+{
+    QString text = m_statusText;
+    if (!m_activity.isEmpty()) {
+        QString activity = m_activity;
+        const qint64 seconds = m_activityClock.elapsed() / 1000;
+        if (seconds >= 1)
+            activity += QStringLiteral(" %1 s").arg(seconds);
+        text = text.isEmpty() ? activity : text + QStringLiteral(" — ") + activity;
+    }
+    if (m_status->text() != text)
+        m_status->setText(text);
+}
 void MainWindow::setWebPageButtonVisible(bool visible) { m_webPageButton->setVisible(visible); }
 
 void MainWindow::showSavedServers(const SavedServerList &servers)

@@ -2,16 +2,20 @@
 
 #include "servers/ConnectionAreaView.h"
 #include "widgets/KeyHandlingTableViewDelegate.h"
+#include "app/window/WaitingExchange.h"
 #include "connection/ConnectionViews.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <functional>
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStandardItemModel;
+class QTimer;
 
 namespace vx {
 
@@ -27,7 +31,10 @@ class PasswordLineEdit;
 // The main window: the connection area with the saved servers, the tabs with
 // the complete Console tab, and the status line. Its controls only call the
 // connection controller and the server connection.
-class MainWindow final : public QMainWindow, public ConnectionAreaView, public KeyHandlingTableViewDelegate {
+class MainWindow final : public QMainWindow,
+                         public ConnectionAreaView,
+                         public KeyHandlingTableViewDelegate,
+                         public ExchangeActivityView {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -42,6 +49,9 @@ public:
     // Asked before the window closes; false keeps it open (the guard may
     // close it again once it has settled what it waited for).
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // The menu of that title in the menu bar, made on first use: a module
+    // adds its commands to its own menu. The Server menu with Quit is first.
+    QMenu *commandMenu(const QString &title);
     MainTabWidget *tabs() const { return m_tabs; }
 
     // ConnectionAreaView
@@ -50,16 +60,23 @@ public:
     std::string portText() const override;
     std::string passwordText() const override;
     void setConnectEnabled(bool enabled) override;
+    void setDisconnectEnabled(bool enabled) override;
     void setSaveEnabled(bool enabled) override;
     void setStatusText(const std::string &text) override;
     void setWebPageButtonVisible(bool visible) override;
     void showSavedServers(const SavedServerList &servers) override;
     std::vector<std::string> selectedSavedServers() const override;
+    void showSavedPassword(const std::string &password) override;
     void processPendingEvents() override;
     void setBusy(bool busy) override;
     void openWebPage(const std::string &address) override;
     PasswordFieldView *passwordField() override;
     PasswordFieldView *savedPasswordField() override;
+
+    // ExchangeActivityView: the status line adds what is being sent, with
+    // the seconds it has taken once past the first.
+    void exchangeStarted(const std::string &activity) override;
+    void exchangeEnded() override;
 
     // KeyHandlingTableViewDelegate
     void deleteSelectionFromTableView(KeyHandlingTableView &table) override;
@@ -69,6 +86,7 @@ public:
     QLineEdit *hostField() const { return m_hostField; }
     QLineEdit *portField() const { return m_portField; }
     QLineEdit *passwordLineEdit() const;
+    QLineEdit *savedPasswordLineEdit() const;
     QPushButton *connectButton() const { return m_connectButton; }
     QPushButton *disconnectButton() const { return m_disconnectButton; }
     QPushButton *saveButton() const { return m_saveButton; }
@@ -87,7 +105,9 @@ private:
     QWidget *buildConnectionArea();
     QWidget *buildSavedServersArea();
     QWidget *buildConsolePage();
+    void buildServerMenu();
     void connectFromField();
+    void showStatus();
 
     ConnectionController *m_controller = nullptr;
     ConsoleController *m_console = nullptr;
@@ -111,6 +131,13 @@ private:
     HistoryStepper *m_stepper = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_webPageButton = nullptr;
+    QString m_statusText;
+    QString m_activity;
+    QElapsedTimer m_activityClock;
+    QTimer *m_activityTick = nullptr;
+    QAction *m_connectAction = nullptr;
+    QAction *m_disconnectAction = nullptr;
+    QAction *m_saveAction = nullptr;
 };
 
 } // namespace vx

@@ -1,5 +1,6 @@
 #include "app/qt/ModalState.h"
 #include "app/qt/QtAlerts.h"
+#include "app/qt/QtBlockingWait.h"
 #include "app/qt/QtPaths.h"
 #include "app/qt/QtPreferences.h"
 #include "app/qt/QtScheduler.h"
@@ -42,12 +43,16 @@ int main(int argc, char *argv[])
     vx::QtAlerts qtAlerts(modal);
     vx::BusyCursorAlerts alerts(qtAlerts);
     vx::QtScheduler scheduler(modal);
+    // From here on no worker may wait for the main loop.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&scheduler] { scheduler.shutDown(); });
     vx::QtPreferences preferences;
     vx::QtPaths paths;
     // Before the window loads: the saved servers' pass phrase is one of them.
     vx::ConsoleProgram::registerPreferenceDefaults(preferences);
 
-    vx::ConsoleProgram program(alerts, scheduler, preferences, paths);
+    // Exchanges run off the main thread while the window keeps drawing.
+    vx::QtBlockingWait wait(modal);
+    vx::ConsoleProgram program(alerts, scheduler, preferences, paths, &wait);
     vx::MainWindow &window = program.window();
     qtAlerts.setParentWindow(&window);
     if (!host.empty() || !port.empty() || !password.empty())

@@ -5,6 +5,7 @@
 #include "players/PlayerListExport.h"
 #include "players/view/PlayerSendMessage.h"
 #include "players/view/PlayerTableModel.h"
+#include "widgets/SharedTableLook.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -39,6 +40,7 @@ PlayersView::PlayersView(QWidget *parent)
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
+    applySharedTableLook(*m_table);
     // A server holds at most a few dozen players, so fitting every column
     // to its contents on each refresh costs nothing; the name takes the rest.
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
