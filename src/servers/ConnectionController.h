@@ -3,6 +3,7 @@
 #include "base/Observers.h"
 #include "servers/SavedServer.h"
 
+#include <functional>
 #include <string>
 
 namespace vx {
@@ -36,6 +37,8 @@ public:
                                   const std::string &password);
     void connectButtonPressed();
     void disconnectButtonPressed();
+    // Asked before Disconnect goes ahead; false keeps the connection.
+    void setDisconnectGuard(std::function<bool()> mayDisconnect) { m_disconnectGuard = std::move(mayDisconnect); }
     void harbinwellButtonPressed();
 
     void saveToServerListButtonPressed();
@@ -63,6 +66,7 @@ private:
     // The field the current connection was opened from: it shows a new password.
     PasswordFieldView *m_passwordField = nullptr;
     SubscriptionId m_passwordSubscription;
+    std::function<bool()> m_disconnectGuard;
 };
 
 } // namespace vx
