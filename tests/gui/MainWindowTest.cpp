@@ -8,6 +8,7 @@
 #include "app/window/ConsoleProgram.h"
 #include "app/window/HistoryStepper.h"
 #include "widgets/KeyHandlingTableView.h"
+#include "widgets/MapGametypePairWindowController.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "connection/CoDServer.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -222,6 +224,46 @@ private slots:
         const auto left = store.load();
         QCOMPARE(left.size(), size_t(1));
         QCOMPARE(QString::fromStdString(left.begin()->first), QStringLiteral("Three")); // rows sort by label
+    }
+
+    void unappliedExclusionsAreAskedAboutBeforeLeavingTheTabOrTheServer()
+    {
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        r->sendConsole(QStringLiteral("playlist_enabled 1"));
+        MainTabWidget *tabs = r->window().tabs();
+        tabs->selectTab(MainTab::Playlists);
+        QCOMPARE(tabs->selectedTab(), MainTab::Playlists);
+
+        // Add Exclusion opens the picker in its exclusion mode on the window.
+        auto *add = r->window().findChild<QPushButton *>(QStringLiteral("addExclusion"));
+        QVERIFY(add);
+        add->click();
+        auto *picker = r->window().findChild<MapGametypePairWindowController *>();
+        QVERIFY(picker);
+        QCOMPARE(picker->mode(), PairPickerMode::PlaylistExclusion);
+        QCOMPARE(picker->gametypesPopupButton()->currentText(), QStringLiteral("<any gametype>"));
+        QVERIFY(picker->mapsPopupButton()->count() > 1);
+        picker->mapsPopupButton()->setCurrentIndex(1);
+        picker->addButton()->click();
+        picker->reject();
+        auto *note = r->window().findChild<QLabel *>(QStringLiteral("unappliedExclusions"));
+        QVERIFY(note);
+        QCOMPARE(note->text(), QStringLiteral("1 exclusion not applied"));
+
+        // No to the question keeps the tab and then the connection.
+        tabs->selectTab(MainTab::Console);
+        QCOMPARE(tabs->selectedTab(), MainTab::Playlists);
+        r->window().disconnectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        QCOMPARE(r->alerts.shown.size(), std::size_t(2));
+        QCOMPARE(r->alerts.shown[1].title, std::string("Unapplied Exclusions"));
+
+        r->alerts.answers = {true};
+        r->window().disconnectButton()->click();
+        QVERIFY(!r->program->server().isConnected());
+        QCOMPARE(note->text(), QString());
     }
 
     void closingTheWindowQuits()
