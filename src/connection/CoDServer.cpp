@@ -151,6 +151,7 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
     {
         std::lock_guard lock(m_lock);
         m_dvarListInternal.clear();
+        m_dvarDefaults.clear();
     }
     clearCommandHistory();
     m_console.clear();
@@ -375,7 +376,13 @@ CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string
     const auto quoted = quotedStrings(reply.text);
     if (quoted.size() != 3)
         return Query::Unreadable;
-    storeDvar(name, quoted[1].substr(1, quoted[1].size() - 2));
+    const auto unquoted = [](const std::string &piece) { return piece.substr(1, piece.size() - 2); };
+    storeDvar(name, unquoted(quoted[1]));
+    {
+        // The game ends both texts with a colour code of its own.
+        std::lock_guard lock(m_lock);
+        m_dvarDefaults[name] = stringByStrippingColorCodes(unquoted(quoted[2]));
+    }
     return Query::Stored;
 }
 
@@ -411,6 +418,7 @@ void CoDServer::updateDvarFromServer(const std::string &name)
     {
         std::lock_guard lock(m_lock);
         m_dvarListInternal.erase(name);
+        m_dvarDefaults.erase(name);
     }
     verifyDvar(name, password);
 }
@@ -470,6 +478,13 @@ std::optional<std::string> CoDServer::dvarValue(const std::string &name) const
     std::lock_guard lock(m_lock);
     auto it = m_dvarListInternal.find(name);
     return it == m_dvarListInternal.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+std::optional<std::string> CoDServer::dvarDefault(const std::string &name) const
+{
+    std::lock_guard lock(m_lock);
+    auto it = m_dvarDefaults.find(name);
+    return it == m_dvarDefaults.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
 void CoDServer::storeDvar(const std::string &name, const std::string &value)

@@ -57,6 +57,8 @@ public:
     std::map<std::string, std::string> dvarList() const override;
     // One cached value without copying the cache; none when it has no entry.
     std::optional<std::string> dvarValue(const std::string &name) const override;
+    // Colour codes removed, as a dump's values are.
+    std::optional<std::string> dvarDefault(const std::string &name) const override;
 
     // Remote console.
     RConReply sendCommand(const std::string &command) override;
@@ -129,6 +131,8 @@ private:
     // by workers for their exchanges and by dvarList() snapshots.
     mutable std::mutex m_lock;
     std::map<std::string, std::string> m_dvarListInternal;
+    // The defaults that query replies gave, beside the cache.
+    std::map<std::string, std::string> m_dvarDefaults;
     std::string m_host;
     std::int64_t m_port = 0;
     // The password of every exchange: the one the connection was opened

@@ -24,6 +24,9 @@ public:
 
     // The cached value; none when the cache has no entry for the dvar.
     virtual std::optional<std::string> dvarValue(const std::string &name) const = 0;
+    // The server's default for a dvar, as its last query reply gave it
+    // (a dump carries none); none when no reply told.
+    virtual std::optional<std::string> dvarDefault(const std::string &name) const = 0;
     // A snapshot of the whole cache.
     virtual std::map<std::string, std::string> dvarList() const = 0;
 

@@ -78,6 +78,8 @@ void ConnectionController::connectButtonPressed()
 
 void ConnectionController::disconnectButtonPressed()
 {
+    if (m_disconnectGuard && !m_disconnectGuard())
+        return;
     m_server.participants().onDisconnect();
     m_view.setStatusText(kNotConnectedStatus);
     m_server.disconnect();

@@ -38,6 +38,8 @@ public:
                                   const std::string &password);
     void connectButtonPressed();
     void disconnectButtonPressed();
+    // Asked before Disconnect goes ahead; false keeps the connection.
+    void setDisconnectGuard(std::function<bool()> mayDisconnect) { m_disconnectGuard = std::move(mayDisconnect); }
     void harbinwellButtonPressed();
 
     void saveToServerListButtonPressed();
@@ -73,6 +75,7 @@ private:
     PasswordFieldView *m_passwordField = nullptr;
     SubscriptionId m_passwordSubscription;
     std::optional<std::string> m_typedSavedPassword;
+    std::function<bool()> m_disconnectGuard;
 };
 
 } // namespace vx

@@ -38,6 +38,26 @@ std::optional<std::string> DvarSettingEditor::value(const DvarSetting &setting) 
 
 bool DvarSettingEditor::boolValue(const DvarSetting &setting) const { return setting.dvarBoolValue(m_server); }
 
+std::optional<std::string> DvarSettingEditor::changedDefault(const DvarSetting &setting) const
+{
+    auto fallback = m_server.dvarDefault(setting.dvar());
+    if (!fallback)
+        return std::nullopt;
+    // A queried value carries the game's own colour code; defaults come without.
+    const std::string current = stringByStrippingColorCodes(value(setting).value_or(std::string()));
+    if (current == *fallback)
+        return std::nullopt;
+    return fallback;
+}
+
+std::string DvarSettingEditor::defaultNote(const DvarSetting &setting) const
+{
+    const auto fallback = changedDefault(setting);
+    if (!fallback)
+        return {};
+    return formatText("(default %@)", fallback->empty() ? std::string("\"\"") : *fallback);
+}
+
 bool DvarSettingEditor::commitText(DvarSetting &setting, const std::string &text)
 {
     if (setting.dvarValue(m_server) == text)

@@ -28,6 +28,12 @@ public:
 
     std::optional<std::string> value(const DvarSetting &setting) const;
     bool boolValue(const DvarSetting &setting) const;
+    // The server's default when a query reply gave one and the value differs
+    // from it; none otherwise.
+    std::optional<std::string> changedDefault(const DvarSetting &setting) const;
+    // What the value column shows beside the value: "(default 200)", or
+    // the empty text without a changed default.
+    std::string defaultNote(const DvarSetting &setting) const;
 
     // True when the text was sent. Text equal to the cached value is no
     // change and sends nothing.

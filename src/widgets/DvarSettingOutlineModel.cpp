@@ -86,8 +86,15 @@ QVariant DvarSettingOutlineModel::data(const QModelIndex &index, int role) const
             return qs(setting->name());
         if (index.column() == DescriptionColumn)
             return qs(setting->settingDescription());
-        if (checkBox && role == Qt::DisplayRole)
-            return {};
+        if (role == Qt::DisplayRole) {
+            // The server's default stands beside a changed value; editing
+            // starts from the value alone.
+            const std::string note = m_editor.defaultNote(*setting);
+            if (checkBox)
+                return note.empty() ? QVariant() : qs(note);
+            const std::string shown = m_editor.value(*setting).value_or(std::string());
+            return qs(note.empty() ? shown : shown + " " + note);
+        }
         return qs(m_editor.value(*setting).value_or(std::string()));
     case Qt::CheckStateRole:
         if (index.column() == ValueColumn && checkBox)

@@ -425,6 +425,7 @@ struct QueryCase {
     bool result;
     std::optional<std::string> stored;
     std::vector<std::string> alerts;
+    std::optional<std::string> defaultValue = std::nullopt; // without the game's colour codes
 };
 
 class QueryReplyTest : public CoDServerTest, public ::testing::WithParamInterface<QueryCase> {};
@@ -442,6 +443,7 @@ TEST_P(QueryReplyTest, StoresTheCurrentValue)
     EXPECT_EQ(game.requests().back().password, "given");
     const auto dvars = server.dvarList();
     EXPECT_EQ(dvars.count("sv_probe") ? std::optional<std::string>(dvars.at("sv_probe")) : std::nullopt, c.stored);
+    EXPECT_EQ(server.dvarDefault("sv_probe"), c.defaultValue);
     EXPECT_EQ(alerts.titles(), c.alerts);
     // A failed exchange counts as a failed connect and clears the history.
     EXPECT_EQ(server.commandHistory().empty(), c.reply.code != RConResultSuccess);
@@ -450,15 +452,24 @@ TEST_P(QueryReplyTest, StoresTheCurrentValue)
 INSTANTIATE_TEST_SUITE_P(
     Dvars, QueryReplyTest,
     ::testing::Values(
-        QueryCase{"Value", {RConResultSuccess, FakeGameServer::queryReply("sv_probe", "Fresh")}, true, "Fresh", {}},
-        QueryCase{"EmptyValue", {RConResultSuccess, "\"sv_probe\" is: \"\" default: \"x\"\n"}, true, "", {}},
+        QueryCase{"Value", {RConResultSuccess, FakeGameServer::queryReply("sv_probe", "Fresh")}, true, "Fresh", {},
+                  "Fresh"},
+        QueryCase{"EmptyValue", {RConResultSuccess, "\"sv_probe\" is: \"\" default: \"x\"\n"}, true, "", {}, "x"},
+        QueryCase{"ColourCodes",
+                  {RConResultSuccess, "\"sv_probe\" is: \"250^7\" default: \"^1200^7\"\n  Domain is any integer\n"},
+                  true,
+                  "250^7",
+                  {},
+                  "200"},
+        QueryCase{"EmptyDefault", {RConResultSuccess, "\"sv_probe\" is: \"5^7\" default: \"^7\"\n"}, true, "5^7", {}, ""},
         QueryCase{"UnknownCommand", {RConResultSuccess, "Unknown command \"sv_probe\"\n"}, false, std::nullopt,
                   {"Unknown dvar"}},
         QueryCase{"UnknownCommandNotAtTheStart",
                   {RConResultSuccess, "x Unknown command \"a\" \"b\" \"c\""},
                   true,
                   "b",
-                  {}},
+                  {},
+                  "c"},
         QueryCase{"TwoQuoted", {RConResultSuccess, "\"sv_probe\" is: \"v\"\n"}, false, std::nullopt, {}},
         QueryCase{"LatchedMakesFour",
                   {RConResultSuccess, "\"sv_probe\" is: \"v\" default: \"d\"\nlatched: \"l\"\n  Domain is any text\n"},
@@ -483,6 +494,17 @@ TEST_F(CoDServerTest, UpdateFromServerRereadsWithTheConnectionsPassword)
     server.updateDvarFromServer("sv_hostname");
     EXPECT_EQ(server.dvarList().at("sv_hostname"), "Renamed");
     EXPECT_EQ(game.requests().back().password, "typed");
+}
+
+TEST_F(CoDServerTest, OnlyAQueryReplyTellsTheDefaultAndANewAttemptForgetsIt)
+{
+    connect();
+    EXPECT_EQ(server.dvarDefault("sv_hostname"), std::nullopt); // from the dump
+    game.canned["sv_hostname"] = {RConResultSuccess, "\"sv_hostname\" is: \"Mine^7\" default: \"CoD Host^7\"\n"};
+    server.updateDvarFromServer("sv_hostname");
+    EXPECT_EQ(server.dvarDefault("sv_hostname"), "CoD Host");
+    connect();
+    EXPECT_EQ(server.dvarDefault("sv_hostname"), std::nullopt);
 }
 
 TEST_F(CoDServerTest, SetDvarQuotesTheValueOnceAndCachesItAsGiven)

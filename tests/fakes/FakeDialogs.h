@@ -85,7 +85,8 @@ public:
     {
         auto ended = std::move(picker->ended);
         picker.reset();
-        ended();
+        if (ended) // may be empty, as the real sheets allow
+            ended();
     }
 
     struct PendingName {

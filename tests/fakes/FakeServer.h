@@ -51,6 +51,13 @@ public:
             return std::nullopt;
         return found->second;
     }
+    std::optional<std::string> dvarDefault(const std::string &name) const override
+    {
+        const auto found = defaults.find(name);
+        if (found == defaults.end())
+            return std::nullopt;
+        return found->second;
+    }
     std::map<std::string, std::string> dvarList() const override { return dvars; }
 
     bool isConnected() const override { return connected; }
@@ -66,6 +73,7 @@ public:
     bool ranked = false;
     bool playlists = false;
     std::map<std::string, std::string> dvars;
+    std::map<std::string, std::string> defaults;     // what query replies gave
     std::map<std::string, std::string> serverValues; // what a re-read finds
     std::map<std::string, RConReply> replyFor;       // command -> its reply, every time
     std::deque<RConReply> replies;                   // the next replies, in order

@@ -12,6 +12,7 @@
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WaitingExchange.h"
+#include "widgets/MapGametypePairWindowController.h"
 #include "connection/CoDServer.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/MemoryPreferences.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -496,6 +498,46 @@ private slots:
         QVERIFY(r->wait.isClosing());
         // The dump in flight was answered; the player list after it never went out.
         QCOMPARE(r->sim.server().transcriptLines().size(), size_t(1));
+    }
+
+    void unappliedExclusionsAreAskedAboutBeforeLeavingTheTabOrTheServer()
+    {
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        r->sendConsole(QStringLiteral("playlist_enabled 1"));
+        MainTabWidget *tabs = r->window().tabs();
+        tabs->selectTab(MainTab::Playlists);
+        QCOMPARE(tabs->selectedTab(), MainTab::Playlists);
+
+        // Add Exclusion opens the picker in its exclusion mode on the window.
+        auto *add = r->window().findChild<QPushButton *>(QStringLiteral("addExclusion"));
+        QVERIFY(add);
+        add->click();
+        auto *picker = r->window().findChild<MapGametypePairWindowController *>();
+        QVERIFY(picker);
+        QCOMPARE(picker->mode(), PairPickerMode::PlaylistExclusion);
+        QCOMPARE(picker->gametypesPopupButton()->currentText(), QStringLiteral("<any gametype>"));
+        QVERIFY(picker->mapsPopupButton()->count() > 1);
+        picker->mapsPopupButton()->setCurrentIndex(1);
+        picker->addButton()->click();
+        picker->reject();
+        auto *note = r->window().findChild<QLabel *>(QStringLiteral("unappliedExclusions"));
+        QVERIFY(note);
+        QCOMPARE(note->text(), QStringLiteral("1 exclusion not applied"));
+
+        // No to the question keeps the tab and then the connection.
+        tabs->selectTab(MainTab::Console);
+        QCOMPARE(tabs->selectedTab(), MainTab::Playlists);
+        r->window().disconnectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        QCOMPARE(r->alerts.shown.size(), std::size_t(2));
+        QCOMPARE(r->alerts.shown[1].title, std::string("Unapplied Exclusions"));
+
+        r->alerts.answers = {true};
+        r->window().disconnectButton()->click();
+        QVERIFY(!r->program->server().isConnected());
+        QCOMPARE(note->text(), QString());
     }
 
     void closingTheWindowQuits()

@@ -278,7 +278,9 @@ void PlaylistsSettingsTabsTest::unrankedSettingsTab()
     QCOMPARE(ping.data().toString(), QStringLiteral("0"));
     typeInto(outline, ping, QStringLiteral("250"));
     QCOMPARE(t.simValue("sv_maxPing"), std::string("250"));
-    QCOMPARE(ping.data().toString(), QStringLiteral("250"));
+    // The re-read told the server's default, which now stands beside the value.
+    QCOMPARE(ping.data(Qt::EditRole).toString(), QStringLiteral("250"));
+    QCOMPARE(ping.data().toString(), QStringLiteral("250 (default 0)"));
 
     // The gametypes beside the groups: choosing one shows its settings; the
     // filter narrows them.

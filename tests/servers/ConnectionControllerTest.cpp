@@ -171,6 +171,22 @@ TEST_F(ConnectionControllerTest, DisconnectStopsTimerAndRotationThenDisconnects)
               (std::vector<std::string>{"stopMapTimer", "stopRotation", "status Not connected", "disconnect"}));
 }
 
+TEST_F(ConnectionControllerTest, DisconnectAsksItsGuardFirst)
+{
+    std::vector<bool> answers{false, true};
+    controller.setDisconnectGuard([&] {
+        log.add("asked");
+        const bool answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    controller.disconnectButtonPressed();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"asked"}));
+    controller.disconnectButtonPressed();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"asked", "asked", "stopMapTimer", "stopRotation",
+                                                    "status Not connected", "disconnect"}));
+}
+
 TEST_F(ConnectionControllerTest, EnablingRulesOfConnectAndSave)
 {
     struct Case {

@@ -126,6 +126,25 @@ TEST_F(DvarSettingOutlineTest, TypedTextIsValidatedBeforeItIsSent)
     EXPECT_EQ(limit.data().toString(), QStringLiteral("15"));
 }
 
+TEST_F(DvarSettingOutlineTest, AChangedValueShowsTheServersDefaultBesideIt)
+{
+    server.defaults = {{"scr_tdm_scorelimit", "200"}, {"g_gravity", "800"}, {"g_allowVote", "1"}};
+    server.dvars["g_gravity"] = "800^7"; // as a query reply left it: no change
+    const QModelIndex limit = valueCell(QStringLiteral("Score Limit"));
+    EXPECT_EQ(limit.data().toString(), QStringLiteral("7500 (default 200)"));
+    EXPECT_EQ(limit.data(Qt::EditRole).toString(), QStringLiteral("7500")); // editing starts from the value
+    EXPECT_EQ(valueCell(QStringLiteral("Gravity")).data().toString(), QStringLiteral("800^7"));
+    EXPECT_EQ(valueCell(QStringLiteral("Voting")).data().toString(), QStringLiteral("(default 1)"));
+    EXPECT_EQ(valueCell(QStringLiteral("Hardcore")).data().toString(), QString()); // no default known
+
+    typeInto(limit, QStringLiteral("200"));
+    EXPECT_EQ(server.sets, (Sets{{"scr_tdm_scorelimit", "200"}}));
+    EXPECT_EQ(limit.data().toString(), QStringLiteral("200"));
+
+    server.defaults["scr_tdm_scorelimit"] = "";
+    EXPECT_EQ(limit.data().toString(), QStringLiteral("200 (default \"\")"));
+}
+
 TEST_F(DvarSettingOutlineTest, FilterKeepsMatchingSettingsWithTheirCategoriesOpen)
 {
     const auto shownNames = [this] {

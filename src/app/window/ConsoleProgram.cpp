@@ -27,6 +27,7 @@
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
 #include "players/view/PlayersView.h"
+#include "playlists/ExclusionPicker.h"
 #include "playlists/PlaylistController.h"
 #include "playlists/view/PlaylistsView.h"
 #include "settings/DvarSettingEditor.h"
@@ -103,10 +104,10 @@ struct Players {
 };
 
 struct Playlists {
-    Playlists(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts)
+    Playlists(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts, Dialogs &dialogs)
         : view(new PlaylistsView),
-          // The map/gametype picker joins as the last argument when it comes.
-          control(server, alerts, catalogs.playlists, catalogs.maps, catalogs.gametypes, *view)
+          control(server, alerts, catalogs.playlists, catalogs.maps, catalogs.gametypes, *view,
+                  exclusionPicker(dialogs, catalogs.maps, catalogs.gametypes))
     {
         window.setTabPage(MainTab::Playlists, view);
         view->attach(control);
@@ -163,8 +164,8 @@ struct Messages {
 // The Maps tab: its page and menu, the map rotation store and the controller.
 struct Maps {
     Maps(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts, Scheduler &scheduler,
-         Preferences &preferences, Paths &paths, FileWriter &writer)
-        : page(new MapsPage), dialogs(&window), names(catalogs.gametypes, catalogs.maps),
+         Preferences &preferences, Paths &paths, FileWriter &writer, Dialogs &dialogs)
+        : page(new MapsPage), names(catalogs.gametypes, catalogs.maps),
           rotation(paths.dataFolder() / MapRotationTraits::kFileName, writer, preferences, alerts, dialogs),
           controller(server, names, *page, alerts, scheduler, preferences), catalogs(catalogs), window(window)
     {
@@ -205,7 +206,6 @@ struct Maps {
     Maps &operator=(const Maps &) = delete;
 
     MapsPage *page;
-    QtDialogs dialogs;
     CatalogMapNames names;
     CoDMapRotation rotation;
     MapsController controller;
@@ -277,9 +277,9 @@ struct ConsoleProgram::Parts {
         : server(alerts, scheduler, serverExchange(preferences, wait, window)),
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
-          playlists(server, catalogs, window, alerts), settingsTabs(server, catalogs, window, alerts),
+          playlists(server, catalogs, window, alerts, dialogs), settingsTabs(server, catalogs, window, alerts),
           messages(server, window, alerts, scheduler, preferences),
-          maps(server, catalogs, window, alerts, scheduler, preferences, paths, writer),
+          maps(server, catalogs, window, alerts, scheduler, preferences, paths, writer, dialogs),
           config(server, catalogs, window, alerts, scheduler, writer),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
           connection(window, server, store, preferences),
@@ -287,6 +287,10 @@ struct ConsoleProgram::Parts {
           tabSet(server, *window.tabs())
     {
         registerParticipants();
+        // Unapplied playlist exclusions are not lost without a word.
+        window.tabs()->setLeaveGuard(MainTab::Playlists,
+                                     [this] { return playlists.control.confirmLeavingUnappliedExclusions(); });
+        connection.setDisconnectGuard([this] { return playlists.control.confirmLeavingUnappliedExclusions(); });
         window.attach(connection, console);
         connection.start();
     }
@@ -321,6 +325,7 @@ struct ConsoleProgram::Parts {
     // Declared first so it goes last: the tab pages inside it are used by the
     // controllers below until they are gone.
     MainWindow window;
+    QtDialogs dialogs{&window}; // the window's sheets, for every tab
     AtomicFileWriter writer; // every file the program writes goes through it
     CoDServer server;
     Catalogs catalogs;

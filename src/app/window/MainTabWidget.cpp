@@ -24,7 +24,33 @@ MainTabWidget::MainTabWidget(QWidget *parent) : QTabWidget(parent)
         layout->setContentsMargins(0, 0, 0, 0);
         m_pages[tab] = page;
     }
+    // Connected first, so a change that is taken back is undone before the
+    // other followers of the current tab look at it.
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) { currentTabChanged(index); });
     setTabs(allTabs());
+}
+
+void MainTabWidget::setLeaveGuard(MainTab tab, std::function<bool()> mayLeave)
+{
+    m_leaveGuards[tab] = std::move(mayLeave);
+}
+
+void MainTabWidget::currentTabChanged(int index)
+{
+    if (m_reverting)
+        return;
+    QWidget *left = m_shownPage;
+    QWidget *now = index >= 0 ? widget(index) : nullptr;
+    if (!m_settingTabs && left && now && left != now && indexOf(left) >= 0) {
+        const auto guard = m_leaveGuards.find(tabOf(left));
+        if (guard != m_leaveGuards.end() && guard->second && !guard->second()) {
+            m_reverting = true;
+            setCurrentWidget(left);
+            m_reverting = false;
+            return;
+        }
+    }
+    m_shownPage = now;
 }
 
 void MainTabWidget::setTabPage(MainTab tab, QWidget *content)
@@ -51,9 +77,12 @@ std::vector<MainTab> MainTabWidget::tabs() const
 
 void MainTabWidget::setTabs(const std::vector<MainTab> &tabs)
 {
+    m_settingTabs = true;
     clear();
     for (MainTab tab : tabs)
         addTab(m_pages.at(tab), QString::fromUtf8(mainTabLabel(tab)));
+    m_settingTabs = false;
+    m_shownPage = currentWidget();
 }
 
 void MainTabWidget::selectTab(MainTab tab)

@@ -4,6 +4,7 @@
 
 #include <QTabWidget>
 
+#include <functional>
 #include <map>
 
 namespace vx {
@@ -26,10 +27,20 @@ public:
 
     static const std::vector<MainTab> &allTabs();
 
+    // Asked when the administrator leaves `tab` for another shown tab; false
+    // brings `tab` back at once. Changes of the tab set are not asked about.
+    void setLeaveGuard(MainTab tab, std::function<bool()> mayLeave);
+
 private:
     MainTab tabOf(const QWidget *page) const;
+    void currentTabChanged(int index);
 
     std::map<MainTab, QWidget *> m_pages;
+    std::map<MainTab, std::function<bool()>> m_leaveGuards;
+    // The page shown after the last change that stood.
+    QWidget *m_shownPage = nullptr;
+    bool m_settingTabs = false;
+    bool m_reverting = false;
 };
 
 } // namespace vx
