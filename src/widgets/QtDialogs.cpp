@@ -108,6 +108,7 @@ void QtDialogs::askForMessages(const MessageSheet &sheet,
     auto *buttons = new QDialogButtonBox;
     QPushButton *addButton = buttons->addButton(QObject::tr("Add"), QDialogButtonBox::ActionRole);
     addButton->setObjectName(QStringLiteral("addButton"));
+    addButton->setDefault(true); // Return adds; the sheet stays open for the next
     addButton->setEnabled(false);
     buttons->addButton(QDialogButtonBox::Close);
     auto *layout = new QFormLayout(dialog);

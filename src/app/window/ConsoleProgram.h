@@ -7,6 +7,7 @@ namespace vx {
 
 class Alerts;
 class CoDMapRotation;
+class CoDMessageRotation;
 class CoDServer;
 class ConnectionController;
 class MainWindow;
@@ -31,6 +32,7 @@ public:
     CoDServer &server();
     ConnectionController &connection();
     CoDMapRotation &mapRotation();
+    CoDMessageRotation &messageRotation();
 
 private:
     struct Parts;

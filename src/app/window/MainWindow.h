@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
 
 class QLabel;
 class QLineEdit;
@@ -39,9 +40,14 @@ public:
     void prefill(const std::string &host, const std::string &port, const std::string &password);
 
     void setTabPage(MainTab tab, QWidget *content);
-    // Asked before the window closes; false keeps it open (the guard may
-    // close it again once it has settled what it waited for).
-    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // Asked in turn before the window closes; one false keeps it open (that
+    // guard may close it again once it has settled what it waited for).
+    int addCloseGuard(std::function<bool()> guard)
+    {
+        m_closeGuards.emplace(++m_lastCloseGuard, std::move(guard));
+        return m_lastCloseGuard;
+    }
+    void removeCloseGuard(int id) { m_closeGuards.erase(id); }
     MainTabWidget *tabs() const { return m_tabs; }
 
     // ConnectionAreaView
@@ -92,7 +98,8 @@ private:
     ConnectionController *m_controller = nullptr;
     ConsoleController *m_console = nullptr;
     bool m_busy = false;
-    std::function<bool()> m_closeGuard;
+    std::map<int, std::function<bool()>> m_closeGuards;
+    int m_lastCloseGuard = 0;
 
     QLineEdit *m_labelField = nullptr;
     QLineEdit *m_hostField = nullptr;
