@@ -103,6 +103,7 @@ void QtDialogs::askForMessages(const MessageSheet &sheet,
     dialog->setObjectName(QStringLiteral("messageSheet"));
     auto *message = new QLineEdit;
     message->setObjectName(QStringLiteral("messageTextField"));
+    message->setMinimumWidth(360); // room for a whole message with its colour codes
     auto *duration = new QLineEdit;
     duration->setObjectName(QStringLiteral("durationTextField"));
     auto *buttons = new QDialogButtonBox;

@@ -166,7 +166,6 @@ struct Messages {
           menu(new MessageRotationMenu(rotation, *view, &window)), window(window)
     {
         window.setTabPage(MainTab::Messages, view);
-        window.menuBar()->addMenu(menu);
         closeGuard = addRotationCloseGuard(window, rotation);
     }
     // The page and the menu follow the store and the player, so they go first.
@@ -286,6 +285,8 @@ struct ConsoleProgram::Parts {
           console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
           tabSet(server, *window.tabs())
     {
+        // The tabs' menus in the tabs' order.
+        window.menuBar()->addMenu(messages.menu);
         registerParticipants();
         window.attach(connection, console);
         connection.start();
