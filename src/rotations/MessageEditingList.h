@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Observers.h"
+#include "rotations/RotationEntries.h"
 
 #include <cstddef>
 #include <functional>
@@ -9,14 +10,8 @@
 
 namespace vx {
 
-// One entry of the message editing list: the text as broadcast, colour codes
-// included, and its duration as the text that was entered.
-struct MessageRow {
-    std::string message;
-    std::string duration;
-
-    bool operator==(const MessageRow &) const = default;
-};
+// One entry of the message editing list: the rotation's own entry type.
+using MessageRow = MessageRotationInst;
 
 // The working copy of the current message rotation, in play order, as the
 // player and the Messages tab see it. The message store implements it; the

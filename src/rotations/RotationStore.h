@@ -389,6 +389,8 @@ protected:
     // After the editing list or the set changed: the place for a kind's own
     // follow-up (the message player refreshes its buttons).
     virtual void entriesChanged() { m_changed.notify(); }
+    // For a kind's own sheets.
+    Dialogs &dialogs() { return m_dialogs; }
 
 private:
     // Saves under the current name, or asks for one; `then` runs once the

@@ -103,11 +103,13 @@ void QtDialogs::askForMessages(const MessageSheet &sheet,
     dialog->setObjectName(QStringLiteral("messageSheet"));
     auto *message = new QLineEdit;
     message->setObjectName(QStringLiteral("messageTextField"));
+    message->setMinimumWidth(360); // room for a whole message with its colour codes
     auto *duration = new QLineEdit;
     duration->setObjectName(QStringLiteral("durationTextField"));
     auto *buttons = new QDialogButtonBox;
     QPushButton *addButton = buttons->addButton(QObject::tr("Add"), QDialogButtonBox::ActionRole);
     addButton->setObjectName(QStringLiteral("addButton"));
+    addButton->setDefault(true); // Return adds; the sheet stays open for the next
     addButton->setEnabled(false);
     buttons->addButton(QDialogButtonBox::Close);
     auto *layout = new QFormLayout(dialog);

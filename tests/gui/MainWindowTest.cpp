@@ -16,7 +16,10 @@
 #include "connection/CoDServer.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/MemoryPreferences.h"
+#include "fakes/FileText.h"
 #include "fakes/TempPaths.h"
+#include "rotations/CoDMapRotation.h"
+#include "rotations/CoDMessageRotation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QPushButton>
 #include <QTimer>
@@ -97,6 +101,14 @@ class MainWindowTest final : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<Running> r;
+
+    QMessageBox *openQuestion() const
+    {
+        for (auto *box : r->window().findChildren<QMessageBox *>(QStringLiteral("questionSheet")))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
 
 private slots:
     void init()
@@ -538,6 +550,45 @@ private slots:
         r->window().disconnectButton()->click();
         QVERIFY(!r->program->server().isConnected());
         QCOMPARE(note->text(), QString());
+    }
+
+    void connectingReloadsTheMessageRotationsAndClosingAsksAboutBothStores()
+    {
+        using MessageFile = RotationFile<MessageRotationTraits>;
+        MessageFile::RotationSet set;
+        set["Evening"] = {"Evening", {{"^3Welcome", "30"}}};
+        const auto file = r->paths.dataFolder() / MessageRotationTraits::kFileName;
+        test::writeFileText(file, MessageFile::write(set));
+        r->prefs.setString("currentMessageRotationName", "Evening");
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        QCOMPARE(r->program->messageRotation().editingList(), set["Evening"].rotationList);
+        QCOMPARE(r->window().findChild<QLabel *>(QStringLiteral("labelCurrentMessageRotation"))->text(),
+                 QStringLiteral("Rotation: Evening"));
+        QStringList menus;
+        for (QAction *action : r->window().menuBar()->actions())
+            menus << action->text();
+        QVERIFY2(menus.contains(QStringLiteral("Message Rotation")), qPrintable(menus.join(QLatin1Char(','))));
+        QVERIFY(menus.contains(QStringLiteral("Map Rotation")));
+
+        // Each store with unsaved edits asks in turn; the window goes after the last.
+        r->program->mapRotation().addToRotationMap("Nuketown", "Team Deathmatch");
+        r->program->messageRotation().addMessage("Vote for the next map", "20");
+        const auto answer = [this](const QString &title, const QString &button) {
+            QMessageBox *box = nullptr;
+            QTRY_VERIFY((box = openQuestion()));
+            QCOMPARE(box->windowTitle(), title);
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == button)
+                    b->click();
+        };
+        QVERIFY(!r->window().close());
+        answer(QStringLiteral("Unsaved Changes to Message Rotation"), QStringLiteral("Yes"));
+        QVERIFY(r->window().isVisible());
+        answer(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("No"));
+        QTRY_VERIFY(!r->window().isVisible());
+        QCOMPARE(MessageFile::read(file).rotations.at("Evening").rotationList.size(), std::size_t(2));
     }
 
     void closingTheWindowQuits()

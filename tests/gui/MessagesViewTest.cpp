@@ -7,22 +7,31 @@
 #include "connection/CoDServer.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/MemoryPreferences.h"
+#include "fakes/TempPaths.h"
+#include "platform/FileWriter.h"
+#include "rotations/CoDMessageRotation.h"
 #include "rotations/MemoryMessageEditingList.h"
 #include "rotations/MessageRotationPlayer.h"
+#include "rotations/view/MessageRotationMenu.h"
 #include "rotations/view/MessageTableModel.h"
 #include "rotations/view/MessagesView.h"
 #include "rotations/view/QuickMessageField.h"
 #include "widgets/KeyHandlingTableView.h"
+#include "widgets/QtDialogs.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -32,12 +41,12 @@ namespace {
 
 constexpr const char *kPassword = "secret";
 
-struct Tab {
-    Tab() : sim(SimConfig{0, {}, false, {}}, SimState::makeDefault(kPassword)), scheduler(modal), server(alerts, scheduler)
+// The simulated server and a connection to it, with what it broadcast.
+struct Connected {
+    Connected()
+        : sim(SimConfig{0, {}, false, {}}, SimState::makeDefault(kPassword)), scheduler(modal), server(alerts, scheduler)
     {
         server.connectToHost("127.0.0.1", std::to_string(sim.port()), kPassword);
-        view.resize(640, 420);
-        view.show();
     }
     std::vector<std::string> said()
     {
@@ -49,7 +58,6 @@ struct Tab {
         });
         return texts;
     }
-    QString status() const { return view.statusLabel()->text(); }
 
     SimThread sim;
     ModalState modal;
@@ -57,9 +65,54 @@ struct Tab {
     test::FakeAlerts alerts;
     test::MemoryPreferences prefs;
     CoDServer server;
+};
+
+struct Tab : Connected {
+    Tab()
+    {
+        view.resize(640, 420);
+        view.show();
+    }
+    QString status() const { return view.statusLabel()->text(); }
+
     MemoryMessageEditingList list;
     MessageRotationPlayer player{server, alerts, scheduler, prefs, list};
     MessagesView view{list, player, prefs};
+};
+
+// The tab as the program builds it: over the message store, with the
+// store's buttons and its sheets on the tab's window.
+struct StoreTab : Connected {
+    StoreTab()
+    {
+        (new QVBoxLayout(&window))->addWidget(&view);
+        window.resize(720, 460);
+        window.show();
+    }
+    QPushButton *button(const char *name) const { return view.findChild<QPushButton *>(QString::fromLatin1(name)); }
+    QDialog *sheet(const char *name) const
+    {
+        for (auto *dialog : window.findChildren<QDialog *>(QString::fromLatin1(name)))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    // Saved where VANTORELIX_GRAB_DIR points, for a look at the tab.
+    void grab(QWidget &widget, const char *name) const
+    {
+        const QString dir = qEnvironmentVariable("VANTORELIX_GRAB_DIR");
+        if (!dir.isEmpty())
+            widget.grab().save(QDir(dir).filePath(QString::fromLatin1(name)));
+    }
+
+    test::TempDir dir;
+    AtomicFileWriter writer;
+    QWidget window;
+    QtDialogs dialogs{&window};
+    CoDMessageRotation rotation{dir.path() / MessageRotationTraits::kFileName, writer, prefs, alerts, dialogs};
+    MessageRotationPlayer player{server, alerts, scheduler, prefs, rotation};
+    MessagesView view{rotation, player, prefs};
+    MessageRotationMenu menu{rotation, view};
 };
 
 using Texts = std::vector<std::string>;
@@ -181,6 +234,65 @@ private slots:
         table->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QTest::keyClick(table, Qt::Key_Delete);
         QCOMPARE(t->list.rows(), (std::vector<MessageRow>{{"b", "5"}, {"first", "5"}}));
+    }
+
+
+    void messagesAddedThroughTheSheetAreSavedAndBroadcast()
+    {
+        t.reset();
+        StoreTab tab;
+        QVERIFY2(tab.sim.ok(), tab.sim.error().c_str());
+        QVERIFY(QTest::qWaitForWindowExposed(&tab.window));
+        QCOMPARE(tab.view.rotationLabel()->text(), QStringLiteral("Rotation: Unnamed"));
+        QCOMPARE(tab.menu.title(), QStringLiteral("Message Rotation"));
+
+        QTest::mouseClick(tab.button("addMessageToRotation"), Qt::LeftButton);
+        QDialog *sheet = nullptr;
+        QTRY_VERIFY((sheet = tab.sheet("messageSheet")));
+        auto *message = sheet->findChild<QLineEdit *>(QStringLiteral("messageTextField"));
+        auto *duration = sheet->findChild<QLineEdit *>(QStringLiteral("durationTextField"));
+        auto *add = sheet->findChild<QPushButton *>(QStringLiteral("addButton"));
+        QVERIFY(message && duration && add);
+        QVERIFY(!add->isEnabled());
+        QTest::keyClicks(message, QStringLiteral("^2Welcome^7 to the server"));
+        QTest::keyClicks(duration, QStringLiteral("1"));
+        QVERIFY(add->isEnabled());
+        QTest::mouseClick(add, Qt::LeftButton);
+        // Ready for the next message with the same duration.
+        QVERIFY(message->text().isEmpty());
+        QCOMPARE(duration->text(), QStringLiteral("1"));
+        QCOMPARE(sheet->focusWidget(), message);
+        QTest::keyClicks(message, QStringLiteral("Rules: \"no camping\"; be nice"));
+        QTest::keyClick(message, Qt::Key_Return);
+        QCOMPARE(tab.rotation.editingList(),
+                 (std::vector<MessageRow>{{"^2Welcome^7 to the server", "1"}, {"Rules: \"no camping\"; be nice", "1"}}));
+        QVERIFY(tab.rotation.unsavedChanges());
+        tab.grab(*sheet, "add-message-sheet.png");
+        sheet->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
+        QTRY_VERIFY(!tab.sheet("messageSheet"));
+        QCOMPARE(tab.view.messageModel()->rowCount(), 2);
+
+        // Save with no name asks for one.
+        QTest::mouseClick(tab.button("saveMessageRotation"), Qt::LeftButton);
+        QTRY_VERIFY((sheet = tab.sheet("nameSheet")));
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("Save Message Rotation As"));
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("nameField")), QStringLiteral("Evening"));
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("acceptButton")), Qt::LeftButton);
+        QTRY_VERIFY(!tab.sheet("nameSheet"));
+        QCOMPARE(tab.view.rotationLabel()->text(), QStringLiteral("Rotation: Evening"));
+        QVERIFY(!tab.rotation.unsavedChanges());
+        const auto read = RotationFile<MessageRotationTraits>::read(tab.rotation.filePath());
+        QCOMPARE(read.rotations.at("Evening").rotationList, tab.rotation.editingList());
+
+        QTest::mouseClick(tab.view.startButton(), Qt::LeftButton);
+        QCOMPARE(tab.said(), Texts{"^2Welcome^7 to the server"});
+        QTRY_COMPARE_WITH_TIMEOUT(tab.said().size(), std::size_t(2), 5000);
+        QCOMPARE(tab.said().back(), std::string("Rules: 'no camping'; be nice"));
+        tab.grab(tab.window, "messages-tab.png");
+        QTest::mouseClick(tab.view.stopButton(), Qt::LeftButton);
+        QVERIFY(!tab.player.isPlaying());
+        QVERIFY(tab.view.startButton()->isEnabled());
+        QVERIFY(tab.alerts.shown.empty());
     }
 };
 

@@ -34,8 +34,9 @@
 #include "settings/SettingListController.h"
 #include "settings/view/SettingListPane.h"
 #include "settings/view/SettingsTabView.h"
-#include "rotations/MemoryMessageEditingList.h"
+#include "rotations/CoDMessageRotation.h"
 #include "rotations/MessageRotationPlayer.h"
+#include "rotations/view/MessageRotationMenu.h"
 #include "rotations/view/MessagesView.h"
 #include "maps/CatalogMapNames.h"
 #include "maps/MapsController.h"
@@ -144,21 +145,53 @@ struct SettingsTabs {
     SettingListController gametypes;
 };
 
-// The Messages tab. The editing list is held in memory until the message
-// rotation store takes its place.
+// Unsaved edits of a rotation are settled before the window goes: Yes saves,
+// No lets the edits go, Cancel (or a failed save) keeps the window open.
+// Settled, the window is closed again and the next guard asks.
+template <typename Traits>
+int addRotationCloseGuard(MainWindow &window, RotationStore<Traits> &store)
+{
+    return window.addCloseGuard([&window, &store] {
+        if (!store.unsavedChanges())
+            return true;
+        store.settleBeforeClose([&window, &store](bool mayClose) {
+            if (!mayClose)
+                return;
+            store.setUnsavedChanges(false);
+            window.close();
+        });
+        return false;
+    });
+}
+
+// The Messages tab: the message rotation store, whose editing list the page
+// shows and the player broadcasts, and the store's menu and buttons.
 struct Messages {
-    Messages(CoDServer &server, MainWindow &window, Alerts &alerts, Scheduler &scheduler, Preferences &preferences)
-        : player(server, alerts, scheduler, preferences, list), view(new MessagesView(list, player, preferences))
+    Messages(CoDServer &server, MainWindow &window, Alerts &alerts, Scheduler &scheduler, Preferences &preferences,
+             Paths &paths, FileWriter &writer, Dialogs &dialogs)
+        : rotation(paths.dataFolder() / MessageRotationTraits::kFileName, writer, preferences, alerts, dialogs),
+          player(server, alerts, scheduler, preferences, rotation),
+          view(new MessagesView(rotation, player, preferences)),
+          menu(new MessageRotationMenu(rotation, *view, &window)), window(window)
     {
         window.setTabPage(MainTab::Messages, view);
+        closeGuard = addRotationCloseGuard(window, rotation);
     }
-    // The page follows the player and the list it shows, so it goes before them.
-    ~Messages() { delete view; }
+    // The page and the menu follow the store and the player, so they go first.
+    ~Messages()
+    {
+        window.removeCloseGuard(closeGuard);
+        delete menu;
+        delete view;
+    }
     Messages(const Messages &) = delete;
     Messages &operator=(const Messages &) = delete;
-    MemoryMessageEditingList list;
+    CoDMessageRotation rotation;
     MessageRotationPlayer player;
     MessagesView *view;
+    MessageRotationMenu *menu;
+    MainWindow &window;
+    int closeGuard = 0;
 };
 
 // The Maps tab: its page and menu, the map rotation store and the controller.
@@ -181,18 +214,7 @@ struct Maps {
             if (phase == ChangePhase::Changed)
                 page->refreshChoices();
         });
-        // Unsaved rotation edits are settled before the window goes.
-        window.setCloseGuard([this] {
-            if (closeSettled || !rotation.unsavedChanges())
-                return true;
-            rotation.settleBeforeClose([this](bool mayClose) {
-                if (!mayClose)
-                    return;
-                closeSettled = true;
-                this->window.close();
-            });
-            return false;
-        });
+        closeGuard = addRotationCloseGuard(window, rotation);
     }
     ~Maps()
     {
@@ -200,7 +222,7 @@ struct Maps {
         page->detach();
         catalogs.maps.mapListChanged().unsubscribe(mapsChanged);
         catalogs.gametypes.gametypeListChanges().unsubscribe(gametypesChanged);
-        window.setCloseGuard({});
+        window.removeCloseGuard(closeGuard);
     }
     Maps(const Maps &) = delete;
     Maps &operator=(const Maps &) = delete;
@@ -213,7 +235,7 @@ struct Maps {
     MainWindow &window;
     SubscriptionId mapsChanged = 0;
     SubscriptionId gametypesChanged = 0;
-    bool closeSettled = false;
+    int closeGuard = 0;
 };
 
 struct ConfigBuilder {
@@ -278,7 +300,7 @@ struct ConsoleProgram::Parts {
           catalogs(server, alerts, paths),
           players(server, window, alerts, scheduler, preferences),
           playlists(server, catalogs, window, alerts, dialogs), settingsTabs(server, catalogs, window, alerts),
-          messages(server, window, alerts, scheduler, preferences),
+          messages(server, window, alerts, scheduler, preferences, paths, writer, dialogs),
           maps(server, catalogs, window, alerts, scheduler, preferences, paths, writer, dialogs),
           config(server, catalogs, window, alerts, scheduler, writer),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
@@ -286,6 +308,8 @@ struct ConsoleProgram::Parts {
           console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
           tabSet(server, *window.tabs())
     {
+        // The tabs' menus in the tabs' order.
+        window.menuBar()->addMenu(messages.menu);
         registerParticipants();
         // Unapplied playlist exclusions are not lost without a word.
         window.tabs()->setLeaveGuard(MainTab::Playlists,
@@ -303,6 +327,7 @@ struct ConsoleProgram::Parts {
     void registerParticipants()
     {
         mapListStep.before = [this] { catalogs.maps.loadMapList(); };
+        messageRotationStep.before = [this] { messages.rotation.loadRotation(); };
         playlistsStep.before = [this] { catalogs.playlists.loadPlaylists(); };
         mapRotationStep.before = [this] { maps.rotation.loadRotation(); };
         playerListStep.after = [this] { players.list.updatePlayerList(); };
@@ -314,6 +339,7 @@ struct ConsoleProgram::Parts {
         messagesStep.disconnect = [this] { messages.player.stopRotation(); };
         ConnectionParticipants &participants = server.participants();
         participants.add(mapListStep);
+        participants.add(messageRotationStep);
         participants.add(playlistsStep);
         participants.add(mapRotationStep);
         participants.add(catalogs.hooks);
@@ -340,6 +366,7 @@ struct ConsoleProgram::Parts {
     ConsoleController console;
     TabSetFollower tabSet;
     FunctionParticipant mapListStep;
+    FunctionParticipant messageRotationStep;
     FunctionParticipant playlistsStep;
     FunctionParticipant mapRotationStep;
     FunctionParticipant playerListStep;
@@ -365,11 +392,14 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
         {SavedServerStore::kPassPhraseKey, std::string(SavedServerStore::kDefaultPassPhrase)},
         {ConnectionController::kWebPageKey, std::string()},
         {kMapCommandTimeoutKey, 30LL},
+        {MessageRotationTraits::kCurrentNameKey, std::string()},
+        {MessageRotationPlayer::kLoopPreference, false},
     });
 }
 
 MainWindow &ConsoleProgram::window() { return m_parts->window; }
 CoDMapRotation &ConsoleProgram::mapRotation() { return m_parts->maps.rotation; }
+CoDMessageRotation &ConsoleProgram::messageRotation() { return m_parts->messages.rotation; }
 CoDServer &ConsoleProgram::server() { return m_parts->server; }
 ConnectionController &ConsoleProgram::connection() { return m_parts->connection; }
 

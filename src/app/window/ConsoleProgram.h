@@ -8,6 +8,7 @@ namespace vx {
 class Alerts;
 class CoDMapRotation;
 class BlockingWait;
+class CoDMessageRotation;
 class CoDServer;
 class ConnectionController;
 class MainWindow;
@@ -35,6 +36,7 @@ public:
     CoDServer &server();
     ConnectionController &connection();
     CoDMapRotation &mapRotation();
+    CoDMessageRotation &messageRotation();
 
 private:
     struct Parts;

@@ -285,10 +285,14 @@ void MainWindow::setTabPage(MainTab tab, QWidget *content) { m_tabs->setTabPage(
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_closeGuard && !m_closeGuard())
-        event->ignore();
-    else
-        QMainWindow::closeEvent(event);
+    // A copy: a guard may remove itself.
+    const auto guards = m_closeGuards;
+    for (const auto &[id, guard] : guards)
+        if (!guard()) {
+            event->ignore();
+            return;
+        }
+    QMainWindow::closeEvent(event);
 }
 
 std::string MainWindow::labelText() const { return m_labelField->text().toStdString(); }

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
 
 class QLabel;
 class QLineEdit;
@@ -46,9 +47,14 @@ public:
     void prefill(const std::string &host, const std::string &port, const std::string &password);
 
     void setTabPage(MainTab tab, QWidget *content);
-    // Asked before the window closes; false keeps it open (the guard may
-    // close it again once it has settled what it waited for).
-    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // Asked in turn before the window closes; one false keeps it open (that
+    // guard may close it again once it has settled what it waited for).
+    int addCloseGuard(std::function<bool()> guard)
+    {
+        m_closeGuards.emplace(++m_lastCloseGuard, std::move(guard));
+        return m_lastCloseGuard;
+    }
+    void removeCloseGuard(int id) { m_closeGuards.erase(id); }
     // The menu of that title in the menu bar, made on first use: a module
     // adds its commands to its own menu. The Server menu with Quit is first.
     QMenu *commandMenu(const QString &title);
@@ -112,7 +118,8 @@ private:
     ConnectionController *m_controller = nullptr;
     ConsoleController *m_console = nullptr;
     bool m_busy = false;
-    std::function<bool()> m_closeGuard;
+    std::map<int, std::function<bool()>> m_closeGuards;
+    int m_lastCloseGuard = 0;
 
     QLineEdit *m_labelField = nullptr;
     QLineEdit *m_hostField = nullptr;

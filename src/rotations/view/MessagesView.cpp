@@ -31,6 +31,7 @@ constexpr const char *kPreviewBackground = "#3c3c3c";
 MessagesView::MessagesView(MessageEditingList &list, MessageRotationPlayer &player, Preferences &preferences,
                            QWidget *parent)
     : QWidget(parent), m_list(list), m_player(player), m_preferences(preferences), m_commands(new QHBoxLayout),
+      m_rotationLabel(new QLabel(tr("Rotation: Unnamed"), this)),
       m_model(new MessageTableModel(list, this)), m_table(new KeyHandlingTableView(this)),
       m_start(new QPushButton(tr("Start"), this)), m_stop(new QPushButton(tr("Stop"), this)),
       m_loop(new QCheckBox(tr("Loop"), this)), m_status(new QLabel(this)), m_quickMessage(new QuickMessageField(this)),
@@ -81,6 +82,7 @@ MessagesView::MessagesView(MessageEditingList &list, MessageRotationPlayer &play
     m_preview->setMinimumHeight(m_preview->fontMetrics().height() + 10);
     m_preview->setToolTip(tr("How the quick message will look in the game"));
 
+    m_rotationLabel->setObjectName(QStringLiteral("labelCurrentMessageRotation"));
     m_table->setAccessibleName(tr("Message rotation"));
     m_start->setAccessibleName(tr("Start message rotation"));
     m_stop->setAccessibleName(tr("Stop message rotation"));
@@ -105,6 +107,7 @@ MessagesView::MessagesView(MessageEditingList &list, MessageRotationPlayer &play
     m_commands->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(m_commands);
+    layout->addWidget(m_rotationLabel);
     layout->addWidget(m_table, 1);
     layout->addLayout(transport);
     layout->addSpacing(8);
@@ -132,6 +135,8 @@ void MessagesView::addRotationCommand(QAbstractButton *button)
     button->setParent(this);
     m_commands->insertWidget(m_commands->count() - 1, button);
 }
+
+void MessagesView::setRotationLabel(const QString &text) { m_rotationLabel->setText(text); }
 
 void MessagesView::deleteSelectionFromTableView(KeyHandlingTableView &table)
 {

@@ -34,6 +34,8 @@ public:
     // The rotation commands (New, Open, Save, Add Message and so on) go in a
     // row above the table, in the order added.
     void addRotationCommand(QAbstractButton *button);
+    // "Rotation: …" above the table, set by whoever knows the rotation.
+    void setRotationLabel(const QString &text);
 
     void deleteSelectionFromTableView(KeyHandlingTableView &table) override;
 
@@ -52,6 +54,7 @@ public:
     QuickMessageField *quickMessageField() const { return m_quickMessage; }
     QPushButton *sendButton() const { return m_send; }
     QLabel *colourPreview() const { return m_preview; }
+    QLabel *rotationLabel() const { return m_rotationLabel; }
 
 private:
     void sendQuickMessage();
@@ -63,6 +66,7 @@ private:
     SubscriptionId m_playerSubscription = 0;
 
     QHBoxLayout *m_commands;
+    QLabel *m_rotationLabel;
     MessageTableModel *m_model;
     KeyHandlingTableView *m_table;
     QPushButton *m_start;
