@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connection/CoDServer.h"
+#include "connection/GameServer.h"
 #include "players/CommandSender.h"
 
 namespace vx {
@@ -8,13 +8,13 @@ namespace vx {
 // Hands the Players tab's commands to the one server connection.
 class CoDServerCommandSender final : public CommandSender {
 public:
-    explicit CoDServerCommandSender(CoDServer &server) : m_server(server) {}
+    explicit CoDServerCommandSender(GameServer &server) : m_server(server) {}
 
     RConReply sendCommand(const std::string &command) override { return m_server.sendCommand(command); }
     bool isConnected() const override { return m_server.isConnected(); }
 
 private:
-    CoDServer &m_server;
+    GameServer &m_server;
 };
 
 } // namespace vx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Observers.h"
 #include "platform/Scheduler.h"
 #include "players/PlayerInst.h"
 
@@ -51,6 +52,11 @@ public:
     long long autoUpdateSeconds() const;
     bool isAutoUpdateTimerRunning() const;
 
+    // Told after every refresh that read the server, with the rows in the
+    // reply's order (already shown in the table).
+    using RefreshObservers = Observers<const std::vector<PlayerInst> &>;
+    RefreshObservers &refreshed() { return m_refreshed; }
+
     // Indices of `rows` whose selection key is among those of `previouslySelected`.
     static std::vector<std::size_t> rowsToReselect(const std::vector<PlayerInst> &rows,
                                                    const std::vector<PlayerInst> &previouslySelected);
@@ -62,6 +68,7 @@ private:
     Preferences &m_preferences;
     PlayersTabShown m_playersTabShown;
     TimerId m_timer = kNoTimer;
+    RefreshObservers m_refreshed;
     // Delayed refreshes hold only a weak link, so one that outlives us does nothing.
     std::shared_ptr<PlayerListController *> m_self;
 };

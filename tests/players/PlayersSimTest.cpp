@@ -1,12 +1,7 @@
 // The Players tab's logic against the simulated server over real UDP: what
 // arrives at the server is read back from its transcript.
-#include "connection/ConnectionFakes.h"
+#include "connection/SimSession.h"
 
-#include "SimStateFile.h"
-#include "SimThread.h"
-#include "connection/CoDServer.h"
-#include "fakes/FakeAlerts.h"
-#include "fakes/ManualScheduler.h"
 #include "fakes/MemoryPreferences.h"
 #include "players/CoDServerCommandSender.h"
 #include "players/PlayerCommands.h"
@@ -21,8 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 
-constexpr const char *kPassword = "simsecret";
-
 // Four players; between the first and the second teamstatus Bob leaves, Ann
 // reconnects from another address and Dan joins (still connecting).
 constexpr const char *kScript = "players none\n"
@@ -34,30 +27,10 @@ constexpr const char *kScript = "players none\n"
                                 "after 1 reconnect 3 192.0.2.33:28960\n"
                                 "after 1 join 9 Dan ping=CNCT\n";
 
-class PlayersSimTest : public ::testing::Test {
+class PlayersSimTest : public ::testing::Test, protected SimSession {
 protected:
-    explicit PlayersSimTest(const char *script = kScript)
-    {
-        server.setConsoleViews(&console, &console, &console);
-        server.setTabView(&tabs);
-        server.setConnectHooks(&hooks);
-        SimState state = SimState::makeDefault(kPassword);
-        const std::string problem = simApplyStateText(state, script);
-        EXPECT_EQ(problem, "");
-        sim = std::make_unique<SimThread>(SimConfig{}, std::move(state));
-        EXPECT_TRUE(sim->ok()) << sim->error();
-        server.connectToHost("127.0.0.1", std::to_string(sim->port()), kPassword);
-        EXPECT_TRUE(server.isConnected());
-        tabs.selected = MainTab::Players;
-        handshakeLines = sim->server().transcriptLines().size();
-    }
+    explicit PlayersSimTest(const char *script = kScript) : SimSession(script) {}
 
-    // What the server received after the handshake.
-    Strings received()
-    {
-        const Strings all = sim->server().transcriptLines();
-        return Strings(all.begin() + std::ptrdiff_t(std::min(handshakeLines, all.size())), all.end());
-    }
     Strings delivered() const
     {
         Strings messages;
@@ -72,20 +45,12 @@ protected:
         return result;
     }
 
-    FakeAlerts alerts;
-    ManualScheduler scheduler;
     MemoryPreferences prefs;
-    FakeConsole console;
-    FakeTabs tabs;
-    FakeConnectHooks hooks;
-    CoDServer server{alerts, scheduler};
     CoDServerCommandSender sender{server};
     FakePlayerTable table;
     PlayerListController list{sender, table, scheduler, prefs,
                               [this] { return !tabs.tabs().empty() && tabs.selectedTab() == MainTab::Players; }};
     PlayerCommands commands{sender, table, alerts, list};
-    std::unique_ptr<SimThread> sim;
-    std::size_t handshakeLines = 0;
 };
 
 TEST_F(PlayersSimTest, RefreshFollowsJoinsLeavesAndReconnects)
