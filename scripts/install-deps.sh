@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libgl-dev
   libpugixml-dev libplist-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsoci-dev libsqlite3-dev libpq-dev
+  libsoci-dev libsqlite3-dev libpq-dev nlohmann-json3-dev
   postgresql-15
 )
 missing=()

@@ -18,7 +18,8 @@ const RecordsEngine &RecordsEngine::sqlite()
          "CREATE TRIGGER player_names_search_delete AFTER DELETE ON player_names BEGIN "
          "INSERT INTO player_name_search(player_name_search, rowid, plain) VALUES ('delete', old.id, old.plain); END"},
         "SELECT n.player_id FROM player_name_search s JOIN player_names n ON n.id = s.rowid "
-        "WHERE s.plain LIKE :pattern"};
+        "WHERE s.plain LIKE :pattern",
+        "json_each(:j) AS e"};
     return engine;
 }
 
@@ -31,7 +32,8 @@ const RecordsEngine &RecordsEngine::postgresql()
         "TEXT COLLATE \"C\"",
         {"CREATE EXTENSION IF NOT EXISTS pg_trgm",
          "CREATE INDEX player_names_plain_trgm ON player_names USING gin (plain gin_trgm_ops)"},
-        "SELECT n.player_id FROM player_names n WHERE n.plain ILIKE :pattern"};
+        "SELECT n.player_id FROM player_names n WHERE n.plain ILIKE :pattern",
+        "json_array_elements(CAST(:j AS json)) AS e(value)"};
     return engine;
 }
 

@@ -17,6 +17,8 @@ struct RecordsEngine {
     // Ids of names (aliased "n") whose plain text holds the bound :pattern
     // ("%text%"), found through the index above.
     std::string nameMatch;
+    // The elements of the JSON array bound as :j, one row each, as "e.value".
+    std::string jsonRows;
 
     static const RecordsEngine &sqlite();
     static const RecordsEngine &postgresql();

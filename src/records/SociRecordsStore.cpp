@@ -3,6 +3,8 @@
 #include "base/TextUtils.h"
 #include "records/Soci.h"
 
+#include <nlohmann/json.hpp>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -40,14 +42,15 @@ struct SociRecordsStore::Impl {
     soci::session sql;
     std::string lastError;
 
-    // recordRefresh runs the same four statements for every player; they are
-    // prepared once and read their values from these buffers.
+    // recordRefresh hands the whole refresh to four statements, prepared
+    // once, as one JSON array of [guid, raw name, plain name, address]: over
+    // a network every statement costs a round trip, whatever it carries.
     struct Buffers {
-        std::string guid, raw, plain, address;
+        std::string sightings;
         long long now = 0;
         long long serverId = 0;
     } b;
-    std::unique_ptr<soci::statement> upsertPlayer, upsertPlayerServer, upsertName, upsertAddress;
+    std::vector<std::unique_ptr<soci::statement>> refreshStatements;
 
     Impl(const RecordsEngine &e, const soci::backend_factory &factory, const std::string &connection)
         : engine(e), sql(factory, connection)
@@ -56,26 +59,35 @@ struct SociRecordsStore::Impl {
 
     void prepareRefreshStatements()
     {
-        upsertPlayer = std::make_unique<soci::statement>(
-            (sql.prepare << "INSERT INTO players (guid, first_seen, last_seen) VALUES (:g, :t1, :t2) "
-                            "ON CONFLICT (guid) DO UPDATE SET last_seen = excluded.last_seen",
-             soci::use(b.guid, "g"), soci::use(b.now, "t1"), soci::use(b.now, "t2")));
-        upsertPlayerServer = std::make_unique<soci::statement>(
-            (sql.prepare << "INSERT INTO player_servers (player_id, server_id, first_seen, last_seen) "
-                            "SELECT p.id, :s, :t1, :t2 FROM players p WHERE p.guid = :g "
-                            "ON CONFLICT (player_id, server_id) DO UPDATE SET last_seen = excluded.last_seen",
-             soci::use(b.serverId, "s"), soci::use(b.now, "t1"), soci::use(b.now, "t2"), soci::use(b.guid, "g")));
-        upsertName = std::make_unique<soci::statement>(
-            (sql.prepare << "INSERT INTO player_names (player_id, raw, plain, first_seen, last_seen) "
-                            "SELECT p.id, :r, :p, :t1, :t2 FROM players p WHERE p.guid = :g "
-                            "ON CONFLICT (player_id, raw) DO UPDATE SET last_seen = excluded.last_seen",
-             soci::use(b.raw, "r"), soci::use(b.plain, "p"), soci::use(b.now, "t1"), soci::use(b.now, "t2"),
-             soci::use(b.guid, "g")));
-        upsertAddress = std::make_unique<soci::statement>(
-            (sql.prepare << "INSERT INTO player_addresses (player_id, address, first_seen, last_seen) "
-                            "SELECT p.id, :a, :t1, :t2 FROM players p WHERE p.guid = :g "
-                            "ON CONFLICT (player_id, address) DO UPDATE SET last_seen = excluded.last_seen",
-             soci::use(b.address, "a"), soci::use(b.now, "t1"), soci::use(b.now, "t2"), soci::use(b.guid, "g")));
+        const std::string rows = "(SELECT DISTINCT e.value ->> 0 AS g, e.value ->> 1 AS r, e.value ->> 2 AS p, "
+                                 "e.value ->> 3 AS a FROM " +
+                                 engine.jsonRows + ") AS x";
+        const std::string times = "CAST(:t1 AS BIGINT), CAST(:t2 AS BIGINT)";
+        // "WHERE true" keeps SQLite from reading ON CONFLICT as a join's ON.
+        const std::string statements[] = {
+            "INSERT INTO players (guid, first_seen, last_seen) SELECT DISTINCT x.g, " + times + " FROM " + rows +
+                " WHERE true ON CONFLICT (guid) DO UPDATE SET last_seen = excluded.last_seen",
+            "INSERT INTO player_servers (player_id, server_id, first_seen, last_seen) SELECT DISTINCT p.id, "
+            "CAST(:s AS BIGINT), " +
+                times + " FROM " + rows +
+                " JOIN players p ON p.guid = x.g WHERE true "
+                "ON CONFLICT (player_id, server_id) DO UPDATE SET last_seen = excluded.last_seen",
+            "INSERT INTO player_names (player_id, raw, plain, first_seen, last_seen) SELECT p.id, x.r, x.p, " + times +
+                " FROM " + rows +
+                " JOIN players p ON p.guid = x.g WHERE true "
+                "ON CONFLICT (player_id, raw) DO UPDATE SET last_seen = excluded.last_seen",
+            "INSERT INTO player_addresses (player_id, address, first_seen, last_seen) SELECT DISTINCT p.id, x.a, " +
+                times + " FROM " + rows +
+                " JOIN players p ON p.guid = x.g WHERE x.a <> '' "
+                "ON CONFLICT (player_id, address) DO UPDATE SET last_seen = excluded.last_seen",
+        };
+        for (const std::string &statement : statements) {
+            soci::details::prepare_temp_type prepared = (sql.prepare << statement);
+            prepared, soci::use(b.sightings, "j"), soci::use(b.now, "t1"), soci::use(b.now, "t2");
+            if (statement.find(":s ") != std::string::npos)
+                prepared, soci::use(b.serverId, "s");
+            refreshStatements.push_back(std::make_unique<soci::statement>(prepared));
+        }
     }
 
     int readVersion()
@@ -94,6 +106,12 @@ struct SociRecordsStore::Impl {
         int version = 0;
         sql << "SELECT max(version) FROM schema_version", soci::into(version);
         return version;
+    }
+
+    // A table of this connection alone for the players a search found.
+    void prepareSearchTable()
+    {
+        sql << "CREATE TEMPORARY TABLE IF NOT EXISTS search_hits (player_id BIGINT PRIMARY KEY)";
     }
 
     void migrate(int target)
@@ -119,25 +137,6 @@ struct SociRecordsStore::Impl {
         long long id = 0;
         sql << "SELECT id FROM servers WHERE address = :a", soci::use(address, "a"), soci::into(id);
         return id;
-    }
-
-    // The values of the player search's candidate query, which every part
-    // of the search runs again.
-    struct SearchValues {
-        const std::string &pattern;
-        const long long &limit;
-        const std::string &text;
-        const std::string &upper;
-    };
-
-    template <typename... Into>
-    soci::statement prepareSearch(const SearchValues &v, const std::string &query, Into... into)
-    {
-        soci::details::prepare_temp_type prepared = (sql.prepare << query);
-        (prepared, ..., std::move(into));
-        prepared, soci::use(v.pattern, "pattern"), soci::use(v.limit, "l1"), soci::use(v.text, "g"),
-            soci::use(v.text, "a1"), soci::use(v.upper, "a2"), soci::use(v.limit, "l2");
-        return soci::statement(prepared);
     }
 
     template <typename Work> RecordsResult guarded(Work &&work)
@@ -197,6 +196,7 @@ SociRecordsStore::Opened SociRecordsStore::openSQLite(const std::filesystem::pat
         impl->sql << "PRAGMA synchronous = NORMAL";
         impl->migrate(targetVersion);
         impl->prepareRefreshStatements();
+        impl->prepareSearchTable();
         opened.store.reset(new SociRecordsStore(std::move(impl)));
     } catch (const soci::sqlite3_soci_error &e) {
         opened.error = e.what();
@@ -212,8 +212,12 @@ SociRecordsStore::Opened SociRecordsStore::openPostgreSQL(const std::string &con
     Opened opened;
     try {
         auto impl = std::make_unique<Impl>(RecordsEngine::postgresql(), soci::postgresql, connection);
+        // Statements are prepared once and run many times; a plan made for
+        // an unknown pattern would read every name instead of the index.
+        impl->sql << "SET plan_cache_mode = force_custom_plan";
         impl->migrate(targetVersion);
         impl->prepareRefreshStatements();
+        impl->prepareSearchTable();
         opened.store.reset(new SociRecordsStore(std::move(impl)));
     } catch (const std::exception &e) {
         opened.error = e.what();
@@ -255,17 +259,14 @@ RecordsResult SociRecordsStore::recordRefresh(const std::string &server, const s
         soci::transaction transaction(m->sql);
         m->b.serverId = m->serverId(server);
         m->b.now = now;
-        for (const PlayerSighting &player : players) {
-            m->b.guid = player.guid;
-            m->b.raw = player.name;
-            m->b.plain = stringByStrippingColorCodes(player.name);
-            m->b.address = player.address;
-            m->upsertPlayer->execute(true);
-            m->upsertPlayerServer->execute(true);
-            m->upsertName->execute(true);
-            if (!player.address.empty())
-                m->upsertAddress->execute(true);
-        }
+        nlohmann::json rows = nlohmann::json::array();
+        for (const PlayerSighting &player : players)
+            rows.push_back({player.guid, player.name, stringByStrippingColorCodes(player.name), player.address});
+        // Names come as UTF-8 from the transport; anything else would not
+        // stop the refresh but show as a replacement character.
+        m->b.sightings = rows.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        for (const auto &statement : m->refreshStatements)
+            statement->execute(true);
         transaction.commit();
     });
 }
@@ -316,22 +317,24 @@ std::vector<PlayerRecord> SociRecordsStore::searchPlayers(const std::string &tex
         // sorts below `text` followed by DEL.
         const std::string upper = text + "\x7f";
         const long long lim = std::max(limit, 0);
-        const Impl::SearchValues values{pattern, lim, text, upper};
-        const std::string candidates = "WITH c AS (SELECT DISTINCT player_id FROM (SELECT player_id FROM (" +
-                                       m->engine.nameMatch +
-                                       " LIMIT :l1) AS byname UNION SELECT id FROM players WHERE guid = :g "
-                                       "UNION SELECT a.player_id FROM player_addresses a WHERE a.address >= :a1 "
-                                       "AND a.address < :a2) AS u LIMIT :l2) ";
+        // The players found go into a table of this connection first, so
+        // that the index is asked once and every detail below is a join.
+        m->sql << "DELETE FROM search_hits";
+        m->sql << "INSERT INTO search_hits (player_id) SELECT DISTINCT player_id FROM (SELECT player_id FROM (" +
+                      m->engine.nameMatch +
+                      " LIMIT :l1) AS byname UNION SELECT id FROM players WHERE guid = :g "
+                      "UNION SELECT a.player_id FROM player_addresses a WHERE a.address >= :a1 "
+                      "AND a.address < :a2) AS u LIMIT :l2",
+            soci::use(pattern, "pattern"), soci::use(lim, "l1"), soci::use(text, "g"), soci::use(text, "a1"),
+            soci::use(upper, "a2"), soci::use(lim, "l2");
 
         std::map<long long, PlayerRecord> players;
         {
             long long id = 0;
             PlayerRecord p;
-            soci::statement st =
-                m->prepareSearch(values,
-                                 candidates + "SELECT p.id, p.guid, p.first_seen, p.last_seen FROM players p "
-                                              "JOIN c ON c.player_id = p.id",
-                                 soci::into(id), soci::into(p.guid), soci::into(p.firstSeen), soci::into(p.lastSeen));
+            soci::statement st = (m->sql.prepare << "SELECT p.id, p.guid, p.first_seen, p.last_seen FROM players p "
+                                                    "WHERE p.id IN (SELECT player_id FROM search_hits)",
+                                  soci::into(id), soci::into(p.guid), soci::into(p.firstSeen), soci::into(p.lastSeen));
             st.execute();
             while (st.fetch())
                 players[id] = p;
@@ -341,11 +344,11 @@ std::vector<PlayerRecord> SociRecordsStore::searchPlayers(const std::string &tex
         {
             long long id = 0;
             NameSeen n;
-            soci::statement st = m->prepareSearch(
-                values,
-                candidates + "SELECT n.player_id, n.raw, n.plain, n.last_seen FROM player_names n "
-                             "JOIN c ON c.player_id = n.player_id ORDER BY n.last_seen DESC, n.id DESC",
-                soci::into(id), soci::into(n.raw), soci::into(n.plain), soci::into(n.lastSeen));
+            soci::statement st =
+                (m->sql.prepare << "SELECT n.player_id, n.raw, n.plain, n.last_seen FROM player_names n "
+                                   "WHERE n.player_id IN (SELECT player_id FROM search_hits) "
+                                   "ORDER BY n.last_seen DESC, n.id DESC",
+                 soci::into(id), soci::into(n.raw), soci::into(n.plain), soci::into(n.lastSeen));
             st.execute();
             while (st.fetch())
                 if (auto found = players.find(id); found != players.end())
@@ -355,17 +358,17 @@ std::vector<PlayerRecord> SociRecordsStore::searchPlayers(const std::string &tex
         auto collectTexts = [&](const std::string &query, std::vector<std::string> PlayerRecord::*member) {
             long long id = 0;
             std::string value;
-            soci::statement st = m->prepareSearch(values, candidates + query, soci::into(id), soci::into(value));
+            soci::statement st = (m->sql.prepare << query, soci::into(id), soci::into(value));
             st.execute();
             while (st.fetch())
                 if (auto found = players.find(id); found != players.end())
                     (found->second.*member).push_back(value);
         };
         collectTexts("SELECT a.player_id, a.address FROM player_addresses a "
-                     "JOIN c ON c.player_id = a.player_id ORDER BY a.last_seen DESC, a.id DESC",
+                     "WHERE a.player_id IN (SELECT player_id FROM search_hits) ORDER BY a.last_seen DESC, a.id DESC",
                      &PlayerRecord::addresses);
         collectTexts("SELECT ps.player_id, s.address FROM player_servers ps "
-                     "JOIN c ON c.player_id = ps.player_id JOIN servers s ON s.id = ps.server_id "
+                     "JOIN servers s ON s.id = ps.server_id WHERE ps.player_id IN (SELECT player_id FROM search_hits) "
                      "ORDER BY ps.last_seen DESC, s.address",
                      &PlayerRecord::servers);
 

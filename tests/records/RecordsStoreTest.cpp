@@ -133,6 +133,16 @@ TEST_P(RecordsStoreTest, RefreshesRecordNamesAddressesServersAndTimes)
     EXPECT_EQ(guids(s->searchPlayers("198.51.100.")), (Strings{"1111", "2222"}));
     EXPECT_EQ(guids(s->searchPlayers("203.0")), (Strings{"1111"}));
     EXPECT_TRUE(s->searchPlayers("nobody").empty());
+
+    // One GUID twice in one reply (the engine does not stop it) is one player.
+    ASSERT_TRUE(
+        s->recordRefresh("192.0.2.1:28960",
+                         {{"3333", "Cy", "1.1.1.1:1"}, {"3333", "Cy", "1.1.1.1:1"}, {"3333", "Cyd", "1.1.1.2:1"}}, 400)
+            .ok);
+    const auto cy = s->searchPlayers("3333");
+    ASSERT_EQ(cy.size(), 1u);
+    EXPECT_EQ(cy[0].names.size(), 2u);
+    EXPECT_EQ(cy[0].addresses.size(), 2u);
     EXPECT_TRUE(s->searchPlayers("").empty());
 }
 
