@@ -1,16 +1,8 @@
 // Kicks and bans that act only on the player chosen, their reasons, the
 // records they leave, and the console bans kept on every refresh.
-#include "RecordsFakes.h"
-#include "fakes/FakeAlerts.h"
-#include "fakes/ManualScheduler.h"
-#include "fakes/MemoryPreferences.h"
-#include "fakes/TempPaths.h"
-#include "players/CoDServerCommandSender.h"
-#include "players/PlayerListController.h"
-#include "players/PlayersFakes.h"
+#include "RecordsRig.h"
 #include "records/CheckedPlayerActions.h"
 #include "records/ConsoleBanKeeper.h"
-#include "records/SociRecordsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -21,45 +13,20 @@ using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 using Kind = PlayerActionKind;
 
-class CheckedActionsTest : public ::testing::Test {
+class CheckedActionsTest : public ::testing::Test, protected RecordsRig {
 protected:
     CheckedActionsTest()
     {
-        server.slots = {{3, {"1111", "Bob", "198.51.100.3:28960"}}, {5, {"2222", "Ann", "198.51.100.5:28960"}}};
-        auto opened = SociRecordsStore::openSQLite(dir.path() / "Records.sqlite");
-        EXPECT_TRUE(opened.store) << opened.error;
-        store = std::move(opened.store);
+        server.clients = {{3, {"1111", "Bob", "198.51.100.3:28960"}}, {5, {"2222", "Ann", "198.51.100.5:28960"}}};
         checked.setStore(store.get());
         keeper.setStore(store.get());
         list.updatePlayerList();
         skip = server.commands.size();
     }
 
-    RecordsContext context()
-    {
-        return {server,
-                table,
-                list,
-                alerts,
-                scheduler,
-                nullptr,
-                "ann",
-                [] { return std::string("192.0.2.1:28960"); },
-                [this] { return now; }};
-    }
     Strings sent() const { return server.sentAfter(skip); }
     std::vector<ActionRecord> actions() { return store->actions({}); }
 
-    TempDir dir;
-    SlotServer server;
-    CoDServerCommandSender sender{server};
-    FakePlayerTable table;
-    FakeAlerts alerts;
-    ManualScheduler scheduler;
-    MemoryPreferences prefs;
-    PlayerListController list{sender, table, scheduler, prefs, [] { return true; }};
-    RecordTime now = 1000;
-    std::unique_ptr<SociRecordsStore> store;
     CheckedPlayerActions checked{context()};
     ConsoleBanKeeper keeper{context()};
     std::size_t skip = 0;
@@ -96,8 +63,8 @@ TEST_F(CheckedActionsTest, NoReasonSendsNone)
 TEST_F(CheckedActionsTest, ASlotThatChangedHandsGetsNothing)
 {
     table.selectByName({"Bob", "Ann"});
-    server.slots[3] = {"9999", "Eve"};
-    server.slots.erase(5);
+    server.clients[3] = {"9999", "Eve"};
+    server.clients.erase(5);
     checked.actOnSelection(Kind::Kick, {"spam", {}});
     EXPECT_EQ(sent(), Strings{"teamstatus"});
     ASSERT_EQ(alerts.shown.size(), 1u);
@@ -116,8 +83,8 @@ TEST_F(CheckedActionsTest, ASlotThatChangedHandsGetsNothing)
 TEST_F(CheckedActionsTest, NameAndGuidMustBothMatch)
 {
     table.selectByName({"Bob", "Ann"});
-    server.slots[3].guid = "1112";
-    server.slots[5].name = "Anna";
+    server.clients[3].guid = "1112";
+    server.clients[5].name = "Anna";
     checked.actOnSelection(Kind::TempBan, {"", 600});
     EXPECT_EQ(sent(), Strings{"teamstatus"});
     ASSERT_EQ(alerts.shown.size(), 1u);
@@ -191,7 +158,7 @@ TEST_F(CheckedActionsTest, TemporaryBansLongerThanTheServersAreKeptByTheConsole)
     EXPECT_EQ(store->activeBans("", now).size(), 1u);
 
     // A ban is for good.
-    server.slots[8] = {"3333", "Cy"};
+    server.clients[8] = {"3333", "Cy"};
     list.updatePlayerList();
     table.selectByName({"Cy"});
     checked.actOnSelection(Kind::Ban, {"aimbot", {}});
@@ -210,7 +177,7 @@ TEST_F(CheckedActionsTest, TheConsoleKicksAPlayerItBannedWhenHeComesBack)
 
     // Back in another slot half an hour later: kicked at the first refresh.
     now += 1800;
-    server.slots[6] = {"1111", "B0b", "203.0.113.7:28960"};
+    server.clients[6] = {"1111", "B0b", "203.0.113.7:28960"};
     list.updatePlayerList();
     EXPECT_EQ(server.sentAfter(before), (Strings{"teamstatus", "clientkick 6 \"spawn camping\""}));
     const auto last = actions().at(0);
@@ -226,7 +193,7 @@ TEST_F(CheckedActionsTest, TheConsoleKicksAPlayerItBannedWhenHeComesBack)
 
     // After the ban has run out he may play; the ban is lifted on its own.
     now += 7200;
-    server.slots[6] = {"1111", "B0b", "203.0.113.7:28960"};
+    server.clients[6] = {"1111", "B0b", "203.0.113.7:28960"};
     const auto later = server.commands.size();
     list.updatePlayerList();
     EXPECT_EQ(server.sentAfter(later), Strings{"teamstatus"});
@@ -243,7 +210,7 @@ TEST_F(CheckedActionsTest, ALiftedBanIsNoLongerEnforced)
     ASSERT_TRUE(keeper.liftBan(bans[0]).ok);
     EXPECT_EQ(actions().at(0).what, "lift");
 
-    server.slots[3] = {"1111", "Bob"};
+    server.clients[3] = {"1111", "Bob"};
     const auto before = server.commands.size();
     list.updatePlayerList();
     EXPECT_EQ(server.sentAfter(before), Strings{"teamstatus"});
@@ -254,7 +221,7 @@ TEST_F(CheckedActionsTest, BansBelongToTheirServer)
 {
     ConsoleBan elsewhere{0, "192.0.2.9:28960", "2222", "Ann", "", "dan", now, {}, {}, {}};
     ASSERT_TRUE(store->addBan(elsewhere).ok);
-    server.slots[9] = {"0", "Raptor", "unknown"};
+    server.clients[9] = {"0", "Raptor", "unknown"};
     const auto before = server.commands.size();
     list.updatePlayerList();
     EXPECT_EQ(server.sentAfter(before), Strings{"teamstatus"});

@@ -9,7 +9,7 @@
 
 namespace vx::test {
 
-// A game server in miniature: a list of slots that "teamstatus" prints as the
+// A game server in miniature: a list of client slots that "teamstatus" prints as the
 // engine does, and kicks and bans that empty a slot (unless told to leave the
 // player there) and answer as the engine answers.
 class SlotServer final : public GameServer {
@@ -35,12 +35,12 @@ public:
                 continue;
             const std::string rest = command.substr(prefix.size());
             const int slot = std::stoi(rest);
-            const auto found = slots.find(slot);
-            if (found == slots.end())
+            const auto found = clients.find(slot);
+            if (found == clients.end())
                 return {RConResultSuccess, "Client " + std::to_string(slot) + " is not active\n"};
             const std::string line = std::to_string(slot) + ":" + found->second.name + " EXE_PLAYERKICKED\n";
             if (!playersStay)
-                slots.erase(found);
+                clients.erase(found);
             return {RConResultSuccess, line};
         }
         return {RConResultSuccess, ""};
@@ -63,7 +63,7 @@ public:
     {
         std::string text = "map: mp_nuked\nnum score ping guid       name            team lastmsg address      "
                            "         qport  rate\n--- ----- ---- ---------- --------------- ---- ------- ---\n";
-        for (const auto &[number, slot] : slots)
+        for (const auto &[number, slot] : clients)
             text += std::to_string(number) + " 0 50 " + slot.guid + " " + slot.name + " 1 0 " + slot.address +
                     " 1234 25000\n";
         return text + "\n";
@@ -77,7 +77,7 @@ public:
 
     bool connected = true;
     bool playersStay = false;
-    std::map<int, Slot> slots;
+    std::map<int, Slot> clients;
     // Answers for particular commands, in place of the engine's.
     std::map<std::string, RConReply> replies;
     std::map<std::string, std::string> dvars{{"sv_kickBanTime", "300"}};
