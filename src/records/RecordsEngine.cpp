@@ -19,6 +19,7 @@ const RecordsEngine &RecordsEngine::sqlite()
          "INSERT INTO player_name_search(player_name_search, rowid, plain) VALUES ('delete', old.id, old.plain); END"},
         "SELECT n.player_id FROM player_name_search s JOIN player_names n ON n.id = s.rowid "
         "WHERE s.plain LIKE :pattern",
+        "DELETE FROM search_hits", // truncates in place
         "json_each(:j) AS e"};
     return engine;
 }
@@ -33,6 +34,7 @@ const RecordsEngine &RecordsEngine::postgresql()
         {"CREATE EXTENSION IF NOT EXISTS pg_trgm",
          "CREATE INDEX player_names_plain_trgm ON player_names USING gin (plain gin_trgm_ops)"},
         "SELECT n.player_id FROM player_names n WHERE n.plain ILIKE :pattern",
+        "TRUNCATE search_hits",
         "json_array_elements(CAST(:j AS json)) AS e(value)"};
     return engine;
 }

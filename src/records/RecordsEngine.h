@@ -17,6 +17,9 @@ struct RecordsEngine {
     // Ids of names (aliased "n") whose plain text holds the bound :pattern
     // ("%text%"), found through the index above.
     std::string nameMatch;
+    // Empties the search's table of this connection, leaving no dead rows
+    // behind that would make the planner think it large.
+    std::string clearSearchHits;
     // The elements of the JSON array bound as :j, one row each, as "e.value".
     std::string jsonRows;
 

@@ -319,7 +319,7 @@ std::vector<PlayerRecord> SociRecordsStore::searchPlayers(const std::string &tex
         const long long lim = std::max(limit, 0);
         // The players found go into a table of this connection first, so
         // that the index is asked once and every detail below is a join.
-        m->sql << "DELETE FROM search_hits";
+        m->sql << m->engine.clearSearchHits;
         m->sql << "INSERT INTO search_hits (player_id) SELECT DISTINCT player_id FROM (SELECT player_id FROM (" +
                       m->engine.nameMatch +
                       " LIMIT :l1) AS byname UNION SELECT id FROM players WHERE guid = :g "
