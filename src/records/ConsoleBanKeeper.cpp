@@ -39,9 +39,7 @@ void ConsoleBanKeeper::refreshed(const std::vector<PlayerInst> &rows)
             seen.push_back({row.guid, row.name, row.ipaddress});
     store->recordRefresh(server, seen, now);
 
-    for (const ConsoleBan &ban : store->liftExpiredBans(now))
-        store->recordAction(
-            {0, now, m_context.login, ban.server, "expire", ban.guid, ban.name, ban.reason, 0, "the ban ran out"});
+    liftExpiredBans();
 
     std::map<std::string, ConsoleBan> banned;
     for (ConsoleBan &ban : store->activeBans(server, now))
@@ -64,6 +62,17 @@ void ConsoleBanKeeper::refreshed(const std::vector<PlayerInst> &rows)
     }
     if (kicked)
         m_context.list.updatePlayerListAfter(PlayerCommands::kKickRefreshDelay);
+}
+
+void ConsoleBanKeeper::liftExpiredBans()
+{
+    RecordsStore *store = m_context.store;
+    if (!store)
+        return;
+    const RecordTime now = m_context.clock();
+    for (const ConsoleBan &ban : store->liftExpiredBans(now))
+        store->recordAction(
+            {0, now, m_context.login, ban.server, "expire", ban.guid, ban.name, ban.reason, 0, "the ban ran out"});
 }
 
 RecordsResult ConsoleBanKeeper::liftBan(const ConsoleBan &ban)

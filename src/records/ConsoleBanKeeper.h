@@ -20,6 +20,8 @@ public:
     ConsoleBanKeeper &operator=(const ConsoleBanKeeper &) = delete;
 
     void refreshed(const std::vector<PlayerInst> &rows);
+    // Lifts the bans that have run out, each recorded as an "expire" action.
+    void liftExpiredBans();
     // The ban list's Lift: the console stops enforcing the ban.
     RecordsResult liftBan(const ConsoleBan &ban);
 

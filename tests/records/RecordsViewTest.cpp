@@ -88,6 +88,15 @@ TEST_F(RecordsViewTest, ABanIsListedAndLifted)
     EXPECT_EQ(store->actions({}).at(0).what, "lift");
 }
 
+TEST_F(RecordsViewTest, ABanThatRanOutIsLiftedWhenTheListIsShown)
+{
+    ConsoleBan ban{0, "192.0.2.1:28960", "2222", "Ann", "afk", "dan", 500, 900, {}, {}};
+    ASSERT_TRUE(store->addBan(ban).ok);
+    view.attach(store.get(), keeper, exporter, [this] { return now; });
+    EXPECT_EQ(view.bansTable()->model()->rowCount(), 0);
+    EXPECT_EQ(store->actions({}).at(0).what, "expire");
+}
+
 TEST_F(RecordsViewTest, TheActionsLogIsFilteredByServer)
 {
     view.attach(store.get(), keeper, exporter, [this] { return now; });

@@ -252,7 +252,8 @@ void RecordsView::reload()
     if (m_store) {
         const RecordTime now = m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch();
         // Bans that ran out while nobody refreshed go here as well.
-        m_store->liftExpiredBans(now);
+        if (m_keeper)
+            m_keeper->liftExpiredBans();
         m_shownBans = m_store->activeBans({}, now);
         for (const ConsoleBan &ban : m_shownBans)
             addRow(m_bansModel,
