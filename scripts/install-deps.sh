@@ -6,6 +6,8 @@ packages=(
   qt6-base-dev libgl-dev
   libpugixml-dev libplist-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsoci-dev libsqlite3-dev libpq-dev nlohmann-json3-dev
+  postgresql-15
 )
 missing=()
 for p in "${packages[@]}"; do

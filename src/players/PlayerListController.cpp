@@ -41,7 +41,8 @@ void PlayerListController::updatePlayerList()
     const std::vector<PlayerInst> selected = m_table.selectedRows();
     std::vector<PlayerInst> rows = parseTeamStatus(reply.text);
     const std::vector<std::size_t> reselect = rowsToReselect(rows, selected);
-    m_table.showRows(std::move(rows), reselect);
+    m_table.showRows(rows, reselect);
+    m_refreshed.notify(rows);
 }
 
 void PlayerListController::updatePlayerListAfter(std::chrono::milliseconds delay)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Observers.h"
 #include "platform/Scheduler.h"
 #include "players/PlayerInst.h"
 
@@ -52,6 +53,11 @@ public:
     long long autoUpdateSeconds() const;
     bool isAutoUpdateTimerRunning() const;
 
+    // Told after every refresh that read the server, with the rows in the
+    // reply's order (already shown in the table).
+    using RefreshObservers = Observers<const std::vector<PlayerInst> &>;
+    RefreshObservers &refreshed() { return m_refreshed; }
+
     // Indices of `rows` whose selection key is among those of `previouslySelected`.
     static std::vector<std::size_t> rowsToReselect(const std::vector<PlayerInst> &rows,
                                                    const std::vector<PlayerInst> &previouslySelected);
@@ -65,6 +71,7 @@ private:
     TimerId m_timer = kNoTimer;
     // Delayed refreshes not yet run; cancelled when we go.
     std::set<TimerId> m_delayedRefreshes;
+    RefreshObservers m_refreshed;
 };
 
 } // namespace vx

@@ -2,6 +2,7 @@
 
 #include "platform/Alerts.h"
 #include "platform/AtomicSave.h"
+#include "base/CsvText.h"
 #include "base/TextUtils.h"
 #include "players/PlayerTable.h"
 
@@ -18,23 +19,6 @@ constexpr std::size_t kPadding = 2;
 
 // Widths are counted in characters, so a name outside ASCII keeps the
 // columns after it aligned.
-// RFC 4180: a field holding a separator, a quote or a line break is quoted,
-// with its quotes doubled; every other field is written as it is.
-void appendCsvField(std::string &out, std::string_view value)
-{
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += value;
-        return;
-    }
-    out += '"';
-    for (char c : value) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 using RowValues = std::array<std::string_view, kPlayerColumnCount>;
 
 void appendCsvRow(std::string &out, const RowValues &values)
@@ -69,20 +53,12 @@ RowValues rowValues(const PlayerInst &row)
     return values;
 }
 
-// A player picks his own name, and a spreadsheet runs a cell that begins with
-// one of these as a formula; an apostrophe in front makes it plain text. The
-// numbers (a negative guid among them) are ours and stay as they are.
-std::string csvSafeName(std::string_view name)
-{
-    if (!name.empty() && std::string_view("=+-@").find(name.front()) != std::string_view::npos)
-        return "'" + std::string(name);
-    return std::string(name);
-}
-
+// A player picks his own name; the numbers (a negative guid among them) are
+// ours and stay as they are.
 void appendCsvPlayer(std::string &out, const PlayerInst &row)
 {
     RowValues values = rowValues(row);
-    const std::string name = csvSafeName(row.name);
+    const std::string name = csvSafeText(row.name);
     for (std::size_t i = 0; i < kPlayerColumns.size(); ++i)
         if (kPlayerColumns[i] == PlayerColumn::Name)
             values[i] = name;

@@ -1,0 +1,128 @@
+// The records on the main thread: a refresh must be recorded in well under
+// the time of its exchange, and a search over a large store must answer
+// while the administrator types.
+#include "PostgresServer.h"
+#include "fakes/TempPaths.h"
+#include "records/SociRecordsStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace vx::test {
+namespace {
+
+constexpr int kSearchPlayers = 1'000'000;
+
+std::vector<PlayerSighting> fullServer()
+{
+    std::vector<PlayerSighting> players;
+    for (int i = 0; i < 64; ++i)
+        players.push_back({std::to_string(100000 + i),
+                           "^" + std::to_string(i % 10) + "Player ^7Number " + std::to_string(i),
+                           "198.51." + std::to_string(i) + ".7:28960"});
+    return players;
+}
+
+std::unique_ptr<SociRecordsStore> openStore(bool postgres, TempDir &dir, benchmark::State &state)
+{
+    SociRecordsStore::Opened opened;
+    if (postgres) {
+        std::string reason;
+        PostgresServer *server = PostgresServer::shared(reason);
+        if (!server) {
+            state.SkipWithError(reason.c_str());
+            return nullptr;
+        }
+        opened = SociRecordsStore::openPostgreSQL(server->freshDatabase());
+    } else {
+        opened = SociRecordsStore::openSQLite(dir.path() / "Records.sqlite");
+    }
+    if (!opened.store)
+        state.SkipWithError(opened.error.c_str());
+    return std::move(opened.store);
+}
+
+// A refresh of a full server whose players are known already, as nearly
+// every refresh is: 64 players, their names and addresses, one transaction.
+void recordRefresh(benchmark::State &state, bool postgres)
+{
+    TempDir dir;
+    auto store = openStore(postgres, dir, state);
+    if (!store)
+        return;
+    const auto players = fullServer();
+    RecordTime now = 1000;
+    store->recordRefresh("192.0.2.1:28960", players, now);
+    for (auto _ : state) {
+        const RecordsResult result = store->recordRefresh("192.0.2.1:28960", players, ++now);
+        if (!result.ok)
+            state.SkipWithError(result.error.c_str());
+    }
+}
+
+// A million players with one name and one address each, filled inside the
+// database in one transaction ("Player" and a scattered number).
+RecordsResult fillMillion(SociRecordsStore &store)
+{
+    const std::string count = std::to_string(kSearchPlayers);
+    const std::string numbers =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + count + ") ";
+    const std::string scattered = "((id * 2654435761) % 1000000007)";
+    for (const std::string &sql : {
+             std::string("INSERT INTO servers (address) VALUES ('192.0.2.1:28960')"),
+             numbers + "INSERT INTO players (guid, first_seen, last_seen) SELECT '' || (1000000 + i), i, i FROM n",
+             "INSERT INTO player_names (player_id, raw, plain, first_seen, last_seen) SELECT id, 'Player' || " +
+                 scattered + ", 'Player' || " + scattered + ", id, id FROM players",
+             std::string(
+                 "INSERT INTO player_addresses (player_id, address, first_seen, last_seen) "
+                 "SELECT id, '10.' || (id % 250) || '.' || (id / 250 % 250) || '.' || (id / 62500) || ':28960', "
+                 "id, id FROM players"),
+             std::string("INSERT INTO player_servers (player_id, server_id, first_seen, last_seen) "
+                         "SELECT p.id, s.id, p.first_seen, p.last_seen FROM players p, servers s"),
+         }) {
+        const RecordsResult result = store.executeStatement(sql);
+        if (!result.ok)
+            return result;
+    }
+    // Statistics for the planner; on PostgreSQL also what autovacuum does
+    // soon after such a fill (the index's list of pending entries merged,
+    // the rows marked visible), so the figure is that of a settled store.
+    return store.executeStatement(store.engineKind() == RecordsEngineKind::PostgreSQL ? "VACUUM ANALYZE" : "ANALYZE");
+}
+
+void nameSearch(benchmark::State &state, bool postgres)
+{
+    static TempDir dir;
+    static std::unique_ptr<SociRecordsStore> stores[2];
+    auto &store = stores[postgres ? 1 : 0];
+    if (!store) {
+        store = openStore(postgres, dir, state);
+        if (!store)
+            return;
+        std::fprintf(stderr, "filling %d players on %s...\n", kSearchPlayers, postgres ? "PostgreSQL" : "SQLite");
+        if (const RecordsResult filled = fillMillion(*store); !filled.ok) {
+            state.SkipWithError(filled.error.c_str());
+            store.reset();
+            return;
+        }
+    }
+    std::size_t found = 0;
+    for (auto _ : state) {
+        // Part of a name, in another case than it was seen.
+        const auto players = store->searchPlayers("AYER1234");
+        found = players.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["players_found"] = double(found);
+}
+
+BENCHMARK_CAPTURE(recordRefresh, SQLite, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(recordRefresh, PostgreSQL, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(nameSearch, SQLite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(nameSearch, PostgreSQL, true)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vx::test
+
+BENCHMARK_MAIN();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+// RFC 4180: a field holding a separator, a quote or a line break is quoted,
+// with its quotes doubled; every other field is written as it is.
+inline void appendCsvField(std::string &out, std::string_view value)
+{
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += value;
+        return;
+    }
+    out += '"';
+    for (char c : value) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// Text that someone outside picked (a player's name, a reason, a reply): a
+// spreadsheet runs a cell that begins with one of these as a formula, and an
+// apostrophe in front makes it plain text.
+inline std::string csvSafeText(std::string_view text)
+{
+    if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos)
+        return "'" + std::string(text);
+    return std::string(text);
+}
+
+} // namespace vx

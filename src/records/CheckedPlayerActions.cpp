@@ -1,0 +1,177 @@
+#include "records/CheckedPlayerActions.h"
+
+#include "connection/GameServer.h"
+#include "platform/Alerts.h"
+#include "platform/Scheduler.h"
+#include "players/PlayerCommands.h"
+#include "players/PlayerListController.h"
+#include "players/PlayerTable.h"
+#include "players/TeamStatus.h"
+#include "records/BanDuration.h"
+#include "records/RecordsStore.h"
+#include "records/ReplyText.h"
+
+#include <algorithm>
+
+namespace vx {
+
+namespace {
+
+// The same player as chosen: a GUID of 0 (a bot) says nothing, so then the
+// slot must match as well.
+bool samePlayer(const PlayerInst &a, const PlayerInst &b)
+{
+    if (a.guid != b.guid || a.name != b.name)
+        return false;
+    return a.guid != "0" || a.identifier == b.identifier;
+}
+
+} // namespace
+
+CheckedPlayerActions::CheckedPlayerActions(RecordsContext context)
+    : m_context(std::move(context)), m_self(std::make_shared<CheckedPlayerActions *>(this))
+{
+    m_subscription =
+        m_context.list.refreshed().subscribe([this](const std::vector<PlayerInst> &rows) { checkLeft(rows); });
+}
+
+CheckedPlayerActions::~CheckedPlayerActions()
+{
+    m_context.list.refreshed().unsubscribe(m_subscription);
+}
+
+void CheckedPlayerActions::actOnSelection(PlayerActionKind kind, const Options &options)
+{
+    actOn(kind, options, m_context.table.selectedRows());
+}
+
+void CheckedPlayerActions::actOn(PlayerActionKind kind, const Options &options, const std::vector<PlayerInst> &chosen)
+{
+    const auto delay = playerActionRefreshDelay(kind);
+    const std::string word = playerActionCommandWord(kind);
+    if (chosen.empty()) {
+        m_context.list.updatePlayerListAfter(delay);
+        return;
+    }
+
+    // One fresh look at the slots for all the chosen players.
+    const RConReply status = m_context.server.sendCommand("teamstatus");
+    if (!status.ok()) {
+        m_context.alerts.showAlert(kFailureTitle, "The player list could not be read again, so '" + word +
+                                                      "' was sent to nobody: " + trimmedReply(status.text));
+        m_context.list.updatePlayerListAfter(delay);
+        return;
+    }
+    const std::vector<PlayerInst> current = parseTeamStatus(status.text);
+
+    std::vector<std::string> changed, failures;
+    std::vector<PlayerInst> sent;
+    for (const PlayerInst &player : chosen) {
+        const auto now = std::find_if(current.begin(), current.end(),
+                                      [&](const PlayerInst &row) { return row.identifier == player.identifier; });
+        if (now == current.end())
+            changed.push_back("Slot " + player.identifier + " (" + player.name + "): nobody holds it now");
+        else if (!samePlayer(*now, player))
+            changed.push_back("Slot " + player.identifier + " (" + player.name + "): " + now->name + " (GUID " +
+                              now->guid + ") holds it now");
+        else
+            send(kind, options, player, failures, sent);
+    }
+
+    if (!changed.empty()) {
+        std::string text = "The '" + word +
+                           "' command was not sent to these slots, because the player chosen has "
+                           "left them:";
+        for (const auto &line : changed)
+            text += "\n  " + line;
+        m_context.alerts.showAlert(kChangedTitle, text);
+    }
+    if (!failures.empty()) {
+        std::string text = "The following player(s) failed to process the '" + word + "' command: ";
+        for (const auto &line : failures)
+            text += "\n  " + line;
+        m_context.alerts.showAlert(kFailureTitle, text);
+    }
+    if (!sent.empty())
+        m_pending = Pending{kind, options, sent, m_context.clock()};
+    m_context.list.updatePlayerListAfter(delay);
+}
+
+void CheckedPlayerActions::send(PlayerActionKind kind, const Options &options, const PlayerInst &player,
+                                std::vector<std::string> &failures, std::vector<PlayerInst> &sent)
+{
+    const std::string reason = options.reason;
+    const RConReply reply = m_context.server.sendCommand(playerActionCommand(kind, player.identifier, reason));
+    const bool failed = PlayerCommands::isFailedReply(reply);
+    const std::string result = trimmedReply(reply.text);
+    if (failed)
+        failures.push_back(player.name + " (" + result + ")");
+    else
+        sent.push_back(player);
+
+    RecordsStore *store = m_context.store;
+    if (!store)
+        return;
+    const RecordTime now = m_context.clock();
+    const std::string server = m_context.serverName();
+    const std::int64_t serverSeconds = BanDuration::serverSeconds(m_context.server.dvarValue("sv_kickBanTime"));
+    const std::int64_t seconds = kind == PlayerActionKind::TempBan ? options.banSeconds.value_or(serverSeconds) : 0;
+    store->recordAction({0, now, m_context.login, server, playerActionRecordName(kind), player.guid, player.name,
+                         reason, seconds, failed ? "failed: " + result : result});
+
+    // Bans the console keeps: every ban, and a temporary ban the server's
+    // own would end too soon. A GUID of 0 names nobody.
+    const bool keep = kind == PlayerActionKind::Ban ||
+                      (kind == PlayerActionKind::TempBan && BanDuration::consoleKeeps(seconds, serverSeconds));
+    if (failed || !keep || player.guid == "0" || player.guid.empty())
+        return;
+    // A ban sent again replaces the one before it.
+    for (const ConsoleBan &earlier : store->activeBans(server, now))
+        if (earlier.guid == player.guid)
+            store->liftBan(earlier.id, m_context.login, now);
+    ConsoleBan ban{0, server, player.guid, player.name, reason, m_context.login, now, std::nullopt, std::nullopt, {}};
+    if (kind == PlayerActionKind::TempBan)
+        ban.expiresAt = now + seconds;
+    store->addBan(ban);
+}
+
+void CheckedPlayerActions::checkLeft(const std::vector<PlayerInst> &rows)
+{
+    if (!m_pending)
+        return;
+    const Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    if (m_context.clock() - pending.at > kCheckLifetimeSeconds)
+        return;
+    std::vector<PlayerInst> stillThere;
+    for (const PlayerInst &gone : pending.players) {
+        // He may be back in another slot already; the row as listed now is
+        // the one to act on.
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const PlayerInst &row) {
+            return gone.guid != "0" ? row.guid == gone.guid && row.name == gone.name : samePlayer(row, gone);
+        });
+        if (found != rows.end())
+            stillThere.push_back(*found);
+    }
+    if (stillThere.empty())
+        return;
+    // Asked outside the refresh, which is still showing its rows.
+    std::weak_ptr<CheckedPlayerActions *> self = m_self;
+    m_context.scheduler.postDelayed(std::chrono::milliseconds(0), [self, pending, stillThere] {
+        if (const auto alive = self.lock())
+            (*alive)->offerAgain(pending, stillThere);
+    });
+}
+
+void CheckedPlayerActions::offerAgain(const Pending &pending, const std::vector<PlayerInst> &stillThere)
+{
+    std::string text = "These players are still on the server after the '" +
+                       std::string(playerActionCommandWord(pending.kind)) + "' command:";
+    for (const PlayerInst &player : stillThere)
+        text += "\n  " + player.name + " (slot " + player.identifier + ")";
+    text += "\nSend the command again?";
+    if (m_context.alerts.askYesNo(kStillPresentTitle, text, "Send Again", "Cancel"))
+        actOn(pending.kind, pending.options, stillThere);
+}
+
+} // namespace vx

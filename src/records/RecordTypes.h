@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+// Seconds since the Unix epoch; every time the records keep is one of these.
+using RecordTime = std::int64_t;
+using RecordClock = std::function<RecordTime()>;
+
+// What a store operation gives back: ok, or why not.
+struct RecordsResult {
+    bool ok = true;
+    std::string error;
+
+    static RecordsResult failure(std::string text) { return {false, std::move(text)}; }
+};
+
+// One player as a refresh saw him.
+struct PlayerSighting {
+    std::string guid;
+    std::string name; // raw, colour codes included
+    std::string address;
+};
+
+// A kick, ban, temporary ban, lift or enforcement, with what the server said.
+struct ActionRecord {
+    std::int64_t id = 0;
+    RecordTime at = 0;
+    std::string login;
+    std::string server;
+    std::string what; // "kick", "ban", "tempban", "enforce", "lift"
+    std::string guid;
+    std::string name;
+    std::string reason;
+    std::int64_t durationSeconds = 0; // 0: none
+    std::string result;
+
+    bool operator==(const ActionRecord &) const = default;
+};
+
+// A ban the console keeps: a temporary ban longer than the server's own, or a
+// server ban made from the console. No expiry means for good.
+struct ConsoleBan {
+    std::int64_t id = 0;
+    std::string server;
+    std::string guid;
+    std::string name;
+    std::string reason;
+    std::string setBy;
+    RecordTime setAt = 0;
+    std::optional<RecordTime> expiresAt;
+    std::optional<RecordTime> liftedAt;
+    std::string liftedBy;
+
+    bool activeAt(RecordTime now) const { return !liftedAt && (!expiresAt || *expiresAt > now); }
+};
+
+struct NameSeen {
+    std::string raw;
+    std::string plain;
+    RecordTime lastSeen = 0;
+};
+
+// One recorded player with everything seen of him.
+struct PlayerRecord {
+    std::string guid;
+    RecordTime firstSeen = 0;
+    RecordTime lastSeen = 0;
+    std::vector<NameSeen> names; // latest first
+    std::vector<std::string> addresses;
+    std::vector<std::string> servers;
+};
+
+struct ActionFilter {
+    std::string server;             // empty: every server
+    std::optional<RecordTime> from; // inclusive
+    std::optional<RecordTime> to;   // exclusive
+    std::string guid;               // empty: every player
+    int limit = 1000;
+};
+
+} // namespace vx

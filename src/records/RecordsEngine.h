@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vx {
+
+enum class RecordsEngineKind { SQLite, PostgreSQL };
+
+// What differs between the engines: a few column types and the index that
+// finds part of a name. Everything else is the same SQL on both.
+struct RecordsEngine {
+    RecordsEngineKind kind;
+    std::string idColumn;   // an integer key the database assigns
+    std::string binaryText; // text compared byte by byte, for prefix ranges
+    std::vector<std::string> nameSearchIndex;
+    // Ids of names (aliased "n") whose plain text holds the bound :pattern
+    // ("%text%"), found through the index above.
+    std::string nameMatch;
+    // Empties the search's table of this connection, leaving no dead rows
+    // behind that would make the planner think it large.
+    std::string clearSearchHits;
+    // The elements of the JSON array bound as :j, one row each, as "e.value".
+    std::string jsonRows;
+
+    static const RecordsEngine &sqlite();
+    static const RecordsEngine &postgresql();
+};
+
+// The schema as a list of steps: step i takes a database at version i to
+// version i + 1. Version 0 is an empty database.
+std::vector<std::vector<std::string>> recordsMigrations(const RecordsEngine &engine);
+
+inline constexpr int kRecordsSchemaVersion = 2;
+
+} // namespace vx

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "records/PlayerAction.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vx {
+
+// The sheet before a kick, ban or temporary ban: a reason (an editable list
+// of the preset reasons; empty sends none) and, for a temporary ban, how long
+// (the presets or a free field). Return confirms, Escape cancels.
+class PlayerActionSheet final : public QDialog {
+    Q_OBJECT
+public:
+    explicit PlayerActionSheet(QWidget *parent = nullptr);
+
+    // Before every showing: the action, and the reasons to offer.
+    void prepare(PlayerActionKind kind, const std::vector<std::string> &reasons);
+
+    PlayerActionKind kind() const { return m_kind; }
+    std::string reason() const;
+    // The temporary ban's length; none for other actions or an unreadable field.
+    std::optional<std::int64_t> banSeconds() const;
+
+    QComboBox *reasonBox() const { return m_reason; }
+    QComboBox *durationBox() const { return m_duration; }
+    QLineEdit *durationField() const { return m_freeDuration; }
+    QPushButton *confirmButton() const { return m_confirm; }
+
+private:
+    void durationChanged();
+
+    PlayerActionKind m_kind = PlayerActionKind::Kick;
+    QLabel *m_prompt;
+    QComboBox *m_reason;
+    QLabel *m_durationLabel;
+    QComboBox *m_duration;
+    QLineEdit *m_freeDuration;
+    QLabel *m_durationText;
+    QPushButton *m_confirm;
+};
+
+} // namespace vx

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "records/RecordTypes.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QTabWidget;
+class QTimer;
+
+namespace vx {
+
+class ActionLogExport;
+class ConsoleBanKeeper;
+class RecordsStore;
+
+// The Records tab page: players searched by part of a name, a GUID or the
+// start of an address, with their aliases, servers and the actions taken on
+// them; the console's bans, which can be lifted; and the actions log,
+// filtered by server and date and saved as CSV.
+class RecordsView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordsView(QWidget *parent = nullptr);
+    ~RecordsView() override;
+
+    // The store may be none: the page then says the console has no records.
+    void attach(RecordsStore *store, ConsoleBanKeeper &keeper, ActionLogExport &exporter, RecordClock clock);
+    // Reads the bans and the actions again (the tab was shown, a ban set).
+    void reload();
+
+    QLineEdit *searchField() const { return m_search; }
+    QTableView *playersTable() const { return m_players; }
+    QTableView *playerActionsTable() const { return m_playerActions; }
+    QTableView *bansTable() const { return m_bans; }
+    QTableView *actionsTable() const { return m_actions; }
+    QPushButton *liftButton() const { return m_lift; }
+    QLineEdit *serverFilter() const { return m_serverFilter; }
+    QCheckBox *dateFilter() const { return m_dateFilter; }
+    QDateTimeEdit *fromEdit() const { return m_from; }
+    QDateTimeEdit *toEdit() const { return m_to; }
+    QLabel *statusLabel() const { return m_status; }
+
+    void search();
+    void liftSelectedBan();
+    void reloadActions();
+    const std::vector<ActionRecord> &shownActions() const { return m_shownActions; }
+
+private:
+    void showPlayerActions();
+    void saveActionsButtonPressed();
+
+    RecordsStore *m_store = nullptr;
+    ConsoleBanKeeper *m_keeper = nullptr;
+    ActionLogExport *m_export = nullptr;
+    RecordClock m_clock;
+    std::vector<PlayerRecord> m_foundPlayers;
+    std::vector<ConsoleBan> m_shownBans;
+    std::vector<ActionRecord> m_shownActions;
+
+    QTabWidget *m_pages;
+    QLabel *m_status;
+    QLineEdit *m_search;
+    QTimer *m_searchDelay;
+    QStandardItemModel *m_playersModel;
+    QTableView *m_players;
+    QStandardItemModel *m_playerActionsModel;
+    QTableView *m_playerActions;
+    QStandardItemModel *m_bansModel;
+    QTableView *m_bans;
+    QPushButton *m_lift;
+    QLineEdit *m_serverFilter;
+    QCheckBox *m_dateFilter;
+    QDateTimeEdit *m_from;
+    QDateTimeEdit *m_to;
+    QStandardItemModel *m_actionsModel;
+    QTableView *m_actions;
+};
+
+} // namespace vx

@@ -1,0 +1,122 @@
+// Opening the records the preferences ask for, and what happens when that fails.
+#include "records/RecordsOpener.h"
+#include "PostgresServer.h"
+#include "fakes/FakeAlerts.h"
+#include "fakes/FileText.h"
+#include "fakes/MemoryPreferences.h"
+#include "fakes/TempPaths.h"
+#include "records/RecordsEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace vx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordsOpenerTest : public ::testing::Test {
+protected:
+    fs::path file() { return paths.dataFolder() / RecordsOpener::kFileName; }
+
+    MemoryPreferences prefs;
+    TempPaths paths;
+    FakeAlerts alerts;
+    RecordsOpener opener{prefs, paths, alerts};
+};
+
+// The data folder's name holds a blank; the file is made there in WAL mode.
+TEST_F(RecordsOpenerTest, SQLiteIsTheDefaultInTheDataFolder)
+{
+    auto store = opener.open();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(alerts.shown.empty());
+    ASSERT_TRUE(store->recordRefresh("s", {{"1", "Ann", "a"}}, 1).ok);
+    store.reset();
+    ASSERT_TRUE(fs::exists(file()));
+
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST_F(RecordsOpenerTest, ADamagedFileIsKeptAsideAndTheConsoleGoesOn)
+{
+    writeFileText(file(), std::string(8192, 'x'));
+    EXPECT_FALSE(opener.open());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Records Unavailable");
+    EXPECT_NE(
+        alerts.shown[0].text.find("\"Records.sqlite\" is damaged. It was kept aside as \"Records.sqlite.damaged-"),
+        std::string::npos)
+        << alerts.shown[0].text;
+
+    EXPECT_FALSE(fs::exists(file()));
+    int aside = 0;
+    for (const auto &entry : fs::directory_iterator(paths.dataFolder()))
+        if (entry.path().filename().string().rfind("Records.sqlite.damaged-", 0) == 0) {
+            ++aside;
+            EXPECT_EQ(readFileText(entry.path()), std::string(8192, 'x'));
+        }
+    EXPECT_EQ(aside, 1);
+
+    // The next start begins a new file.
+    EXPECT_TRUE(opener.open());
+    EXPECT_EQ(alerts.shown.size(), 1u);
+}
+
+TEST_F(RecordsOpenerTest, AConnectionStringWithAPasswordIsRefused)
+{
+    for (const std::string connection : {"host=db user=ann password=secret dbname=records",
+                                         "postgresql://ann:secret@db/records", "postgresql://db/records?password=x"}) {
+        const auto result = RecordsOpener::postgresConnection(connection, "");
+        EXPECT_EQ(result.text, "") << connection;
+        EXPECT_NE(result.error.find("holds a password"), std::string::npos) << connection;
+    }
+    prefs.setString(RecordsOpener::kEngineKey, "postgresql");
+    prefs.setString(RecordsOpener::kConnectionKey, "host=db password=secret");
+    EXPECT_FALSE(opener.open());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text.find("secret"), std::string::npos);
+}
+
+TEST_F(RecordsOpenerTest, APasswordFileIsNamedAsAValue)
+{
+    EXPECT_EQ(RecordsOpener::postgresConnection("host=db dbname=records", "").text, "host=db dbname=records");
+    EXPECT_EQ(RecordsOpener::postgresConnection("host=db", "/home/a b/it's\\pass").text,
+              "host=db passfile='/home/a b/it\\'s\\\\pass'");
+    EXPECT_EQ(RecordsOpener::postgresConnection("postgresql://db/records", "/home/a b/.pgpass").text,
+              "postgresql://db/records?passfile=/home/a%20b/.pgpass");
+    EXPECT_EQ(RecordsOpener::postgresConnection("postgresql://db/r?sslmode=require", "/p").text,
+              "postgresql://db/r?sslmode=require&passfile=/p");
+    EXPECT_NE(RecordsOpener::postgresConnection("host='db", "").error, "");
+    EXPECT_NE(RecordsOpener::postgresConnection("", "").error, "");
+}
+
+TEST_F(RecordsOpenerTest, PostgreSQLFromThePreferences)
+{
+    std::string reason;
+    PostgresServer *server = PostgresServer::shared(reason);
+    if (!server)
+        GTEST_SKIP() << reason;
+    prefs.setString(RecordsOpener::kEngineKey, "postgresql");
+    prefs.setString(RecordsOpener::kConnectionKey, server->freshDatabase());
+    auto store = opener.open();
+    ASSERT_TRUE(store) << (alerts.shown.empty() ? "" : alerts.shown[0].text);
+    EXPECT_EQ(store->schemaVersion(), kRecordsSchemaVersion);
+
+    // An unreachable server is reported, not waited on without end.
+    prefs.setString(RecordsOpener::kConnectionKey, "host=127.0.0.1 port=1 dbname=x connect_timeout=2");
+    EXPECT_FALSE(opener.open());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].text.find("could not open its records on PostgreSQL"), std::string::npos);
+}
+
+} // namespace
+} // namespace vx::test

@@ -1,0 +1,140 @@
+// The Records tab page and the reason sheet on the offscreen platform.
+#include "records/view/RecordsView.h"
+#include "RecordsRig.h"
+#include "fakes/FailingFileWriter.h"
+#include "players/QtTestEnvironment.h"
+#include "records/ActionLogExport.h"
+#include "records/ConsoleBanKeeper.h"
+#include "records/view/PlayerActionSheet.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vx::test {
+namespace {
+
+QString cell(QTableView *table, int row, int column)
+{
+    return table->model()->index(row, column).data().toString();
+}
+
+class RecordsViewTest : public ::testing::Test, protected RecordsRig {
+protected:
+    RecordsViewTest()
+    {
+        keeper.setStore(store.get());
+        store->recordRefresh("192.0.2.1:28960", {{"1111", "^1Bob", "198.51.100.1:28960"}, {"2222", "Ann", "a"}}, 100);
+        store->recordRefresh("192.0.2.2:28960", {{"1111", "Robert", "198.51.100.9:28960"}}, 200);
+        store->recordAction({0, 150, "ann", "192.0.2.1:28960", "kick", "1111", "Bob", "spam", 0, "ok"});
+        store->recordAction({0, 160, "ann", "192.0.2.2:28960", "kick", "2222", "Ann", "afk", 0, "ok"});
+    }
+
+    FailingFileWriter writer;
+    ConsoleBanKeeper keeper{context()};
+    ActionLogExport exporter{writer, alerts, [](RecordTime t) { return std::to_string(t); }};
+    RecordsView view;
+};
+
+TEST_F(RecordsViewTest, WithoutRecordsThePageSaysSo)
+{
+    view.attach(nullptr, keeper, exporter, [this] { return now; });
+    EXPECT_FALSE(view.statusLabel()->isHidden());
+    EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("The console has no records."));
+    view.search();
+    EXPECT_EQ(view.playersTable()->model()->rowCount(), 0);
+}
+
+TEST_F(RecordsViewTest, APlayerIsFoundWithHisAliasesServersAndActions)
+{
+    view.attach(store.get(), keeper, exporter, [this] { return now; });
+    EXPECT_TRUE(view.statusLabel()->isHidden());
+    QTest::keyClicks(view.searchField(), QStringLiteral("bob"));
+    QTest::keyClick(view.searchField(), Qt::Key_Return);
+    QTableView *players = view.playersTable();
+    ASSERT_EQ(players->model()->rowCount(), 1);
+    EXPECT_EQ(cell(players, 0, 0), QStringLiteral("1111"));
+    EXPECT_EQ(cell(players, 0, 1), QStringLiteral("Robert"));
+    EXPECT_EQ(cell(players, 0, 2), QStringLiteral("Bob"));
+    EXPECT_EQ(cell(players, 0, 3), QStringLiteral("198.51.100.9:28960, 198.51.100.1:28960"));
+    EXPECT_EQ(cell(players, 0, 4), QStringLiteral("192.0.2.2:28960, 192.0.2.1:28960"));
+
+    players->selectRow(0);
+    ASSERT_EQ(view.playerActionsTable()->model()->rowCount(), 1);
+    EXPECT_EQ(cell(view.playerActionsTable(), 0, 6), QStringLiteral("spam"));
+}
+
+TEST_F(RecordsViewTest, ABanIsListedAndLifted)
+{
+    ConsoleBan ban{0, "192.0.2.1:28960", "1111", "Bob", "camping", "dan", 500, 5000, {}, {}};
+    ASSERT_TRUE(store->addBan(ban).ok);
+    view.attach(store.get(), keeper, exporter, [this] { return now; });
+    QTableView *bans = view.bansTable();
+    ASSERT_EQ(bans->model()->rowCount(), 1);
+    EXPECT_EQ(cell(bans, 0, 3), QStringLiteral("camping"));
+    EXPECT_EQ(cell(bans, 0, 5), QStringLiteral("dan"));
+    EXPECT_FALSE(view.liftButton()->isEnabled());
+
+    bans->selectRow(0);
+    ASSERT_TRUE(view.liftButton()->isEnabled());
+    QTest::mouseClick(view.liftButton(), Qt::LeftButton);
+    EXPECT_EQ(bans->model()->rowCount(), 0);
+    EXPECT_TRUE(store->activeBans({}, now).empty());
+    EXPECT_EQ(store->actions({}).at(0).what, "lift");
+}
+
+TEST_F(RecordsViewTest, ABanThatRanOutIsLiftedWhenTheListIsShown)
+{
+    ConsoleBan ban{0, "192.0.2.1:28960", "2222", "Ann", "afk", "dan", 500, 900, {}, {}};
+    ASSERT_TRUE(store->addBan(ban).ok);
+    view.attach(store.get(), keeper, exporter, [this] { return now; });
+    EXPECT_EQ(view.bansTable()->model()->rowCount(), 0);
+    EXPECT_EQ(store->actions({}).at(0).what, "expire");
+}
+
+TEST_F(RecordsViewTest, TheActionsLogIsFilteredByServer)
+{
+    view.attach(store.get(), keeper, exporter, [this] { return now; });
+    EXPECT_EQ(view.actionsTable()->model()->rowCount(), 2);
+    view.serverFilter()->setText(QStringLiteral("192.0.2.2:28960"));
+    view.reloadActions();
+    ASSERT_EQ(view.actionsTable()->model()->rowCount(), 1);
+    EXPECT_EQ(cell(view.actionsTable(), 0, 5), QStringLiteral("Ann"));
+    EXPECT_EQ(view.shownActions().size(), 1u);
+}
+
+TEST(PlayerActionSheetTest, ReturnConfirmsEscapeCancelsAndATemporaryBanNeedsALength)
+{
+    PlayerActionSheet sheet;
+    sheet.prepare(PlayerActionKind::TempBan, {"Cheating", "Spawn camping"});
+    sheet.show();
+    EXPECT_EQ(sheet.reasonBox()->count(), 2);
+    EXPECT_EQ(sheet.reason(), "");
+    EXPECT_EQ(sheet.banSeconds(), std::optional<std::int64_t>(3600));
+
+    sheet.durationBox()->setCurrentIndex(sheet.durationBox()->count() - 1); // Other
+    EXPECT_FALSE(sheet.confirmButton()->isEnabled());
+    sheet.durationField()->setText(QStringLiteral("2 days"));
+    EXPECT_TRUE(sheet.confirmButton()->isEnabled());
+    EXPECT_EQ(sheet.banSeconds(), std::optional<std::int64_t>(2 * 86400));
+    sheet.reasonBox()->setEditText(QStringLiteral("  team killing "));
+    EXPECT_EQ(sheet.reason(), "team killing");
+    QTest::keyClick(sheet.reasonBox(), Qt::Key_Return);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+
+    sheet.prepare(PlayerActionKind::Kick, {});
+    sheet.show();
+    EXPECT_TRUE(sheet.durationBox()->isHidden());
+    EXPECT_FALSE(sheet.banSeconds());
+    EXPECT_TRUE(sheet.confirmButton()->isEnabled());
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
+}
+
+} // namespace
+} // namespace vx::test
