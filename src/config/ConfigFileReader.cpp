@@ -2,35 +2,14 @@
 
 #include "base/TextUtils.h"
 #include "base/Windows1252.h"
+#include "platform/ReadFile.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <iconv.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace vx {
 
 namespace {
-
-std::string systemReason(int error) { return std::system_category().message(error); }
-
-class FileDescriptor final {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // The text of a multi-byte encoding as UTF-8; none when it is not valid.
 std::optional<std::string> convertToUtf8(std::string_view bytes, const char *encoding)
@@ -106,52 +85,23 @@ std::optional<std::string> ConfigFileReader::decode(std::string_view bytes, std:
 ConfigFileText ConfigFileReader::read(const std::filesystem::path &path, std::size_t maxBytes)
 {
     ConfigFileText result;
-    // Non-blocking: opening a FIFO must not wait for a writer.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) {
-        result.error = systemReason(errno);
-        return result;
-    }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
-        result.error = systemReason(errno);
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    ReadFileResult file = readRegularFile(path, maxBytes);
+    switch (file.status) {
+    case ReadFileResult::Status::Ok:
+        break;
+    case ReadFileResult::Status::NotRegular:
         result.error = "It is not a regular file.";
         return result;
-    }
-    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    case ReadFileResult::Status::TooLarge:
         result.error = formatText("It is larger than %u bytes, too large for a configuration file.", maxBytes);
+        return result;
+    case ReadFileResult::Status::Missing:
+    case ReadFileResult::Status::Failed:
+        result.error = file.error;
         return result;
     }
 
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t have = 0;
-    // The file may grow while it is read; the bound holds all the same.
-    for (;;) {
-        if (have == bytes.size()) {
-            if (bytes.size() > maxBytes) {
-                result.error = formatText("It is larger than %u bytes, too large for a configuration file.",
-                                          maxBytes);
-                return result;
-            }
-            bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
-        }
-        const ssize_t got = ::read(file.get(), bytes.data() + have, bytes.size() - have);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            result.error = systemReason(errno);
-            return result;
-        }
-        if (got == 0)
-            break;
-        have += static_cast<std::size_t>(got);
-    }
-    bytes.resize(have);
-
-    std::optional<std::string> text = decode(bytes, result.error);
+    std::optional<std::string> text = decode(file.contents, result.error);
     if (!text)
         return result;
     result.ok = true;
