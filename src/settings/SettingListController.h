@@ -37,6 +37,8 @@ public:
 
     // The administrator chose a row of the list.
     void listSelectionChanged(std::size_t row);
+    // The settings' values changed on the server: the outline shows them again.
+    void showSettingsAgain() { m_view.showSettings(m_source.settings()); }
 
 private:
     void showAll();

@@ -182,6 +182,56 @@ private slots:
         QCOMPARE(page.progressDialog().currentProgress(), 2.0);
     }
 
+    // After a load the Maps tab reads the server again: its copy of the
+    // server's rotation follows the loaded value without a refresh.
+    void aLoadHasTheMapsTabReadTheServerAgain()
+    {
+        auto *rotation = p->window().findChild<QTableView *>(QStringLiteral("serverRotationTable"));
+        QVERIFY(rotation);
+        const auto path = p->paths.root() / "rotation.cfg";
+        const std::string loaded = "gametype tdm map mp_array map mp_cracked map mp_firingrange";
+        test::writeFileText(path, "sv_mapRotation \"" + loaded + "\"\r\n");
+        QVERIFY(rotation->model()->rowCount() != 3);
+        ConfigBuilderView &page = p->page();
+        p->showTab(MainTab::ConfigBuilder);
+        page.loadButton()->click();
+        Program::answerFileDialog(&page, "loadConfigDialog", path);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() != nullptr, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() == nullptr, 10000);
+        QCOMPARE(p->simValue("sv_mapRotation"), loaded);
+        QTRY_COMPARE(rotation->model()->rowCount(), 3);
+    }
+
+    // The program goes while a load is under way, as when the window closes
+    // and the loop ends: the job ends and nothing waits forever.
+    void goingDuringALoadEndsCleanly_data()
+    {
+        QTest::addColumn<bool>("shutDownFirst");
+        QTest::newRow("loop still running") << false;
+        QTest::newRow("scheduler shut down") << true;
+    }
+    void goingDuringALoadEndsCleanly()
+    {
+        QFETCH(bool, shutDownFirst);
+        const auto path = p->paths.root() / "long.cfg";
+        std::string text;
+        for (int i = 0; i < 20; ++i)
+            text += "sv_unknown" + std::to_string(i) + " \"1\"\r\n";
+        test::writeFileText(path, text);
+        ConfigBuilderView &page = p->page();
+        p->showTab(MainTab::ConfigBuilder);
+        page.loadButton()->click();
+        Program::answerFileDialog(&page, "loadConfigDialog", path);
+        QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() != nullptr, 3000);
+        QTRY_VERIFY(page.progressDialog().dialog() &&
+                    page.progressDialog().dialog()->labelText().contains(QStringLiteral("2 of 20: ")));
+        if (shutDownFirst)
+            p->scheduler.shutDown();
+        p->program.reset();
+        // Stopped after the setting being sent, long before the last.
+        QVERIFY(p->alerts.shown.size() < 10);
+    }
+
     void cancelKeepsTheWindowUntilTheSettingBeingSentIsDone()
     {
         bool cancelled = false;

@@ -7,6 +7,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 using namespace vx;
 
 class MainTabWidgetTest final : public QObject {
@@ -69,6 +73,37 @@ private slots:
         tabs.selectTab(MainTab::Console);
         QCOMPARE(asked, 3);
         QCOMPARE(tabs.selectedTab(), MainTab::Playlists);
+    }
+
+    // Once a change settles the bar says which tab is up and how often it
+    // has been shown; a tab brought back by its guard is not counted again.
+    void theBarAnnouncesTheSettledTabAndItsShowings()
+    {
+        MainTabWidget tabs;
+        tabs.resize(900, 300);
+        tabs.show();
+        std::vector<std::pair<std::optional<MainTab>, int>> heard;
+        tabs.tabShown().subscribe([&](std::optional<MainTab> tab, int count) { heard.emplace_back(tab, count); });
+        const auto last = [&] { return heard.empty() ? std::pair<std::optional<MainTab>, int>{} : heard.back(); };
+        tabs.setLeaveGuard(MainTab::Messages, [] { return false; });
+
+        clickTab(tabs, MainTab::ConfigBuilder);
+        QCOMPARE(last(), std::make_pair(std::optional(MainTab::ConfigBuilder), 1));
+        clickTab(tabs, MainTab::Messages);
+        QCOMPARE(last(), std::make_pair(std::optional(MainTab::Messages), 1));
+        clickTab(tabs, MainTab::ConfigBuilder); // the guard keeps Messages
+        QCOMPARE(last(), std::make_pair(std::optional(MainTab::Messages), 1));
+        tabs.setLeaveGuard(MainTab::Messages, {});
+        clickTab(tabs, MainTab::ConfigBuilder);
+        QCOMPARE(last(), std::make_pair(std::optional(MainTab::ConfigBuilder), 2));
+
+        // A new tab set settles once, however many tabs it passes through.
+        tabs.setTabs({MainTab::Players, MainTab::Console});
+        QCoreApplication::processEvents();
+        QCOMPARE(last(), std::make_pair(std::optional(MainTab::Players), 1));
+        tabs.setTabs({});
+        QCoreApplication::processEvents();
+        QCOMPARE(last(), std::make_pair(std::optional<MainTab>(), 0));
     }
 };
 

@@ -1,64 +1,45 @@
 #include "app/window/ConsoleProgram.h"
 
-#include "servers/ConnectionController.h"
-#include "platform/Paths.h"
-#include "platform/Preferences.h"
-#include "platform/FileWriter.h"
-#include "servers/SavedServerStore.h"
+#include "app/qt/QtBackgroundWorker.h"
 #include "app/window/ConsoleInputLine.h"
 #include "app/window/ConsoleOutputWidget.h"
 #include "app/window/HistoryStepper.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WaitingExchange.h"
-#include "transport/ExchangeQueue.h"
-#include "transport/RCon.h"
+#include "catalogs/Catalogs.h"
+#include "config/view/ConfigBuilderModule.h"
 #include "connection/CoDServer.h"
 #include "connection/ConsoleController.h"
+#include "connection/ModuleServices.h"
 #include "connection/TabSetFollower.h"
-
-#include "catalogs/CatalogConnectHooks.h"
-#include "catalogs/CoDGametype.h"
-#include "catalogs/CoDMapList.h"
-#include "catalogs/CoDPlaylists.h"
-#include "catalogs/CoDSettings.h"
-#include "catalogs/DataFileLoader.h"
-#include "players/PlayerCommands.h"
+#include "maps/MapsController.h"
+#include "maps/view/MapsModule.h"
+#include "platform/FileWriter.h"
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
 #include "players/PlayerListController.h"
-#include "players/PlayerListExport.h"
-#include "players/view/PlayersView.h"
-#include "playlists/ExclusionPicker.h"
-#include "playlists/PlaylistController.h"
-#include "playlists/view/PlaylistsView.h"
-#include "settings/DvarSettingEditor.h"
-#include "settings/SettingListController.h"
-#include "settings/view/SettingListPane.h"
-#include "settings/view/SettingsTabView.h"
+#include "players/view/PlayersModule.h"
+#include "playlists/view/PlaylistsModule.h"
+#include "rotations/CoDMapRotation.h"
 #include "rotations/CoDMessageRotation.h"
 #include "rotations/MessageRotationPlayer.h"
-#include "rotations/view/MessageRotationMenu.h"
-#include "rotations/view/MessagesView.h"
-#include "maps/CatalogMapNames.h"
-#include "maps/MapsController.h"
-#include "maps/view/MapsPage.h"
-#include "rotations/CoDMapRotation.h"
+#include "rotations/view/MessagesModule.h"
+#include "servers/ConnectionController.h"
+#include "servers/SavedServerStore.h"
+#include "settings/view/SettingsModule.h"
+#include "transport/ExchangeQueue.h"
+#include "transport/RCon.h"
 #include "widgets/QtDialogs.h"
-#include "config/ConfigFileWriter.h"
-#include "config/ConfigLoader.h"
-#include "config/view/ConfigBuilderView.h"
+#include "widgets/WindowModule.h"
+
+#include <QCoreApplication>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <chrono>
-
-#include <QApplication>
-#include <QStatusBar>
-
-#include <QCoreApplication>
-#include <QMenuBar>
-#include <QToolButton>
-
-#include <atomic>
-#include <thread>
+#include <memory>
+#include <vector>
 
 namespace vx {
 
@@ -67,213 +48,31 @@ namespace {
 // Seconds a map command waits for the server to load the map and answer.
 constexpr const char *kMapCommandTimeoutKey = "mapCommandTimeout";
 
-struct Catalogs {
-    Catalogs(CoDServer &server, Alerts &alerts, Paths &paths)
-        : loader(paths, alerts, [] { QCoreApplication::exit(1); }), gametypes(loader), settings(loader, server),
-          maps(loader, server), playlists(paths, alerts), hooks(gametypes, settings, [this] {
-              if (updatePlaylistControls)
-                  updatePlaylistControls();
-          })
-    {
-    }
-    DataFileLoader loader;
-    CoDGametype gametypes;
-    CoDSettings settings;
-    CoDMapList maps;
-    CoDPlaylists playlists;
-    CatalogConnectHooks hooks;
-    // Set by the Playlists tab once it exists; the handshake ends with it.
-    std::function<void()> updatePlaylistControls;
-};
+// What the modules see of the main window.
+class WindowForModules final : public ModuleWindow {
+public:
+    explicit WindowForModules(MainWindow &window) : m_window(window) {}
 
-struct Players {
-    Players(CoDServer &server, MainWindow &window, Alerts &alerts, Scheduler &scheduler, Preferences &preferences)
-        : view(new PlayersView),
-          list(server, *view, scheduler, preferences,
-               [&window] { return window.tabs()->selectedTab() == MainTab::Players; }),
-          commands(server, *view, alerts, list), exporter(*view, alerts, &PlayersView::currentDateText)
+    void setTabPage(MainTab tab, QWidget *page) override { m_window.setTabPage(tab, page); }
+    QMenu *commandMenu(const QString &title) override { return m_window.commandMenu(title); }
+    void addCommandMenu(QMenu *menu) override { m_window.addCommandMenu(menu); }
+    QWidget *widget() override { return &m_window; }
+    MainTab selectedTab() const override { return m_window.tabs()->selectedTab(); }
+    TabShownNotices &tabShown() override { return m_window.tabs()->tabShown(); }
+    void setLeaveGuard(MainTab tab, std::function<bool()> mayLeave) override
     {
-        // The page belongs to the window from here on.
-        window.setTabPage(MainTab::Players, view);
-        view->attach(list, commands, exporter);
-        list.setupAutoupdatePlayerTimer();
+        m_window.tabs()->setLeaveGuard(tab, std::move(mayLeave));
     }
-    PlayersView *view;
-    PlayerListController list;
-    PlayerCommands commands;
-    PlayerListExport exporter;
-};
+    int addCloseGuard(std::function<bool()> guard) override { return m_window.addCloseGuard(std::move(guard)); }
+    void removeCloseGuard(int id) override { m_window.removeCloseGuard(id); }
+    void closeWindow() override { m_window.close(); }
+    void showStatusMessage(const QString &text, int milliseconds) override
+    {
+        m_window.statusBar()->showMessage(text, milliseconds);
+    }
 
-struct Playlists {
-    Playlists(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts, Dialogs &dialogs)
-        : view(new PlaylistsView),
-          control(server, alerts, catalogs.playlists, catalogs.maps, catalogs.gametypes, *view,
-                  exclusionPicker(dialogs, catalogs.maps, catalogs.gametypes))
-    {
-        window.setTabPage(MainTab::Playlists, view);
-        view->attach(control);
-        catalogs.updatePlaylistControls = [this] { control.updateControls(); };
-    }
-    PlaylistsView *view;
-    PlaylistController control;
-};
-
-struct SettingsTabs {
-    SettingsTabs(GameServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts)
-        : editor(server, alerts,
-                 [&window](const std::string &why) {
-                     QApplication::beep();
-                     window.statusBar()->showMessage(QString::fromStdString(why), 5000);
-                 }),
-          ranked(new SettingsTabView(SettingsTabView::Kind::Ranked, editor)),
-          unranked(new SettingsTabView(SettingsTabView::Kind::Unranked, editor)),
-          rankedGroups(SettingListController::groupsOf(catalogs.settings), *ranked->groupsPane()),
-          unrankedGroups(SettingListController::groupsOf(catalogs.settings), *unranked->groupsPane()),
-          gametypes(SettingListController::gametypesOf(catalogs.gametypes), *unranked->gametypesPane())
-    {
-        window.setTabPage(MainTab::RankedSettings, ranked);
-        window.setTabPage(MainTab::UnrankedSettings, unranked);
-        ranked->groupsPane()->attach(rankedGroups);
-        unranked->groupsPane()->attach(unrankedGroups);
-        unranked->gametypesPane()->attach(gametypes);
-    }
-    DvarSettingEditor editor;
-    SettingsTabView *ranked;
-    SettingsTabView *unranked;
-    SettingListController rankedGroups;
-    SettingListController unrankedGroups;
-    SettingListController gametypes;
-};
-
-// Unsaved edits of a rotation are settled before the window goes: Yes saves,
-// No lets the edits go, Cancel (or a failed save) keeps the window open.
-// Settled, the window is closed again and the next guard asks.
-template <typename Traits>
-int addRotationCloseGuard(MainWindow &window, RotationStore<Traits> &store)
-{
-    return window.addCloseGuard([&window, &store] {
-        if (!store.unsavedChanges())
-            return true;
-        store.settleBeforeClose([&window, &store](bool mayClose) {
-            if (!mayClose)
-                return;
-            store.setUnsavedChanges(false);
-            window.close();
-        });
-        return false;
-    });
-}
-
-// The Messages tab: the message rotation store, whose editing list the page
-// shows and the player broadcasts, and the store's menu and buttons.
-struct Messages {
-    Messages(CoDServer &server, MainWindow &window, Alerts &alerts, Scheduler &scheduler, Preferences &preferences,
-             Paths &paths, FileWriter &writer, Dialogs &dialogs)
-        : rotation(paths.dataFolder() / MessageRotationTraits::kFileName, writer, preferences, alerts, dialogs),
-          player(server, alerts, scheduler, preferences, rotation),
-          view(new MessagesView(rotation, player, preferences)),
-          menu(new MessageRotationMenu(rotation, *view, &window)), window(window)
-    {
-        window.setTabPage(MainTab::Messages, view);
-        closeGuard = addRotationCloseGuard(window, rotation);
-    }
-    // The page and the menu follow the store and the player, so they go first.
-    ~Messages()
-    {
-        window.removeCloseGuard(closeGuard);
-        delete menu;
-        delete view;
-    }
-    Messages(const Messages &) = delete;
-    Messages &operator=(const Messages &) = delete;
-    CoDMessageRotation rotation;
-    MessageRotationPlayer player;
-    MessagesView *view;
-    MessageRotationMenu *menu;
-    MainWindow &window;
-    int closeGuard = 0;
-};
-
-// The Maps tab: its page and menu, the map rotation store and the controller.
-struct Maps {
-    Maps(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts, Scheduler &scheduler,
-         Preferences &preferences, Paths &paths, FileWriter &writer, Dialogs &dialogs)
-        : page(new MapsPage), names(catalogs.gametypes, catalogs.maps),
-          rotation(paths.dataFolder() / MapRotationTraits::kFileName, writer, preferences, alerts, dialogs),
-          controller(server, names, *page, alerts, scheduler, preferences), catalogs(catalogs), window(window)
-    {
-        window.setTabPage(MainTab::Maps, page);
-        window.menuBar()->addMenu(page->rotationMenu());
-        // The menu bar's own button for menus that do not fit.
-        for (auto *more : window.menuBar()->findChildren<QToolButton *>())
-            if (more->accessibleName().isEmpty())
-                more->setAccessibleName(QStringLiteral("More menus"));
-        page->attach(controller, rotation, names, dialogs, preferences);
-        mapsChanged = catalogs.maps.mapListChanged().subscribe([this] { page->refreshChoices(); });
-        gametypesChanged = catalogs.gametypes.gametypeListChanges().subscribe([this](ChangePhase phase) {
-            if (phase == ChangePhase::Changed)
-                page->refreshChoices();
-        });
-        closeGuard = addRotationCloseGuard(window, rotation);
-    }
-    ~Maps()
-    {
-        // The page lives on with the window; it lets go of what goes now.
-        page->detach();
-        catalogs.maps.mapListChanged().unsubscribe(mapsChanged);
-        catalogs.gametypes.gametypeListChanges().unsubscribe(gametypesChanged);
-        window.removeCloseGuard(closeGuard);
-    }
-    Maps(const Maps &) = delete;
-    Maps &operator=(const Maps &) = delete;
-
-    MapsPage *page;
-    CatalogMapNames names;
-    CoDMapRotation rotation;
-    MapsController controller;
-    Catalogs &catalogs;
-    MainWindow &window;
-    SubscriptionId mapsChanged = 0;
-    SubscriptionId gametypesChanged = 0;
-    int closeGuard = 0;
-};
-
-struct ConfigBuilder {
-    ConfigBuilder(CoDServer &server, Catalogs &catalogs, MainWindow &window, Alerts &alerts, Scheduler &scheduler,
-                  FileWriter &files)
-        : view(new ConfigBuilderView), writer(server, files, alerts, &PlayersView::currentDateText),
-          loader(server, scheduler, alerts, view->progressWindow(), [this](std::function<void()> job) { run(job); })
-    {
-        window.setTabPage(MainTab::ConfigBuilder, view);
-        view->attach(catalogs.settings, catalogs.gametypes, writer, loader);
-        view->followTabs(window.tabs());
-    }
-    ~ConfigBuilder()
-    {
-        // The worker's last steps run on this thread: let them, then join.
-        loader.cancelLoad();
-        while (running)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (worker.joinable())
-            worker.join();
-    }
-    // One load at a time on a thread of its own, until a worker service takes
-    // the job.
-    void run(const std::function<void()> &job)
-    {
-        if (worker.joinable())
-            worker.join();
-        running = true;
-        worker = std::thread([this, job] {
-            job();
-            running = false;
-        });
-    }
-    ConfigBuilderView *view;
-    ConfigFileWriter writer;
-    ConfigLoader loader;
-    std::atomic<bool> running{false};
-    std::thread worker;
+private:
+    MainWindow &m_window;
 };
 
 // The exchange with the one server: every request, from whichever thread,
@@ -295,28 +94,66 @@ RConExchange serverExchange(Preferences &preferences, BlockingWait *wait, MainWi
 } // namespace
 
 struct ConsoleProgram::Parts {
-    Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths, BlockingWait *wait)
-        : server(alerts, scheduler, serverExchange(preferences, wait, window)),
-          catalogs(server, alerts, paths),
-          players(server, window, alerts, scheduler, preferences),
-          playlists(server, catalogs, window, alerts, dialogs), settingsTabs(server, catalogs, window, alerts),
-          messages(server, window, alerts, scheduler, preferences, paths, writer, dialogs),
-          maps(server, catalogs, window, alerts, scheduler, preferences, paths, writer, dialogs),
-          config(server, catalogs, window, alerts, scheduler, writer),
+    Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths, BlockingWait *wait,
+          BackgroundWorker *worker)
+        : ownWorker(worker ? nullptr : std::make_unique<QtBackgroundWorker>()),
+          server(alerts, scheduler, serverExchange(preferences, wait, window)),
+          services{server, alerts, scheduler, preferences, paths, writer, dialogs, worker ? *worker : *ownWorker},
+          catalogs(server, alerts, paths, [] { QCoreApplication::exit(1); }),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
           connection(window, server, store, preferences),
           console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
           tabSet(server, *window.tabs())
     {
+        // The modules in the order they are built (and their close guards ask).
+        players = add(std::make_unique<PlayersModule>(services, moduleWindow));
+        playlists = add(std::make_unique<PlaylistsModule>(services, catalogs, moduleWindow));
+        add(std::make_unique<SettingsModule>(services, catalogs, moduleWindow));
+        messages = add(std::make_unique<MessagesModule>(services, moduleWindow));
+        maps = add(std::make_unique<MapsModule>(services, catalogs, moduleWindow));
+        add(std::make_unique<ConfigBuilderModule>(services, catalogs, moduleWindow, [this] {
+            for (const auto &module : modules)
+                module->serverValuesChanged();
+        }));
+
         // The tabs' menus in the tabs' order.
-        window.menuBar()->addMenu(messages.menu);
+        std::vector<WindowModule *> byTab;
+        for (const auto &module : modules)
+            byTab.push_back(module.get());
+        const auto &tabOrder = MainTabWidget::allTabs();
+        const auto place = [&tabOrder](const WindowModule *module) {
+            return std::find(tabOrder.begin(), tabOrder.end(), module->firstTab()) - tabOrder.begin();
+        };
+        std::stable_sort(byTab.begin(), byTab.end(),
+                         [&place](const WindowModule *a, const WindowModule *b) { return place(a) < place(b); });
+        for (WindowModule *module : byTab)
+            module->addCommands();
+
         registerParticipants();
-        // Unapplied playlist exclusions are not lost without a word.
-        window.tabs()->setLeaveGuard(MainTab::Playlists,
-                                     [this] { return playlists.control.confirmLeavingUnappliedExclusions(); });
-        connection.setDisconnectGuard([this] { return playlists.control.confirmLeavingUnappliedExclusions(); });
+        connection.setDisconnectGuard([this] {
+            for (const auto &module : modules)
+                if (!module->mayDisconnect())
+                    return false;
+            return true;
+        });
         window.attach(connection, console);
         connection.start();
+    }
+    // The modules go in the reverse of their making, before the window.
+    ~Parts()
+    {
+        while (!modules.empty())
+            modules.pop_back();
+    }
+    Parts(const Parts &) = delete;
+    Parts &operator=(const Parts &) = delete;
+
+    template <typename Module>
+    Module *add(std::unique_ptr<Module> module)
+    {
+        Module *added = module.get();
+        modules.push_back(std::move(module));
+        return added;
     }
 
     // Each phase runs in registration order. Before an attempt: the map
@@ -326,57 +163,43 @@ struct ConsoleProgram::Parts {
     // tab. On disconnect: the map timer, then the message rotation.
     void registerParticipants()
     {
-        mapListStep.before = [this] { catalogs.maps.loadMapList(); };
-        messageRotationStep.before = [this] { messages.rotation.loadRotation(); };
-        playlistsStep.before = [this] { catalogs.playlists.loadPlaylists(); };
-        mapRotationStep.before = [this] { maps.rotation.loadRotation(); };
-        playerListStep.after = [this] { players.list.updatePlayerList(); };
-        mapsTabStep.after = [this] {
-            maps.controller.updateMapList(MapsController::kEverything);
-            maps.controller.autoupdateMapsChanged();
+        using enum ConnectionPhase;
+        const std::vector<ConnectionParticipant *> order{
+            &catalogs.mapListStep, messages->participant(BeforeConnect),
+            &catalogs.playlistsStep, maps->participant(BeforeConnect),
+            &catalogs.hooks, playlists->participant(DuringHandshake),
+            players->participant(AfterConnect), maps->participant(AfterConnect),
+            maps->participant(OnDisconnect), messages->participant(OnDisconnect),
         };
-        mapsTabStep.disconnect = [this] { maps.controller.stopMapTimer(); };
-        messagesStep.disconnect = [this] { messages.player.stopRotation(); };
-        ConnectionParticipants &participants = server.participants();
-        participants.add(mapListStep);
-        participants.add(messageRotationStep);
-        participants.add(playlistsStep);
-        participants.add(mapRotationStep);
-        participants.add(catalogs.hooks);
-        participants.add(playerListStep);
-        participants.add(mapsTabStep);
-        participants.add(messagesStep);
+        for (ConnectionParticipant *participant : order)
+            server.participants().add(*participant);
     }
 
     // Declared first so it goes last: the tab pages inside it are used by the
-    // controllers below until they are gone.
+    // modules below until they are gone.
     MainWindow window;
+    WindowForModules moduleWindow{window};
     QtDialogs dialogs{&window}; // the window's sheets, for every tab
     AtomicFileWriter writer; // every file the program writes goes through it
+    // The loader's worker when main() hands in none. It outlives the modules.
+    std::unique_ptr<QtBackgroundWorker> ownWorker;
     CoDServer server;
+    ModuleServices services;
     Catalogs catalogs;
-    Players players;
-    Playlists playlists;
-    SettingsTabs settingsTabs;
-    Messages messages;
-    Maps maps;
-    ConfigBuilder config;
+    std::vector<std::unique_ptr<WindowModule>> modules;
+    PlayersModule *players = nullptr;
+    PlaylistsModule *playlists = nullptr;
+    MessagesModule *messages = nullptr;
+    MapsModule *maps = nullptr;
     SavedServerStore store;
     ConnectionController connection;
     ConsoleController console;
     TabSetFollower tabSet;
-    FunctionParticipant mapListStep;
-    FunctionParticipant messageRotationStep;
-    FunctionParticipant playlistsStep;
-    FunctionParticipant mapRotationStep;
-    FunctionParticipant playerListStep;
-    FunctionParticipant mapsTabStep;
-    FunctionParticipant messagesStep;
 };
 
 ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
-                               BlockingWait *wait)
-    : m_parts(std::make_unique<Parts>(alerts, scheduler, preferences, paths, wait))
+                               BlockingWait *wait, BackgroundWorker *worker)
+    : m_parts(std::make_unique<Parts>(alerts, scheduler, preferences, paths, wait, worker))
 {
 }
 
@@ -398,8 +221,8 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
 }
 
 MainWindow &ConsoleProgram::window() { return m_parts->window; }
-CoDMapRotation &ConsoleProgram::mapRotation() { return m_parts->maps.rotation; }
-CoDMessageRotation &ConsoleProgram::messageRotation() { return m_parts->messages.rotation; }
+CoDMapRotation &ConsoleProgram::mapRotation() { return m_parts->maps->rotation(); }
+CoDMessageRotation &ConsoleProgram::messageRotation() { return m_parts->messages->rotation(); }
 CoDServer &ConsoleProgram::server() { return m_parts->server; }
 ConnectionController &ConsoleProgram::connection() { return m_parts->connection; }
 

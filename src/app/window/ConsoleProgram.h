@@ -6,6 +6,7 @@
 namespace vx {
 
 class Alerts;
+class BackgroundWorker;
 class CoDMapRotation;
 class BlockingWait;
 class CoDMessageRotation;
@@ -17,14 +18,15 @@ class Preferences;
 class Scheduler;
 
 // The program's one object graph above the platform services: the server
-// connection, the catalogs, the window and the controllers of its tabs.
+// connection, the catalogs, the window and the modules of its tabs.
 // main() builds it over the Qt services; the window's tests over fakes.
 class ConsoleProgram final {
 public:
     // With a wait, every exchange made on the main thread runs through it
-    // and the window keeps drawing; without one, exchanges block.
+    // and the window keeps drawing; without one, exchanges block. Without a
+    // worker, the program makes its own for loading config files.
     ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
-                   BlockingWait *wait = nullptr);
+                   BlockingWait *wait = nullptr, BackgroundWorker *worker = nullptr);
     ~ConsoleProgram();
     ConsoleProgram(const ConsoleProgram &) = delete;
     ConsoleProgram &operator=(const ConsoleProgram &) = delete;

@@ -1,5 +1,6 @@
 #include "app/window/MainTabWidget.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vx {
@@ -28,6 +29,21 @@ MainTabWidget::MainTabWidget(QWidget *parent) : QTabWidget(parent)
     // other followers of the current tab look at it.
     connect(this, &QTabWidget::currentChanged, this, [this](int index) { currentTabChanged(index); });
     setTabs(allTabs());
+    // Rebuilding the bar passes through several tabs at once; only where it
+    // settles counts.
+    connect(this, &QTabWidget::currentChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { announceSelectedTab(); }); });
+}
+
+void MainTabWidget::announceSelectedTab()
+{
+    std::optional<MainTab> selected;
+    if (currentWidget())
+        selected = tabOf(currentWidget());
+    if (selected && selected != m_announced)
+        ++m_shownCounts[*selected];
+    m_announced = selected;
+    m_tabShown.notify(selected, selected ? m_shownCounts[*selected] : 0);
 }
 
 void MainTabWidget::setLeaveGuard(MainTab tab, std::function<bool()> mayLeave)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/ConnectionViews.h"
+#include "widgets/WindowModule.h"
 
 #include <QTabWidget>
 
@@ -31,9 +32,13 @@ public:
     // brings `tab` back at once. Changes of the tab set are not asked about.
     void setLeaveGuard(MainTab tab, std::function<bool()> mayLeave);
 
+    // Told once the bar settles after every change of the current tab.
+    TabShownNotices &tabShown() { return m_tabShown; }
+
 private:
     MainTab tabOf(const QWidget *page) const;
     void currentTabChanged(int index);
+    void announceSelectedTab();
 
     std::map<MainTab, QWidget *> m_pages;
     std::map<MainTab, std::function<bool()>> m_leaveGuards;
@@ -41,6 +46,9 @@ private:
     QWidget *m_shownPage = nullptr;
     bool m_settingTabs = false;
     bool m_reverting = false;
+    TabShownNotices m_tabShown;
+    std::map<MainTab, int> m_shownCounts;
+    std::optional<MainTab> m_announced;
 };
 
 } // namespace vx

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -238,7 +239,23 @@ QMenu *MainWindow::commandMenu(const QString &title)
     for (QAction *action : menuBar()->actions())
         if (action->menu() && action->text() == title)
             return action->menu();
-    return menuBar()->addMenu(title);
+    QMenu *menu = menuBar()->addMenu(title);
+    nameMenuOverflowButton();
+    return menu;
+}
+
+void MainWindow::addCommandMenu(QMenu *menu)
+{
+    menuBar()->addMenu(menu);
+    nameMenuOverflowButton();
+}
+
+void MainWindow::nameMenuOverflowButton()
+{
+    // The menu bar's own button for menus that do not fit.
+    for (auto *more : menuBar()->findChildren<QToolButton *>())
+        if (more->accessibleName().isEmpty())
+            more->setAccessibleName(QStringLiteral("More menus"));
 }
 
 void MainWindow::attach(ConnectionController &controller, ConsoleController &console)

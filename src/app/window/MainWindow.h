@@ -58,6 +58,8 @@ public:
     // The menu of that title in the menu bar, made on first use: a module
     // adds its commands to its own menu. The Server menu with Quit is first.
     QMenu *commandMenu(const QString &title);
+    // A menu a module built whole, after the menus already there.
+    void addCommandMenu(QMenu *menu);
     MainTabWidget *tabs() const { return m_tabs; }
 
     // ConnectionAreaView
@@ -108,6 +110,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void nameMenuOverflowButton();
     QWidget *buildConnectionArea();
     QWidget *buildSavedServersArea();
     QWidget *buildConsolePage();

@@ -1,5 +1,6 @@
 #include "app/qt/ModalState.h"
 #include "app/qt/QtAlerts.h"
+#include "app/qt/QtBackgroundWorker.h"
 #include "app/qt/QtBlockingWait.h"
 #include "app/qt/QtPaths.h"
 #include "app/qt/QtPreferences.h"
@@ -52,7 +53,10 @@ int main(int argc, char *argv[])
 
     // Exchanges run off the main thread while the window keeps drawing.
     vx::QtBlockingWait wait(modal);
-    vx::ConsoleProgram program(alerts, scheduler, preferences, paths, &wait);
+    // Config files load on it; it goes after the program, whose jobs end
+    // first since the scheduler has shut down by then.
+    vx::QtBackgroundWorker worker;
+    vx::ConsoleProgram program(alerts, scheduler, preferences, paths, &wait, &worker);
     vx::MainWindow &window = program.window();
     qtAlerts.setParentWindow(&window);
     if (!host.empty() || !port.empty() || !password.empty())

@@ -156,16 +156,6 @@ void ConfigBuilderView::showGametypes()
     fillModel(m_gametypeModel, m_gametypeRows);
 }
 
-void ConfigBuilderView::followTabs(QTabWidget *tabs)
-{
-    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs] {
-        QTimer::singleShot(0, this, [this, tabs] {
-            QWidget *current = tabs->currentWidget();
-            configBuilderTabShown(current && (current == this || current->isAncestorOf(this)));
-        });
-    });
-}
-
 void ConfigBuilderView::configBuilderTabShown(bool shown)
 {
     if (m_tabRule.tabShown(shown))

@@ -9,7 +9,6 @@
 
 class QPushButton;
 class QStandardItemModel;
-class QTabWidget;
 class QTableView;
 
 namespace vx {
@@ -36,10 +35,9 @@ public:
     // The catalogs go before this page, so it never unsubscribes from them.
     void attach(CoDSettings &settings, CoDGametype &gametypes, ConfigFileWriter &writer, ConfigLoader &loader);
 
-    // Follows the window's tabs: the second time this page is brought up,
-    // every row of both tables is selected. Rebuilding the tab bar passes
-    // through several tabs at once; only where it settles counts.
-    void followTabs(QTabWidget *tabs);
+    // Told at every settled change of tab whether this page is the one
+    // shown: the second time it is brought up, every row of both tables is
+    // selected.
     void configBuilderTabShown(bool shown);
     void selectAllRows();
 

@@ -1,5 +1,7 @@
 #include "players/view/PlayersView.h"
 
+#include "widgets/LocaleDateText.h"
+
 #include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
@@ -144,10 +146,7 @@ void PlayersView::showRows(std::vector<PlayerInst> rows, const std::vector<std::
     m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-std::string PlayersView::currentDateText()
-{
-    return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
-}
+std::string PlayersView::currentDateText() { return localeDateText(); }
 
 void PlayersView::messagePlayerButtonPressed()
 {

@@ -1,0 +1,61 @@
+#include "maps/view/MapsModule.h"
+
+#include "catalogs/Catalogs.h"
+#include "connection/ModuleServices.h"
+#include "maps/view/MapsPage.h"
+#include "platform/Paths.h"
+#include "rotations/view/RotationCloseGuard.h"
+
+namespace vx {
+
+MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, ModuleWindow &window)
+    : m_window(window), m_catalogs(catalogs), m_page(new MapsPage), m_names(catalogs.gametypes, catalogs.maps),
+      m_rotation(services.paths.dataFolder() / MapRotationTraits::kFileName, services.files, services.preferences,
+                 services.alerts, services.dialogs),
+      m_controller(services.server, m_names, *m_page, services.alerts, services.scheduler, services.preferences)
+{
+    window.setTabPage(MainTab::Maps, m_page);
+    m_page->attach(m_controller, m_rotation, m_names, services.dialogs, services.preferences);
+    m_mapsChanged = catalogs.maps.mapListChanged().subscribe([this] { m_page->refreshChoices(); });
+    m_gametypesChanged = catalogs.gametypes.gametypeListChanges().subscribe([this](ChangePhase phase) {
+        if (phase == ChangePhase::Changed)
+            m_page->refreshChoices();
+    });
+    m_closeGuard = addRotationCloseGuard(window, m_rotation);
+    m_beforeConnect.before = [this] { m_rotation.loadRotation(); };
+    m_afterConnect.after = [this] {
+        m_controller.updateMapList(MapsController::kEverything);
+        m_controller.autoupdateMapsChanged();
+    };
+    m_onDisconnect.disconnect = [this] { m_controller.stopMapTimer(); };
+}
+
+MapsModule::~MapsModule()
+{
+    // The page lives on with the window; it lets go of what goes now.
+    m_page->detach();
+    m_catalogs.maps.mapListChanged().unsubscribe(m_mapsChanged);
+    m_catalogs.gametypes.gametypeListChanges().unsubscribe(m_gametypesChanged);
+    m_window.removeCloseGuard(m_closeGuard);
+}
+
+void MapsModule::addCommands() { m_window.addCommandMenu(m_page->rotationMenu()); }
+
+ConnectionParticipant *MapsModule::participant(ConnectionPhase phase)
+{
+    switch (phase) {
+    case ConnectionPhase::BeforeConnect:
+        return &m_beforeConnect;
+    case ConnectionPhase::AfterConnect:
+        return &m_afterConnect;
+    case ConnectionPhase::OnDisconnect:
+        return &m_onDisconnect;
+    default:
+        return nullptr;
+    }
+}
+
+// The labels show the server's map, gametype and rotation again.
+void MapsModule::serverValuesChanged() { m_controller.updateMapList(MapsController::kEverything); }
+
+} // namespace vx

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "base/Observers.h"
+#include "connection/ConnectionParticipants.h"
+#include "maps/CatalogMapNames.h"
+#include "maps/MapsController.h"
+#include "rotations/CoDMapRotation.h"
+#include "widgets/WindowModule.h"
+
+namespace vx {
+
+class MapsPage;
+struct Catalogs;
+struct ModuleServices;
+
+// The Maps tab: one page with the map control, the rotation builder and the
+// rotation editor, the Map Rotation menu, the map rotation store and the
+// controller. The rotations load before every attempt; after a connect the
+// maps are read and the timer follows the preference; a disconnect stops it.
+class MapsModule final : public WindowModule {
+public:
+    MapsModule(const ModuleServices &services, Catalogs &catalogs, ModuleWindow &window);
+    ~MapsModule() override;
+    MapsModule(const MapsModule &) = delete;
+    MapsModule &operator=(const MapsModule &) = delete;
+
+    MainTab firstTab() const override { return MainTab::Maps; }
+    void addCommands() override;
+    ConnectionParticipant *participant(ConnectionPhase phase) override;
+    void serverValuesChanged() override;
+
+    CoDMapRotation &rotation() { return m_rotation; }
+
+private:
+    ModuleWindow &m_window;
+    Catalogs &m_catalogs;
+    MapsPage *m_page; // the window's
+    CatalogMapNames m_names;
+    CoDMapRotation m_rotation;
+    MapsController m_controller;
+    SubscriptionId m_mapsChanged = 0;
+    SubscriptionId m_gametypesChanged = 0;
+    int m_closeGuard = 0;
+    FunctionParticipant m_beforeConnect;
+    FunctionParticipant m_afterConnect;
+    FunctionParticipant m_onDisconnect;
+};
+
+} // namespace vx

@@ -1,0 +1,26 @@
+#include "players/view/PlayersModule.h"
+
+#include "connection/ModuleServices.h"
+#include "players/view/PlayersView.h"
+
+namespace vx {
+
+PlayersModule::PlayersModule(const ModuleServices &services, ModuleWindow &window)
+    : m_view(new PlayersView),
+      m_list(services.server, *m_view, services.scheduler, services.preferences,
+             [&window] { return window.selectedTab() == MainTab::Players; }),
+      m_commands(services.server, *m_view, services.alerts, m_list),
+      m_exporter(*m_view, services.alerts, &PlayersView::currentDateText)
+{
+    window.setTabPage(MainTab::Players, m_view);
+    m_view->attach(m_list, m_commands, m_exporter);
+    m_list.setupAutoupdatePlayerTimer();
+    m_afterConnect.after = [this] { m_list.updatePlayerList(); };
+}
+
+ConnectionParticipant *PlayersModule::participant(ConnectionPhase phase)
+{
+    return phase == ConnectionPhase::AfterConnect ? &m_afterConnect : nullptr;
+}
+
+} // namespace vx

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "connection/ConnectionParticipants.h"
+#include "players/PlayerCommands.h"
+#include "players/PlayerListController.h"
+#include "players/PlayerListExport.h"
+#include "widgets/WindowModule.h"
+
+namespace vx {
+
+class PlayersView;
+struct ModuleServices;
+
+// The Players tab: the player list with its timer, the player commands and
+// the export. After a connect the list is read at once.
+class PlayersModule final : public WindowModule {
+public:
+    PlayersModule(const ModuleServices &services, ModuleWindow &window);
+    PlayersModule(const PlayersModule &) = delete;
+    PlayersModule &operator=(const PlayersModule &) = delete;
+
+    MainTab firstTab() const override { return MainTab::Players; }
+    ConnectionParticipant *participant(ConnectionPhase phase) override;
+
+    PlayerListController &list() { return m_list; }
+
+private:
+    PlayersView *m_view; // the window's
+    PlayerListController m_list;
+    PlayerCommands m_commands;
+    PlayerListExport m_exporter;
+    FunctionParticipant m_afterConnect;
+};
+
+} // namespace vx

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "base/Observers.h"
+#include "connection/ConnectionViews.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+class QWidget;
+
+namespace vx {
+
+class ConnectionParticipant;
+
+// The phases of connecting, for the participants a module offers one by one:
+// the composition root registers them across modules in its own order.
+enum class ConnectionPhase { BeforeConnect, DuringHandshake, AfterConnect, OnDisconnect };
+
+// The tab bar's notice once a change of tab has settled: the selected tab
+// (none while the bar is empty) and how often it has been shown, this time
+// included. Rebuilding the bar may repeat a notice with the same count.
+using TabShownNotices = Observers<std::optional<MainTab>, int>;
+
+// What a module sees of the window it is part of.
+class ModuleWindow {
+public:
+    virtual ~ModuleWindow() = default;
+
+    // The page belongs to the window from here on.
+    virtual void setTabPage(MainTab tab, QWidget *page) = 0;
+    // The menu of that title, made the first time it is asked for.
+    virtual QMenu *commandMenu(const QString &title) = 0;
+    // A menu its module built whole; the menu bar shows it from here on.
+    virtual void addCommandMenu(QMenu *menu) = 0;
+    // The parent for a module's menus and windows.
+    virtual QWidget *widget() = 0;
+
+    virtual MainTab selectedTab() const = 0;
+    virtual TabShownNotices &tabShown() = 0;
+    // Asked when the administrator leaves `tab`; false brings it back.
+    virtual void setLeaveGuard(MainTab tab, std::function<bool()> mayLeave) = 0;
+
+    // Asked before the window closes; false keeps it open (for now).
+    virtual int addCloseGuard(std::function<bool()> guard) = 0;
+    virtual void removeCloseGuard(int id) = 0;
+    virtual void closeWindow() = 0;
+
+    virtual void showStatusMessage(const QString &text, int milliseconds) = 0;
+};
+
+// One subsystem's share of the window: its tab page(s), built with the
+// module, its window commands and its parts in connecting.
+class WindowModule {
+public:
+    virtual ~WindowModule() = default;
+
+    // Where its first page sits; the menus follow the tabs' order.
+    virtual MainTab firstTab() const = 0;
+    // Adds its menus; called once every module exists, in the tabs' order.
+    virtual void addCommands() {}
+    // What it does in `phase`; none by default.
+    virtual ConnectionParticipant *participant(ConnectionPhase phase)
+    {
+        (void)phase;
+        return nullptr;
+    }
+    // Asked before the administrator disconnects; false keeps the connection.
+    virtual bool mayDisconnect() { return true; }
+    // The server's values changed behind the window's back (a config load):
+    // whatever shows them reads them again.
+    virtual void serverValuesChanged() {}
+};
+
+} // namespace vx
