@@ -85,6 +85,24 @@ TEST_F(RotationStoreTest, ABrokenFileAlertsAndChangesNothing)
     EXPECT_EQ(store.editingList().size(), 2u);
 }
 
+// A file that could not be read may still hold the administrator's other
+// rotations (one broken byte is enough): saving must not write over it.
+TEST_F(RotationStoreTest, SavingAfterABrokenFileKeepsTheBrokenBytes)
+{
+    const std::string broken = "<CoDMapRotation><MapRotation><name>Day</name><oops>";
+    writeFileText(file(), broken);
+    store.loadRotation();
+    store.addToRotationMap("Nuketown", "Team Deathmatch");
+    store.saveCommand();
+    if (dialogs.name) {
+        EXPECT_TRUE(dialogs.typeName("Evening"));
+    }
+    bool kept = false;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        kept = kept || readFileText(entry.path()) == broken;
+    EXPECT_TRUE(kept) << "the unreadable rotation file was written over";
+}
+
 TEST_F(RotationStoreTest, NewRotationIsCurrentAndReachesTheFileOnlyWhenSaved)
 {
     store.newRotationCommand();
