@@ -137,6 +137,17 @@ SavedServerList SavedServerStore::load()
     return std::move(contents.servers);
 }
 
+SavedServerList SavedServerStore::loadAtStart()
+{
+    SavedServerList servers = load();
+    if (m_unreadableOnDisk)
+        m_alerts.showAlert(kUnreadableTitle,
+                           formatText("The saved servers file '%@' could not be read in full. It will be kept aside, "
+                                      "not overwritten, when the list is next saved.",
+                                      m_file.string()));
+    return servers;
+}
+
 IoResult SavedServerStore::keepUnreadableFileAside()
 {
     const KeepAsideResult kept = vx::keepUnreadableFileAside(m_file);
