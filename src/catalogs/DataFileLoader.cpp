@@ -1,6 +1,7 @@
 #include "catalogs/DataFileLoader.h"
 
 #include "platform/Alerts.h"
+#include "platform/KeepFileAside.h"
 #include "platform/Paths.h"
 #include "platform/ReadFile.h"
 #include "base/XmlReading.h"
@@ -41,6 +42,14 @@ LoadedDocument loadDocument(pugi::xml_document &document, const fs::path &path)
     if (loaded.read.ok())
         loaded.parsed = document.load_buffer(loaded.read.contents.data(), loaded.read.contents.size());
     return loaded;
+}
+
+// Why a document could not be had, as the alerts say it.
+std::string whyUnreadable(const LoadedDocument &loaded)
+{
+    if (!loaded.read.ok())
+        return loaded.read.error;
+    return formatText("%@ (at byte %@)", loaded.parsed.description(), static_cast<long long>(loaded.parsed.offset));
 }
 
 } // namespace
@@ -115,7 +124,12 @@ DataFileLoader::Refresh DataFileLoader::refreshUserCopy(const DataFile &file)
     if (!replace && file.requiredVersion) {
         pugi::xml_document document;
         const LoadedDocument loaded = loadDocument(document, user);
-        replace = !loaded.read.ok() || !loaded.parsed || documentVersion(document) != file.requiredVersion;
+        const bool broken = !loaded.read.ok() || !loaded.parsed;
+        replace = broken || documentVersion(document) != file.requiredVersion;
+        // A link to a device or a pipe holds nothing the administrator wrote.
+        if (broken && loaded.read.status != ReadFileResult::Status::NotRegular &&
+            !keepBrokenCopyAside(file, whyUnreadable(loaded)))
+            return Refresh::Kept;
     }
     if (!replace)
         return Refresh::Kept;
@@ -133,18 +147,28 @@ std::unique_ptr<pugi::xml_document> DataFileLoader::open(const DataFile &file)
     }
     auto document = std::make_unique<pugi::xml_document>();
     const LoadedDocument loaded = loadDocument(*document, userPath(file));
-    if (!loaded.read.ok()) {
+    if (!loaded.read.ok() || !loaded.parsed) {
         m_alerts.showAlert(data_files::kUnreadableTitle,
-                           formatText("The file '%@' could not be read: %@.", file.userName, loaded.read.error));
-        return nullptr;
-    }
-    if (!loaded.parsed) {
-        m_alerts.showAlert(data_files::kUnreadableTitle,
-                           formatText("The file '%@' could not be read: %@ (at byte %@).", file.userName,
-                                      loaded.parsed.description(), static_cast<long long>(loaded.parsed.offset)));
+                           formatText("The file '%@' could not be read: %@.", file.userName, whyUnreadable(loaded)));
         return nullptr;
     }
     return document;
+}
+
+bool DataFileLoader::keepBrokenCopyAside(const DataFile &file, const std::string &why)
+{
+    const KeepAsideResult kept = keepUnreadableFileAside(userPath(file));
+    if (kept.status == KeepAsideResult::Status::Kept)
+        m_alerts.showAlert(data_files::kUnreadableTitle,
+                           formatText("The file '%@' could not be read: %@. It was kept as '%@' and the shipped "
+                                      "copy is used in its place.",
+                                      file.userName, why, kept.keptName));
+    else if (!kept.ok())
+        m_alerts.showAlert(data_files::kUnreadableTitle,
+                           formatText("The file '%@' could not be read: %@. It could not be kept aside (%@), so "
+                                      "it was not replaced by the shipped copy.",
+                                      file.userName, why, kept.error));
+    return kept.ok();
 }
 
 } // namespace vx

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <pugixml.hpp>
 
 namespace vx {
@@ -27,8 +28,11 @@ public:
         Kept,     // the user copy is used as it is
     };
 
-    // Brings the user copy up to date; reports nothing. Failures to delete,
-    // copy or unlock are silent: opening the file reports what is left.
+    // Brings the user copy up to date. Failures to delete, copy or unlock
+    // are silent: opening the file reports what is left. A maps copy that
+    // cannot be read is kept aside before the shipped copy replaces it, with
+    // an alert naming the kept file; when it cannot be kept, it is not
+    // replaced (an alert says so).
     Refresh refreshUserCopy(const DataFile &file);
 
     // Refreshes and parses the user copy. None after an alert: the missing-file
@@ -41,6 +45,8 @@ public:
 private:
     void copyShipped(const std::filesystem::path &shipped, const std::filesystem::path &user);
     void replaceUserCopy(const std::filesystem::path &shipped, const std::filesystem::path &user);
+    // False when the copy is still where it was and must not be replaced.
+    bool keepBrokenCopyAside(const DataFile &file, const std::string &why);
 
     Paths &m_paths;
     Alerts &m_alerts;

@@ -37,6 +37,16 @@ std::vector<std::string_view> spaceSeparatedWords(std::string_view line)
     return words;
 }
 
+// Server configuration files mostly write `set name "value"`: the command
+// word is not the dvar's name.
+bool isSetCommand(std::string_view word)
+{
+    for (const std::string_view command : {"set", "seta", "sets"})
+        if (caseInsensitiveCompare(word, command) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::vector<ConfigSetting> ConfigFileParser::parse(std::string_view text)
@@ -59,7 +69,12 @@ std::vector<ConfigSetting> ConfigFileParser::parse(std::string_view text)
         std::vector<std::string> quoted = quotedStrings(line);
         if (quoted.size() != 1)
             continue;
-        const std::vector<std::string_view> words = spaceSeparatedWords(line);
+        std::vector<std::string_view> words = spaceSeparatedWords(line);
+        if (!words.empty() && isSetCommand(words.front())) {
+            words.erase(words.begin());
+            if (!words.empty() && words.front().starts_with('"'))
+                continue; // the value where the name should be
+        }
         if (words.size() < 2)
             continue;
         std::string name(words.front());

@@ -88,7 +88,7 @@ void MapsController::autoupdateMapsChanged()
     if (!m_preferences.boolValue(kAutoupdateMapsKey))
         return;
     m_timer = m_scheduler.startTimer(std::chrono::seconds(autoupdateSeconds()), true,
-                                     [this] { updateMapList(kCurrent); });
+                                     [this] { updateMapList(kShown); });
 }
 
 void MapsController::stopMapTimer()
@@ -103,7 +103,9 @@ bool MapsController::isMapTimerRunning() const { return m_timer != kNoTimer && m
 void MapsController::runMapCommand(const std::string &command)
 {
     const RConReply reply = m_server.sendCommand(command);
-    if (!reply.ok())
+    if (reply.ok())
+        updateMapList(kShown);
+    else
         m_alerts.showAlert(kFailureTitle, failureText(command, reply.text));
 }
 
@@ -136,6 +138,7 @@ void MapsController::loadMapButtonPressed(const std::string &gametype, const std
         return;
     }
     m_view.showCurrentMap(map);
+    updateMapList(kShown);
 }
 
 void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotationInst> &entries)

@@ -27,6 +27,8 @@ public:
         kMap = 2,
         kRotation = 4, // with the gametype it starts from, and the next map
         kCurrent = kGametype | kMap,
+        // What the tab shows; the next map moves with every map change.
+        kShown = kCurrent | kRotation,
         kEverything = 255,
     };
 
@@ -44,7 +46,7 @@ public:
 
     // Refreshes never alert; their failures show only in the console.
     void updateMapList(unsigned bits);
-    void refreshCurrentMapButtonPressed() { updateMapList(kCurrent); }
+    void refreshCurrentMapButtonPressed() { updateMapList(kShown); }
 
     // (Re)starts or stops the map timer from the preferences.
     void autoupdateMapsChanged();
@@ -52,6 +54,8 @@ public:
     bool isMapTimerRunning() const;
     long long autoupdateSeconds() const;
 
+    // Each map command that the server took is followed by a refresh of
+    // what the tab shows.
     void restartMapButtonPressed();
     void fastRestartMapButtonPressed();
     void startNextMapButtonPressed();

@@ -45,6 +45,8 @@ void PlayerListController::updatePlayerList()
     m_refreshed.notify(rows);
 }
 
+void PlayerListController::clear() { m_table.showRows({}, {}); }
+
 void PlayerListController::updatePlayerListAfter(std::chrono::milliseconds delay)
 {
     // The id is known only once posted; the work runs later on this thread.

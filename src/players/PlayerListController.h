@@ -40,6 +40,11 @@ public:
     // leaves the rows and the selection as they were.
     void updatePlayerList();
     void refreshPlayersButtonPressed() { updatePlayerList(); }
+    // Empties the table and its selection without asking the server: on
+    // disconnect and before a connect attempt, so no row of another server
+    // stays on screen for Kick or Ban to act on. Observers are not told:
+    // nothing was read.
+    void clear();
     // Same as updatePlayerList, run after `delay` unless this controller is gone by then.
     void updatePlayerListAfter(std::chrono::milliseconds delay);
 

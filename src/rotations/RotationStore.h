@@ -5,6 +5,7 @@
 #include "platform/Alerts.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWriter.h"
+#include "platform/KeepFileAside.h"
 #include "platform/Preferences.h"
 #include "rotations/RotationFile.h"
 
@@ -69,11 +70,13 @@ public:
     }
 
     // Reads the file. A missing or unreadable file changes nothing (the
-    // latter after an alert). While the editing list has unsaved changes only
-    // the set is replaced: the list and its mark stay for the administrator.
+    // latter after an alert, and the next write keeps the file aside first).
+    // While the editing list has unsaved changes only the set is replaced:
+    // the list and its mark stay for the administrator.
     void loadRotation()
     {
         auto read = File::read(m_file);
+        m_unreadableOnDisk = read.status == File::ReadResult::Status::Unreadable;
         if (read.status == File::ReadResult::Status::Missing)
             return;
         if (read.status == File::ReadResult::Status::Unreadable) {
@@ -153,6 +156,10 @@ public:
     // why and keeps it, so the next New, Open or quit still asks.
     bool saveRotationFile(bool clearsMark = true)
     {
+        if (m_unreadableOnDisk && !keepUnreadableFileAside()) {
+            m_changed.notify();
+            return false;
+        }
         if (m_rotations.empty()) {
             std::error_code ec;
             std::filesystem::remove(m_file, ec);
@@ -409,6 +416,27 @@ private:
         });
     }
 
+    // The file that the last load could not read may hold rotations the set
+    // lacks: it is renamed before anything replaces it. False when it could
+    // not be, so nothing may be written.
+    bool keepUnreadableFileAside()
+    {
+        const KeepAsideResult kept = vx::keepUnreadableFileAside(m_file);
+        if (!kept.ok()) {
+            m_alerts.showAlert("Unable to Save " + std::string(Traits::kKind) + "s",
+                               "The file '" + m_file.string() + "' could not be read and could not be kept aside (" +
+                                   kept.error + "), so nothing was saved.");
+            return false;
+        }
+        m_unreadableOnDisk = false;
+        if (kept.status == KeepAsideResult::Status::Kept)
+            m_alerts.showAlert("Unable to Read " + std::string(Traits::kKind) + "s",
+                               "The file '" + m_file.string() + "' could not be read. It was kept as '" +
+                                   kept.keptName + "' before the " + std::string(Traits::kKindLower) +
+                                   "s were saved again.");
+        return true;
+    }
+
     void alertNameInUse(const std::string &name)
     {
         m_alerts.showAlert("Unable to Add New " + std::string(Traits::kKind),
@@ -424,6 +452,7 @@ private:
     std::vector<Entry> m_editingList;
     std::set<std::size_t> m_selection;
     bool m_unsavedChanges = false;
+    bool m_unreadableOnDisk = false; // the last load found the file but could not read it
     std::string m_version;
     Observers<> m_changed;
 };

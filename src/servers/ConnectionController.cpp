@@ -33,7 +33,7 @@ std::string ConnectionController::connectedStatus(const std::string &label, bool
 
 void ConnectionController::start()
 {
-    m_savedServers = m_store.load();
+    m_savedServers = m_store.loadAtStart();
     m_view.showSavedServers(m_savedServers);
     m_view.setStatusText(kNotConnectedStatus);
     m_view.setWebPageButtonVisible(!m_preferences.stringValue(kWebPageKey).empty());

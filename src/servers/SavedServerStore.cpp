@@ -2,17 +2,14 @@
 
 #include "platform/Alerts.h"
 #include "platform/FileWriter.h"
+#include "platform/KeepFileAside.h"
 #include "platform/Preferences.h"
 #include "platform/ReadFile.h"
 #include "base/TextUtils.h"
 
 #include <plist/plist.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -112,17 +109,6 @@ std::optional<Bytes> dataValue(plist_t node)
     return Bytes(raw, raw + length);
 }
 
-// "20261218-180502", local time: sorts by date and needs no quoting.
-std::string fileDateText()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 } // namespace
 
 SavedServerStore::SavedServerStore(std::filesystem::path file, Preferences &preferences, std::string loginName,
@@ -151,27 +137,25 @@ SavedServerList SavedServerStore::load()
     return std::move(contents.servers);
 }
 
+SavedServerList SavedServerStore::loadAtStart()
+{
+    SavedServerList servers = load();
+    if (m_unreadableOnDisk)
+        m_alerts.showAlert(kUnreadableTitle,
+                           formatText("The saved servers file '%@' could not be read in full. It will be kept aside, "
+                                      "not overwritten, when the list is next saved.",
+                                      m_file.string()));
+    return servers;
+}
+
 IoResult SavedServerStore::keepUnreadableFileAside()
 {
-    const std::string base = m_file.filename().string() + ".unreadable-" + fileDateText();
-    std::error_code ec;
-    for (int attempt = 1; attempt < 100; ++attempt) {
-        const std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-        const std::filesystem::path aside = m_file.parent_path() / name;
-        if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found)
-            continue;
-        if (::rename(m_file.c_str(), aside.c_str()) == 0) {
-            m_alerts.showAlert(kUnreadableTitle,
-                               formatText("The saved servers file could not be read in full. It was kept as "
-                                          "'%@' before the list was saved again.",
-                                          name));
-            return {true, {}};
-        }
-        if (errno == ENOENT) // gone meanwhile: nothing left to keep
-            return {true, {}};
-        return {false, std::string("Cannot keep the unreadable file: ") + std::strerror(errno)};
-    }
-    return {false, "Cannot keep the unreadable file: too many kept already"};
+    const KeepAsideResult kept = vx::keepUnreadableFileAside(m_file);
+    if (kept.status == KeepAsideResult::Status::Kept)
+        m_alerts.showAlert(kUnreadableTitle, formatText("The saved servers file could not be read in full. It was kept as "
+                                                        "'%@' before the list was saved again.",
+                                                        kept.keptName));
+    return {kept.ok(), kept.error};
 }
 
 IoResult SavedServerStore::save(const SavedServerList &servers)

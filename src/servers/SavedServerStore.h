@@ -41,6 +41,9 @@ public:
     // stored bytes are written back by later saves until the entry gets a
     // new password, so the right pass phrase brings it back.
     SavedServerList load();
+    // The load at start-up: as load(), and a file that could not be read in
+    // full is named in an alert, so the short list does not look like all there is.
+    SavedServerList loadAtStart();
     // Replaces the file whole, owner-only, atomically: a failed write leaves
     // the old file as it was. After a load that could not read the file in
     // full, the file is first renamed to "SavedServers.plist.unreadable-<date>"

@@ -2,6 +2,7 @@
 
 #include "catalogs/CoDSettings.h"
 #include "catalogs/DataFileLoader.h"
+#include "fakes/KeptNames.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,41 @@ TEST_F(DataFileLoaderTest, AFileThatDoesNotParseShowsTheParserError)
 // A pipe at the user path used to stall the load for good and a link to
 // /dev/zero to read until memory ran out; a maps copy of that kind is replaced
 // like any copy without the required version.
+// A maps copy broken by hand used to be replaced silently, its bytes gone.
+TEST_F(DataFileLoaderTest, ABrokenMapsCopyIsKeptAsideWithAnAlertBeforeItIsReplaced)
+{
+    const DataFile maps = data_files::maps();
+    const std::string broken = "<d><version>4.0</version><Map><name>Mine";
+    prepare(maps, mapsWithVersion("4.0"), &broken, 10);
+    EXPECT_EQ(loader.refreshUserCopy(maps), Refresh::Replaced);
+    EXPECT_EQ(readFileText(dirs.user(maps.userName)), mapsWithVersion("4.0"));
+    std::vector<std::string> kept;
+    for (const auto &entry : fs::directory_iterator(dirs.paths.dataFolder()))
+        if (entry.path().filename() != maps.userName)
+            kept.push_back(entry.path().filename().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].starts_with(maps.userName + ".unreadable-")) << kept[0];
+    EXPECT_EQ(readFileText(dirs.paths.dataFolder() / kept[0]), broken);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, data_files::kUnreadableTitle);
+    EXPECT_NE(alerts.shown[0].text.find(kept[0]), std::string::npos) << alerts.shown[0].text;
+
+    // A readable copy of another version is no broken one: replaced, nothing kept.
+    alerts.shown.clear();
+    const std::string older = mapsWithVersion("3");
+    prepare(maps, mapsWithVersion("4.0"), &older, 10);
+    EXPECT_EQ(loader.refreshUserCopy(maps), Refresh::Replaced);
+    EXPECT_TRUE(alerts.shown.empty());
+
+    // When it cannot be kept it stays, and opening it reports why.
+    prepare(maps, mapsWithVersion("4.0"), &broken, 10);
+    takeEveryKeptName(dirs.user(maps.userName));
+    EXPECT_EQ(loader.refreshUserCopy(maps), Refresh::Kept);
+    EXPECT_EQ(readFileText(dirs.user(maps.userName)), broken);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].text.find("not replaced"), std::string::npos) << alerts.shown[0].text;
+}
+
 TEST_F(DataFileLoaderTest, AUserCopyThatIsNotAPlainFileIsNotReadButReported)
 {
     // Shipped long ago, so the time rule keeps whatever is at the user path.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vx::test {
 namespace {
 
@@ -76,14 +78,17 @@ TEST_F(MapsControllerTest, FailedQueriesEmptyTheLabelsAndKeepTheRowsWithoutAlert
     EXPECT_TRUE(server.commands.empty());
 }
 
-TEST_F(MapsControllerTest, TheTimerReadsGametypeAndMapAtTheIntervalNeverBelowFiveSeconds)
+TEST_F(MapsControllerTest, TheTimerReadsWhatTheTabShowsAtTheIntervalNeverBelowFiveSeconds)
 {
+    const Strings shown{"g_gametype", "mapname", "sv_mapRotation", "sv_mapRotationCurrent"};
     maps.autoupdateMapsChanged();
     EXPECT_FALSE(maps.isMapTimerRunning());
     prefs.setBool("autoupdateMaps", true);
     maps.autoupdateMapsChanged();
     scheduler.advance(60s);
-    EXPECT_EQ(server.commands, (Strings{"g_gametype", "mapname", "g_gametype", "mapname"}));
+    Strings twice = shown;
+    twice.insert(twice.end(), shown.begin(), shown.end());
+    EXPECT_EQ(server.commands, twice);
 
     prefs.setInt("autoupdateMapsInterval", 0);
     maps.autoupdateMapsChanged();
@@ -91,18 +96,51 @@ TEST_F(MapsControllerTest, TheTimerReadsGametypeAndMapAtTheIntervalNeverBelowFiv
     scheduler.advance(4s);
     EXPECT_TRUE(server.commands.empty());
     scheduler.advance(1s);
-    EXPECT_EQ(server.commands.size(), 2u);
+    EXPECT_EQ(server.commands, shown);
     maps.stopMapTimer();
     EXPECT_FALSE(maps.isMapTimerRunning());
 }
 
+// The next map used to be read only at connect: after a rotate, a refresh or
+// a timer tick the label still named the map that was now playing.
+TEST_F(MapsControllerTest, TheNextMapFollowsRefreshTheTimerAndEveryMapCommand)
+{
+    server.replyFor["g_gametype"] = value("g_gametype", "tdm");
+    server.replyFor["mapname"] = value("mapname", "mp_a");
+    server.replyFor["sv_mapRotation"] = value("sv_mapRotation", "gametype tdm map mp_a map mp_b map mp_c");
+    prefs.setBool("autoupdateMaps", true);
+    maps.autoupdateMapsChanged();
+    const std::vector<std::pair<const char *, std::function<void()>>> actions{
+        {"refresh", [&] { maps.refreshCurrentMapButtonPressed(); }},
+        {"timer", [&] { scheduler.advance(30s); }},
+        {"restart", [&] { maps.restartMapButtonPressed(); }},
+        {"fast restart", [&] { maps.fastRestartMapButtonPressed(); }},
+        {"next map", [&] { maps.startNextMapButtonPressed(); }},
+        {"load", [&] { maps.loadMapButtonPressed("Team Deathmatch", "Array"); }},
+        {"set", [&] { maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}}); }},
+    };
+    bool second = false;
+    for (const auto &[name, action] : actions) {
+        second = !second;
+        server.replyFor["sv_mapRotationCurrent"] =
+            value("sv_mapRotationCurrent", second ? "map mp_b map mp_c" : "gametype dm map mp_c");
+        action();
+        EXPECT_EQ(view.next, second ? "Berlin Wall (Team Deathmatch)" : "Cracked (Free-for-all)") << name;
+        EXPECT_EQ(view.map, "Array") << name;
+    }
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
 TEST_F(MapsControllerTest, MapCommandsAlertWithTheirOwnMessage)
 {
-    server.replies = {{RConResultSuccess, ""}, {RConResultInvalidPassword, "Invalid password."}, kTimeout};
+    server.replyFor["fast_restart"] = {RConResultInvalidPassword, "Invalid password."};
+    server.replyFor["map_rotate"] = kTimeout;
     maps.restartMapButtonPressed();
     maps.fastRestartMapButtonPressed();
     maps.startNextMapButtonPressed();
-    EXPECT_EQ(server.commands, (Strings{"map_restart", "fast_restart", "map_rotate"}));
+    // Only the command the server took is followed by a refresh.
+    EXPECT_EQ(server.commands, (Strings{"map_restart", "g_gametype", "mapname", "sv_mapRotation",
+                                        "sv_mapRotationCurrent", "fast_restart", "map_rotate"}));
     ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
     EXPECT_EQ(alerts.shown[0].text, "'fast_restart' returned an error: Invalid password.");
@@ -111,8 +149,11 @@ TEST_F(MapsControllerTest, MapCommandsAlertWithTheirOwnMessage)
 
 TEST_F(MapsControllerTest, LoadSetsTheGametypeThenLoadsTheMap)
 {
+    server.replyFor["g_gametype"] = value("g_gametype", "dm");
+    server.replyFor["mapname"] = value("mapname", "mp_c");
     maps.loadMapButtonPressed("Free-for-all", "Cracked");
-    EXPECT_EQ(server.commands, (Strings{"setadmindvar g_gametype \"dm\"", "map mp_c"}));
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar g_gametype \"dm\"", "map mp_c", "g_gametype", "mapname",
+                                        "sv_mapRotation", "sv_mapRotationCurrent"}));
     EXPECT_EQ(view.gametype, "Free-for-all");
     EXPECT_EQ(view.map, "Cracked");
 

@@ -95,7 +95,7 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     EXPECT_EQ(cell(server, 2, 1), QStringLiteral("Domination"));
 
     QTest::mouseClick(button("refreshCurrentMap"), Qt::LeftButton);
-    EXPECT_EQ(tail(2), (Strings{"g_gametype", "mapname"}));
+    EXPECT_EQ(tail(4), (Strings{"g_gametype", "mapname", "sv_mapRotation", "sv_mapRotationCurrent"}));
 
     // Build a rotation of two entries with the picker.
     window().tabs()->selectTab(MainTab::Maps);

@@ -61,6 +61,24 @@ TEST_F(PlayerListControllerTest, SelectionFollowsNameAndAddressAcrossRefresh)
     EXPECT_EQ(table.selectedRows().at(0).identifier, "5");
 }
 
+// The old server's players used to stay listed after Disconnect and into
+// the next attempt, selectable for Kick and Ban.
+TEST_F(PlayerListControllerTest, ClearEmptiesRowsAndSelectionWithoutAskingTheServer)
+{
+    answerTeamStatus({"  1 0 10 11 Ann 1 0 192.0.2.1:1 1 1", "  2 0 10 12 Bob 1 0 192.0.2.2:2 2 2"});
+    list.updatePlayerList();
+    table.selectByName({"Bob"});
+    int told = 0;
+    list.refreshed().subscribe([&](const std::vector<PlayerInst> &) { ++told; });
+    sender.commands.clear();
+    sender.connected = false;
+    list.clear();
+    EXPECT_TRUE(table.rows.empty());
+    EXPECT_TRUE(table.selection.empty());
+    EXPECT_TRUE(sender.commands.empty());
+    EXPECT_EQ(told, 0);
+}
+
 TEST_F(PlayerListControllerTest, FailedExchangeKeepsRowsAndSelection)
 {
     answerTeamStatus({"  1 0 10 11 Ann 1 0 192.0.2.1:1 1 1", "  2 0 10 12 Bob 1 0 192.0.2.2:2 2 2"});

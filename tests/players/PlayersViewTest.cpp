@@ -70,6 +70,19 @@ protected:
     PlayerListExport exporter{view, alerts, [] { return std::string("1/2/25, 3:04 PM"); }};
 };
 
+TEST_F(PlayersViewTest, ClearedListLeavesNothingForKickOrBan)
+{
+    QTest::mouseClick(button("refreshPlayers"), Qt::LeftButton);
+    selectProxyRows({0, 1});
+    list.clear();
+    EXPECT_EQ(view.tableView()->model()->rowCount(), 0);
+    EXPECT_TRUE(view.selectedRows().empty());
+    sender.sent.clear();
+    QTest::mouseClick(button("kickPlayer"), Qt::LeftButton);
+    QTest::mouseClick(button("banPlayer"), Qt::LeftButton);
+    EXPECT_TRUE(sender.sent.empty());
+}
+
 TEST_F(PlayersViewTest, DrivesTheTab)
 {
     QAbstractItemModelTester tester(view.tableView()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);

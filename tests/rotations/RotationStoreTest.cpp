@@ -5,6 +5,7 @@
 #include "fakes/FakeAlerts.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FileText.h"
+#include "fakes/KeptNames.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
 
@@ -83,6 +84,70 @@ TEST_F(RotationStoreTest, ABrokenFileAlertsAndChangesNothing)
     ASSERT_EQ(alerts.titles(), Strings{"Unable to Read Map Rotations"});
     EXPECT_EQ(store.rotationList().size(), 2u);
     EXPECT_EQ(store.editingList().size(), 2u);
+}
+
+// A file that could not be read may still hold the administrator's other
+// rotations (one broken byte is enough): saving must not write over it.
+TEST_F(RotationStoreTest, SavingAfterABrokenFileKeepsTheBrokenBytes)
+{
+    const std::string broken = "<CoDMapRotation><MapRotation><name>Day</name><oops>";
+    writeFileText(file(), broken);
+    store.loadRotation();
+    store.addToRotationMap("Nuketown", "Team Deathmatch");
+    store.saveCommand();
+    if (dialogs.name) {
+        EXPECT_TRUE(dialogs.typeName("Evening"));
+    }
+    bool kept = false;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        kept = kept || readFileText(entry.path()) == broken;
+    EXPECT_TRUE(kept) << "the unreadable rotation file was written over";
+}
+
+// The kept file is named once, later saves just write; when it cannot be kept
+// nothing is written (not even the removal of an emptied set) and the mark stays.
+TEST_F(RotationStoreTest, TheKeptFileIsNamedAndAFailedKeepWritesNothing)
+{
+    const std::string broken = "<CoDMapRotation><oops>";
+    writeFileText(file(), broken);
+    store.loadRotation();
+    store.newRotationNamed("Day");
+    store.addToRotationMap("Nuketown", "Team Deathmatch");
+    alerts.shown.clear();
+    ASSERT_TRUE(store.saveUIChanges("Day"));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    const auto kept = alerts.shown[0].text;
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 2u);
+    for (const auto &name : names)
+        if (name != MapRotationTraits::kFileName) {
+            EXPECT_NE(kept.find(name), std::string::npos) << kept;
+            EXPECT_EQ(readFileText(dir.path() / name), broken);
+        }
+    ASSERT_TRUE(store.saveUIChanges("Day"));
+    EXPECT_EQ(alerts.shown.size(), 1u);
+
+    writeFileText(file(), broken);
+    store.loadRotation();
+    test::takeEveryKeptName(file());
+    store.addToRotationMap("Array", "Domination");
+    alerts.shown.clear();
+    EXPECT_FALSE(store.saveUIChanges("Day"));
+    EXPECT_TRUE(store.unsavedChanges());
+    store.deleteRotationNamed("Day");
+    EXPECT_EQ(readFileText(file()), broken);
+    EXPECT_EQ(alerts.titles(), (Strings{"Unable to Save Map Rotations", "Unable to Save Map Rotations"}));
+}
+
+TEST_F(RotationStoreTest, AMissingFileHasNothingToKeep)
+{
+    store.loadRotation();
+    store.newRotationNamed("Day");
+    ASSERT_TRUE(store.saveUIChanges("Day"));
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(RotationStoreTest, NewRotationIsCurrentAndReachesTheFileOnlyWhenSaved)

@@ -6,6 +6,7 @@
 #include "connection/ConnectionParticipants.h"
 #include "connection/ConnectionViews.h"
 #include "fakes/FakeAlerts.h"
+#include "fakes/FileText.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
 
@@ -217,6 +218,30 @@ TEST_F(ConnectionControllerTest, StartLoadsTheListAndHidesAnEmptyWebPageButton)
     EXPECT_TRUE(area.webButtonVisible);
     controller.harbinwellButtonPressed();
     EXPECT_EQ(area.opened, std::vector<std::string>{"https://example.org/"});
+}
+
+// The list used to be silently empty until the first save kept the file aside.
+TEST_F(ConnectionControllerTest, StartNamesAnUnreadableListFileOnceAndSavingKeepsItAside)
+{
+    const auto file = paths.dataFolder() / SavedServerStore::kFileName;
+    test::writeFileText(file, "not a plist");
+    controller.start();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, SavedServerStore::kUnreadableTitle);
+    EXPECT_NE(alerts.shown[0].text.find(file.string()), std::string::npos) << alerts.shown[0].text;
+    EXPECT_NE(alerts.shown[0].text.find("kept aside, not overwritten"), std::string::npos) << alerts.shown[0].text;
+    EXPECT_EQ(test::readFileText(file), "not a plist");
+
+    ASSERT_TRUE(store.save({{"A", {"h", "1", "p"}}}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(paths.dataFolder()), {}), 2);
+    EXPECT_EQ(alerts.shown.size(), 2u); // the kept file's own alert
+
+    // A missing or readable file says nothing.
+    alerts.shown.clear();
+    controller.start();
+    std::filesystem::remove(file);
+    controller.start();
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 TEST_F(ConnectionControllerTest, SaveReplacesAnEntryOfTheSameLabel)
