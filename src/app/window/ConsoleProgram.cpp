@@ -160,16 +160,17 @@ struct ConsoleProgram::Parts {
     // catalog, the message rotations, the playlist catalog, the map
     // rotations. During the handshake: the catalogs, then the playlist
     // controls. After a successful attempt: the player list, then the Maps
-    // tab. On disconnect: the map timer, then the message rotation.
+    // tab. On disconnect: the map timer, then the message rotation. The
+    // player list is emptied before an attempt and on disconnect.
     void registerParticipants()
     {
         using enum ConnectionPhase;
         const std::vector<ConnectionParticipant *> order{
             &catalogs.mapListStep, messages->participant(BeforeConnect),
-            &catalogs.playlistsStep, maps->participant(BeforeConnect),
+            &catalogs.playlistsStep, maps->participant(BeforeConnect), players->participant(BeforeConnect),
             &catalogs.hooks, playlists->participant(DuringHandshake),
             players->participant(AfterConnect), maps->participant(AfterConnect),
-            maps->participant(OnDisconnect), messages->participant(OnDisconnect),
+            maps->participant(OnDisconnect), messages->participant(OnDisconnect), players->participant(OnDisconnect),
         };
         for (ConnectionParticipant *participant : order)
             server.participants().add(*participant);

@@ -16,11 +16,24 @@ PlayersModule::PlayersModule(const ModuleServices &services, ModuleWindow &windo
     m_view->attach(m_list, m_commands, m_exporter);
     m_list.setupAutoupdatePlayerTimer();
     m_afterConnect.after = [this] { m_list.updatePlayerList(); };
+    // The last server's players must not stay listed for Kick and Ban.
+    m_beforeConnect.before = [this] { m_list.clear(); };
+    m_onDisconnect.disconnect = [this] { m_list.clear(); };
 }
 
 ConnectionParticipant *PlayersModule::participant(ConnectionPhase phase)
 {
-    return phase == ConnectionPhase::AfterConnect ? &m_afterConnect : nullptr;
+    switch (phase) {
+    case ConnectionPhase::BeforeConnect:
+        return &m_beforeConnect;
+    case ConnectionPhase::AfterConnect:
+        return &m_afterConnect;
+    case ConnectionPhase::OnDisconnect:
+        return &m_onDisconnect;
+    case ConnectionPhase::DuringHandshake:
+        break;
+    }
+    return nullptr;
 }
 
 } // namespace vx

@@ -29,7 +29,9 @@ private:
     PlayerListController m_list;
     PlayerCommands m_commands;
     PlayerListExport m_exporter;
+    FunctionParticipant m_beforeConnect;
     FunctionParticipant m_afterConnect;
+    FunctionParticipant m_onDisconnect;
 };
 
 } // namespace vx
