@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ReadFile.h"
+
 #include "base/TextUtils.h"
 #include "base/XmlReading.h"
 #include "rotations/RotationEntries.h"
@@ -35,14 +37,24 @@ public:
         std::string error; // why the file could not be read
     };
 
+    // Far beyond any real set of rotations (1,000 rotations of 50 entries take 4.5 MB).
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
+
     static ReadResult read(const std::filesystem::path &path)
     {
         ReadResult result;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec))
+        // Only a regular file of a sane size is read, so a pipe or a device at
+        // the path can neither stall nor flood the window.
+        const ReadFileResult file = readRegularFile(path, kMaxFileBytes);
+        if (file.status == ReadFileResult::Status::Missing)
             return result;
+        if (!file.ok()) {
+            result.status = ReadResult::Status::Unreadable;
+            result.error = file.error;
+            return result;
+        }
         pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_file(path.c_str());
+        const pugi::xml_parse_result parsed = document.load_buffer(file.contents.data(), file.contents.size());
         if (!parsed) {
             result.status = ReadResult::Status::Unreadable;
             result.error = std::string(parsed.description()) + " (at byte " + std::to_string(parsed.offset) + ")";

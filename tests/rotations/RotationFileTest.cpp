@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace vx::test {
 namespace {
 
@@ -76,6 +78,12 @@ TEST(RotationFile, MissingAndBrokenFilesReadNothing)
     EXPECT_EQ(read.status, MapFile::ReadResult::Status::Unreadable);
     EXPECT_FALSE(read.error.empty());
     EXPECT_TRUE(read.rotations.empty());
+
+    // A pipe where the file should be is refused at once instead of waiting for a writer.
+    const auto fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(MapFile::read(fifo).status, MapFile::ReadResult::Status::Unreadable);
+    EXPECT_EQ(MapFile::read(dir.path()).status, MapFile::ReadResult::Status::Unreadable);
 }
 
 TEST(RotationFile, WritesTheExactStructureSortedByNameWithoutCase)
