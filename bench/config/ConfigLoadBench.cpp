@@ -2,13 +2,16 @@
 // the engine's 500 ms request spacing on: how long each setting takes against
 // that floor, and whether the server dropped any request. A second run adds a
 // player-list refresh ("teamstatus") from the main thread every few seconds,
-// as the Players tab's timer does while a load runs.
+// as the Players tab's timer does while a load runs. Both go through the one
+// queue of exchanges per server, as in the program.
 #include "SimThread.h"
 #include "config/ConfigLoadView.h"
 #include "config/ConfigLoader.h"
 #include "connection/CoDServer.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/ManualScheduler.h"
+#include "transport/ExchangeQueue.h"
+#include "transport/RCon.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +55,7 @@ void runLoads(benchmark::State &bench, bool refreshPlayers)
     vx::SimThread sim(vx::SimConfig{}, vx::SimState::makeDefault(kPassword));
     vx::test::FakeAlerts alerts;
     vx::test::ManualScheduler scheduler;
-    vx::CoDServer server(alerts, scheduler);
+    vx::CoDServer server(alerts, scheduler, vx::queuedExchange(vx::defaultExchange()));
     server.connectToHost("127.0.0.1", std::to_string(sim.port()), kPassword);
     if (!server.isConnected()) {
         bench.SkipWithError("could not connect to the simulator");
