@@ -6,6 +6,7 @@
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "connection/CoDServer.h"
+#include "records/RecordsOpener.h"
 #include "records/view/PlayerActionSheet.h"
 #include "records/view/RecordsView.h"
 
@@ -46,7 +47,10 @@ SimState scriptedState()
 }
 
 struct Running : test::RunningProgram {
-    Running() : RunningProgram(SimConfig{0, {}, false, {}}, scriptedState()) {}
+    explicit Running(const std::function<void(test::MemoryPreferences &)> &adjust = {})
+        : RunningProgram(SimConfig{0, {}, false, {}}, scriptedState(), adjust)
+    {
+    }
 };
 
 bool contains(const std::vector<std::string> &lines, const std::string &line)
@@ -115,6 +119,18 @@ private:
         sheet()->confirmButton()->click();
         QTRY_VERIFY(!sheet()->isVisible());
     }
+    // Kick goes out with the reason right after the slot is read again.
+    void kickBobThroughSheet(const char *reason)
+    {
+        connectAndSelect(QStringLiteral("Bob"));
+        const std::size_t before = transcript().size();
+        actThroughSheet("kickPlayer", QString::fromUtf8(reason));
+        const auto lines = transcript();
+        QVERIFY(lines.size() >= before + 2);
+        QCOMPARE(QString::fromStdString(lines[before]), QStringLiteral("teamstatus"));
+        QCOMPARE(lines[before + 1], "clientkick 5 \"" + std::string(reason) + "\"");
+        QVERIFY(r->alerts.shown.empty());
+    }
     static void grabIfAsked(QWidget *widget, const char *file)
     {
         if (const QByteArray folder = qgetenv("VANTORELIX_GRAB_DIR"); !folder.isEmpty())
@@ -143,15 +159,9 @@ private slots:
 
     void aKickAsksForAReasonSendsItCheckedAndIsLogged()
     {
-        connectAndSelect(QStringLiteral("Bob"));
-        const std::size_t before = transcript().size();
-        actThroughSheet("kickPlayer", QStringLiteral("spamming the chat"));
-
-        const auto lines = transcript();
-        QVERIFY(lines.size() >= before + 2);
-        QCOMPARE(QString::fromStdString(lines[before]), QStringLiteral("teamstatus"));
-        QCOMPARE(QString::fromStdString(lines[before + 1]), QStringLiteral("clientkick 5 \"spamming the chat\""));
-        QVERIFY(r->alerts.shown.empty());
+        kickBobThroughSheet("spamming the chat");
+        if (QTest::currentTestFailed())
+            return;
 
         show(MainTab::Records);
         QTableView *actions = recordsView()->actionsTable();
@@ -172,6 +182,24 @@ private slots:
         QTRY_VERIFY(sheet()->isVisible());
         QCOMPARE(sheet()->reasonBox()->itemText(0), QStringLiteral("spamming the chat"));
         sheet()->reject();
+    }
+
+    // Records that cannot be opened are reported once; the page says so and
+    // the kick still goes out, checked, with its reason.
+    void withoutRecordsTheSheetStillKicks()
+    {
+        r.reset();
+        r = std::make_unique<Running>([](test::MemoryPreferences &prefs) {
+            prefs.setString(RecordsOpener::kEngineKey, "postgresql");
+            prefs.setString(RecordsOpener::kConnectionKey, "host=127.0.0.1 port=1 dbname=none connect_timeout=1");
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
+        QCOMPARE(r->alerts.shown.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(r->alerts.shown[0].title), QStringLiteral("Records Unavailable"));
+        QCOMPARE(recordsView()->statusLabel()->text(), QStringLiteral("The console has no records."));
+        r->alerts.shown.clear();
+
+        kickBobThroughSheet("afk");
     }
 
     void aTempBanBeyondTheServersOwnKicksThePlayerAgainWhenHeRejoins()

@@ -10,6 +10,7 @@
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
 
+#include <functional>
 #include <memory>
 
 namespace vx::test {
@@ -17,10 +18,13 @@ namespace vx::test {
 // The whole program over fake alerts, memory preferences and a temporary data
 // folder, with a simulated server on loopback; exchanges wait as in main().
 struct RunningProgram {
-    RunningProgram(SimConfig config, SimState state)
+    // `adjust` changes the preferences before the program reads them.
+    RunningProgram(SimConfig config, SimState state, const std::function<void(MemoryPreferences &)> &adjust = {})
         : sim(std::move(config), std::move(state)), scheduler(modal), wait(modal)
     {
         ConsoleProgram::registerPreferenceDefaults(prefs);
+        if (adjust)
+            adjust(prefs);
         program = std::make_unique<ConsoleProgram>(alerts, scheduler, prefs, paths, &wait);
         window().show();
     }
