@@ -121,7 +121,7 @@ const std::vector<MainTab> &CoDServer::unrankedTabItems()
 {
     static const std::vector<MainTab> tabs{MainTab::Players,  MainTab::Maps,          MainTab::Playlists,
                                            MainTab::UnrankedSettings, MainTab::Messages, MainTab::ConfigBuilder,
-                                           MainTab::Console};
+                                           MainTab::Records,  MainTab::Console};
     return tabs;
 }
 

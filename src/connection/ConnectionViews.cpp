@@ -19,6 +19,8 @@ const char *mainTabLabel(MainTab tab)
         return "Messages";
     case MainTab::ConfigBuilder:
         return "Config Builder";
+    case MainTab::Records:
+        return "Records";
     case MainTab::Console:
         return "Console";
     }
@@ -28,10 +30,12 @@ const char *mainTabLabel(MainTab tab)
 std::vector<MainTab> tabSetFor(bool ranked, bool playlistsActive)
 {
     if (ranked)
-        return {MainTab::Players, MainTab::Playlists, MainTab::RankedSettings, MainTab::Messages, MainTab::Console};
+        return {MainTab::Players, MainTab::Playlists, MainTab::RankedSettings, MainTab::Messages, MainTab::Records,
+                MainTab::Console};
     std::vector<MainTab> tabs{MainTab::Players};
     tabs.push_back(playlistsActive ? MainTab::Playlists : MainTab::Maps);
-    for (MainTab tab : {MainTab::UnrankedSettings, MainTab::Messages, MainTab::ConfigBuilder, MainTab::Console})
+    for (MainTab tab : {MainTab::UnrankedSettings, MainTab::Messages, MainTab::ConfigBuilder, MainTab::Records,
+                        MainTab::Console})
         tabs.push_back(tab);
     return tabs;
 }

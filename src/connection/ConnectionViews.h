@@ -35,7 +35,17 @@ public:
 
 // The main window's tabs. The labels "Players", "Maps", "Playlists" and
 // "Config Builder" are the ones the program looks for.
-enum class MainTab { Players, Maps, Playlists, RankedSettings, UnrankedSettings, Messages, ConfigBuilder, Console };
+enum class MainTab {
+    Players,
+    Maps,
+    Playlists,
+    RankedSettings,
+    UnrankedSettings,
+    Messages,
+    ConfigBuilder,
+    Records,
+    Console
+};
 
 const char *mainTabLabel(MainTab tab);
 

@@ -5,6 +5,11 @@
 
 namespace vx {
 
-std::string localeDateText() { return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString(); }
+std::string localeDateText() { return localeTimeText(QDateTime::currentSecsSinceEpoch()); }
+
+std::string localeTimeText(std::int64_t secondsSinceEpoch)
+{
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch), QLocale::ShortFormat).toStdString();
+}
 
 } // namespace vx

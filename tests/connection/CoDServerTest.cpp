@@ -121,7 +121,7 @@ TEST_P(ServerKindTest, FlagsAndTabSet)
         EXPECT_EQ(tabs.shown, CoDServer::rankedTabItems());
         return;
     }
-    EXPECT_EQ(tabs.shown.size(), 6u);
+    EXPECT_EQ(tabs.shown.size(), 7u);
     EXPECT_EQ(tabs.has(MainTab::Maps), !kind.playlists);
     EXPECT_EQ(tabs.has(MainTab::Playlists), kind.playlists);
     EXPECT_EQ(tabs.shown.back(), MainTab::Console);
@@ -350,7 +350,7 @@ TEST_F(CoDServerTest, ConnectingTwiceToTheSameKindLeavesTheTabsAlone)
     connect();
     connect();
     EXPECT_EQ(tabs.setTabsCalls, 3);
-    EXPECT_EQ(tabs.shown.size(), 5u);
+    EXPECT_EQ(tabs.shown.size(), 6u);
 }
 
 struct PortCase {
@@ -623,7 +623,7 @@ TEST_F(CoDServerTest, NothingGoesOutWhileNotConnected)
     refusedEverything();
     // Disconnecting keeps what the connection learned.
     EXPECT_EQ(server.dvarList().at("sv_hostname"), "Test Server");
-    EXPECT_EQ(tabs.shown.size(), 6u);
+    EXPECT_EQ(tabs.shown.size(), 7u);
 }
 
 // A server holding the seven required dvars and nothing else.
@@ -846,6 +846,7 @@ TEST(MainTabLabels, TheLabelsTheProgramLooksFor)
         {MainTab::UnrankedSettings, "Unranked Settings"},
         {MainTab::Messages, "Messages"},
         {MainTab::ConfigBuilder, "Config Builder"},
+        {MainTab::Records, "Records"},
         {MainTab::Console, "Console"},
     };
     for (const auto &[tab, label] : labels)

@@ -1,3 +1,4 @@
+#include "RunningProgram.h"
 #include "SimThread.h"
 #include "app/qt/ModalState.h"
 #include "app/qt/QtBlockingWait.h"
@@ -51,17 +52,13 @@ SimConfig simConfig(int replyDelayMs)
     return config;
 }
 
-// The whole program over fake alerts, memory preferences and a temporary data
-// folder, with a simulated server on loopback; exchanges wait as in main().
-struct Running {
+// The running program with the default simulated server and helpers for the
+// connection fields and the console.
+struct Running : test::RunningProgram {
     explicit Running(int replyDelayMs = 0)
-        : sim(simConfig(replyDelayMs), SimState::makeDefault(kPassword)), scheduler(modal), wait(modal)
+        : RunningProgram(simConfig(replyDelayMs), SimState::makeDefault(kPassword))
     {
-        ConsoleProgram::registerPreferenceDefaults(prefs);
-        program = std::make_unique<ConsoleProgram>(alerts, scheduler, prefs, paths, &wait);
-        window().show();
     }
-    MainWindow &window() { return program->window(); }
     QString port() const { return QString::number(sim.port()); }
 
     void fill(const QString &label, const QString &host, const QString &port, const QString &password)
@@ -85,14 +82,6 @@ struct Running {
         return table->visualRect(table->model()->index(row, 0)).center();
     }
 
-    SimThread sim;
-    ModalState modal;
-    QtScheduler scheduler;
-    QtBlockingWait wait;
-    test::FakeAlerts alerts;
-    test::MemoryPreferences prefs;
-    test::TempPaths paths;
-    std::unique_ptr<ConsoleProgram> program;
 };
 
 } // namespace
@@ -170,9 +159,9 @@ private slots:
         QCOMPARE(r->status(), QStringLiteral("Connected to QuickConnect (Unranked)"));
         QVERIFY(r->program->server().isConnected());
         QVERIFY(r->window().connectButton()->isEnabled());
-        // Unranked without playlists: six tabs, Maps but no Playlists.
+        // Unranked without playlists: seven tabs, Maps but no Playlists.
         const auto tabs = r->window().tabs()->tabs();
-        QCOMPARE(tabs.size(), size_t(6));
+        QCOMPARE(tabs.size(), size_t(7));
         QVERIFY(std::count(tabs.begin(), tabs.end(), MainTab::Maps) == 1);
         QVERIFY(std::count(tabs.begin(), tabs.end(), MainTab::Playlists) == 0);
 

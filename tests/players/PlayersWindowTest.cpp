@@ -12,6 +12,7 @@
 #include "players/view/PlayersView.h"
 #include "QtTestEnvironment.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -68,6 +69,11 @@ TEST(PlayersWindow, ConnectShowsThePlayersAndKickRemovesThem)
     table->selectionModel()->select(table->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     table->selectionModel()->select(table->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("kickPlayer")), Qt::LeftButton);
+    // The window asks for a reason first; none is given.
+    auto *sheet = window.findChild<QDialog *>(QStringLiteral("playerActionSheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isVisible());
+    sheet->accept();
     scheduler.advance(5s);
 
     // The Maps tab's own reads after connecting are not the Players tab's.

@@ -21,6 +21,9 @@
 #include "players/PlayerListController.h"
 #include "players/view/PlayersModule.h"
 #include "playlists/view/PlaylistsModule.h"
+#include "records/ReasonPresets.h"
+#include "records/RecordsOpener.h"
+#include "records/view/RecordsModule.h"
 #include "rotations/CoDMapRotation.h"
 #include "rotations/CoDMessageRotation.h"
 #include "rotations/MessageRotationPlayer.h"
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vx {
@@ -107,6 +111,8 @@ struct ConsoleProgram::Parts {
     {
         // The modules in the order they are built (and their close guards ask).
         players = add(std::make_unique<PlayersModule>(services, moduleWindow));
+        add(std::make_unique<RecordsModule>(services, moduleWindow, *players,
+                                            [this] { return server.host() + ":" + std::to_string(server.port()); }));
         playlists = add(std::make_unique<PlaylistsModule>(services, catalogs, moduleWindow));
         add(std::make_unique<SettingsModule>(services, catalogs, moduleWindow));
         messages = add(std::make_unique<MessagesModule>(services, moduleWindow));
@@ -218,6 +224,10 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
         {kMapCommandTimeoutKey, 30LL},
         {MessageRotationTraits::kCurrentNameKey, std::string()},
         {MessageRotationPlayer::kLoopPreference, false},
+        {ReasonPresets::kPreferenceKey, std::string(ReasonPresets::defaultText())},
+        {RecordsOpener::kEngineKey, std::string("sqlite")},
+        {RecordsOpener::kConnectionKey, std::string()},
+        {RecordsOpener::kPasswordFileKey, std::string()},
     });
 }
 

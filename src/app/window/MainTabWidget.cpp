@@ -9,7 +9,8 @@ const std::vector<MainTab> &MainTabWidget::allTabs()
 {
     static const std::vector<MainTab> all{MainTab::Players,          MainTab::Maps,     MainTab::Playlists,
                                           MainTab::RankedSettings,   MainTab::UnrankedSettings,
-                                          MainTab::Messages,         MainTab::ConfigBuilder, MainTab::Console};
+                                          MainTab::Messages,         MainTab::ConfigBuilder, MainTab::Records,
+                                          MainTab::Console};
     return all;
 }
 

@@ -23,6 +23,7 @@ public:
     ConnectionParticipant *participant(ConnectionPhase phase) override;
 
     PlayerListController &list() { return m_list; }
+    PlayersView &view() { return *m_view; }
 
 private:
     PlayersView *m_view; // the window's

@@ -63,9 +63,10 @@ PlayersView::PlayersView(QWidget *parent)
         buttons->addWidget(button);
     };
     addButton(QStringLiteral("refreshPlayers"), tr("Refresh"), [this] { m_list->refreshPlayersButtonPressed(); });
-    addButton(QStringLiteral("kickPlayer"), tr("Kick"), [this] { m_commands->kickPlayerButtonPressed(); });
-    addButton(QStringLiteral("banPlayer"), tr("Ban"), [this] { m_commands->banPlayerButtonPressed(); });
-    addButton(QStringLiteral("tempBanPlayer"), tr("Temp ban"), [this] { m_commands->tempBanPlayerButtonPressed(); });
+    addButton(QStringLiteral("kickPlayer"), tr("Kick"), [this] { selectedActionButtonPressed(SelectedAction::Kick); });
+    addButton(QStringLiteral("banPlayer"), tr("Ban"), [this] { selectedActionButtonPressed(SelectedAction::Ban); });
+    addButton(QStringLiteral("tempBanPlayer"), tr("Temp ban"),
+              [this] { selectedActionButtonPressed(SelectedAction::TempBan); });
     addButton(QStringLiteral("messagePlayer"), tr("Message…"), [this] { messagePlayerButtonPressed(); });
     addButton(QStringLiteral("kickAll"), tr("Kick all"), [this] { m_commands->kickAll(); });
     buttons->addStretch();
@@ -147,6 +148,25 @@ void PlayersView::showRows(std::vector<PlayerInst> rows, const std::vector<std::
 }
 
 std::string PlayersView::currentDateText() { return localeDateText(); }
+
+void PlayersView::selectedActionButtonPressed(SelectedAction action)
+{
+    if (m_actionHandler) {
+        m_actionHandler(action);
+        return;
+    }
+    switch (action) {
+    case SelectedAction::Kick:
+        m_commands->kickPlayerButtonPressed();
+        break;
+    case SelectedAction::Ban:
+        m_commands->banPlayerButtonPressed();
+        break;
+    case SelectedAction::TempBan:
+        m_commands->tempBanPlayerButtonPressed();
+        break;
+    }
+}
 
 void PlayersView::messagePlayerButtonPressed()
 {

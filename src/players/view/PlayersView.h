@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QPushButton;
 class QSpinBox;
@@ -25,6 +27,10 @@ class PlayerTableModel;
 class PlayersView final : public QWidget, public PlayerTable {
     Q_OBJECT
 public:
+    // The buttons that act on the selected players one by one.
+    enum class SelectedAction { Kick, Ban, TempBan };
+    using SelectedActionHandler = std::function<void(SelectedAction)>;
+
     explicit PlayersView(QWidget *parent = nullptr);
     ~PlayersView() override;
 
@@ -38,10 +44,15 @@ public:
     // The current date and time in the user's locale, short date and time styles.
     static std::string currentDateText();
 
+    // Kick, Ban and Temp ban go to the handler instead of straight to the
+    // commands while one is set (none puts them back).
+    void setSelectedActionHandler(SelectedActionHandler handler) { m_actionHandler = std::move(handler); }
+
     QTableView *tableView() const { return m_table; }
     PlayerSendMessage *messageSheet() const { return m_message; }
 
 private:
+    void selectedActionButtonPressed(SelectedAction action);
     void messagePlayerButtonPressed();
     void savePlayerListButtonPressed();
     void syncAutoUpdateControls();
@@ -50,6 +61,7 @@ private:
     PlayerListController *m_list = nullptr;
     PlayerCommands *m_commands = nullptr;
     PlayerListExport *m_export = nullptr;
+    SelectedActionHandler m_actionHandler;
 
     PlayerTableModel *m_model;
     PlayerSortProxy *m_proxy;

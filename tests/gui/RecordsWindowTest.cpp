@@ -1,0 +1,231 @@
+// The Records module through the real window against the simulated server:
+// the reason sheet before a kick or ban, the checked command, the actions log
+// and a console ban that outlasts the server's own.
+#include "RunningProgram.h"
+#include "SimStateFile.h"
+#include "app/window/MainTabWidget.h"
+#include "app/window/MainWindow.h"
+#include "connection/CoDServer.h"
+#include "records/RecordsOpener.h"
+#include "records/view/PlayerActionSheet.h"
+#include "records/view/RecordsView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+using namespace vx;
+
+namespace {
+
+constexpr const char *kPassword = "secret";
+
+// Ann comes back to her slot right after the third player list the server
+// sends (the one after connecting, the check before the ban, the refresh
+// after it).
+constexpr const char *kScript = "players none\n"
+                                "set sv_kickBanTime 300\n"
+                                "player 3 Ann address=192.0.2.3:28960 guid=3333\n"
+                                "player 5 Bob address=192.0.2.5:28960 guid=5555\n"
+                                "after 3 join 3 Ann address=192.0.2.3:28960 guid=3333\n";
+
+SimState scriptedState()
+{
+    SimState state = SimState::makeDefault(kPassword);
+    const std::string problem = simApplyStateText(state, kScript);
+    if (!problem.empty())
+        qFatal("%s", problem.c_str());
+    return state;
+}
+
+struct Running : test::RunningProgram {
+    explicit Running(const std::function<void(test::MemoryPreferences &)> &adjust = {})
+        : RunningProgram(SimConfig{0, {}, false, {}}, scriptedState(), adjust)
+    {
+    }
+};
+
+bool contains(const std::vector<std::string> &lines, const std::string &line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+} // namespace
+
+class RecordsWindowTest final : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<Running> r;
+
+    MainTabWidget *tabs() { return r->window().tabs(); }
+    QWidget *page(MainTab tab) { return tabs()->page(tab); }
+    void show(MainTab tab) { tabs()->setCurrentIndex(tabs()->indexOf(page(tab))); }
+    QTableView *playersTable()
+    {
+        return page(MainTab::Players)->findChild<QTableView *>(QStringLiteral("playersTable"));
+    }
+    QPushButton *playersButton(const char *name)
+    {
+        return page(MainTab::Players)->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    PlayerActionSheet *sheet()
+    {
+        return r->window().findChild<PlayerActionSheet *>(QStringLiteral("playerActionSheet"));
+    }
+    RecordsView *recordsView() { return page(MainTab::Records)->findChild<RecordsView *>(); }
+    std::vector<std::string> transcript() { return r->sim.server().transcriptLines(); }
+
+    void connectAndSelect(const QString &name)
+    {
+        r->window().hostField()->setText(QStringLiteral("127.0.0.1"));
+        r->window().portField()->setText(QString::number(r->sim.port()));
+        r->window().passwordLineEdit()->setText(QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        show(MainTab::Players);
+        QTableView *table = playersTable();
+        QTRY_VERIFY(table->model()->rowCount() == 2);
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            for (int column = 0; column < table->model()->columnCount(); ++column)
+                if (table->model()->index(row, column).data().toString() == name)
+                    table->selectRow(row);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    }
+    // Presses the button, fills the sheet and confirms it.
+    void actThroughSheet(const char *button, const QString &reason, std::int64_t atLeastSeconds = 0)
+    {
+        playersButton(button)->click();
+        QTRY_VERIFY(sheet() && sheet()->isVisible());
+        QCOMPARE(sheet()->windowModality(), Qt::WindowModal);
+        sheet()->reasonBox()->setEditText(reason);
+        if (atLeastSeconds > 0) {
+            QComboBox *durations = sheet()->durationBox();
+            for (int i = 0; i < durations->count(); ++i)
+                if (durations->itemData(i).toLongLong() >= atLeastSeconds) {
+                    durations->setCurrentIndex(i);
+                    break;
+                }
+            QVERIFY(sheet()->banSeconds().value_or(0) >= atLeastSeconds);
+        }
+        grabIfAsked(sheet(), "reason-sheet.png");
+        sheet()->confirmButton()->click();
+        QTRY_VERIFY(!sheet()->isVisible());
+    }
+    // Kick goes out with the reason right after the slot is read again.
+    void kickBobThroughSheet(const char *reason)
+    {
+        connectAndSelect(QStringLiteral("Bob"));
+        const std::size_t before = transcript().size();
+        actThroughSheet("kickPlayer", QString::fromUtf8(reason));
+        const auto lines = transcript();
+        QVERIFY(lines.size() >= before + 2);
+        QCOMPARE(QString::fromStdString(lines[before]), QStringLiteral("teamstatus"));
+        QCOMPARE(lines[before + 1], "clientkick 5 \"" + std::string(reason) + "\"");
+        QVERIFY(r->alerts.shown.empty());
+    }
+    static void grabIfAsked(QWidget *widget, const char *file)
+    {
+        if (const QByteArray folder = qgetenv("VANTORELIX_GRAB_DIR"); !folder.isEmpty())
+            widget->grab().save(QString::fromUtf8(folder + "/" + file));
+    }
+
+private slots:
+    void init()
+    {
+        r = std::make_unique<Running>();
+        QVERIFY2(r->sim.ok(), r->sim.error().c_str());
+        QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
+    }
+    void cleanup() { r.reset(); }
+
+    void theRecordsTabSitsBeforeTheConsoleAndItsFileInTheDataFolder()
+    {
+        QVERIFY(std::filesystem::exists(r->paths.dataFolder() / "Records.sqlite"));
+        QVERIFY(recordsView());
+        const auto shown = tabs()->tabs();
+        const auto records = std::find(shown.begin(), shown.end(), MainTab::Records);
+        QVERIFY(records != shown.end());
+        QCOMPARE(*(records + 1), MainTab::Console);
+        QVERIFY(r->alerts.shown.empty());
+    }
+
+    void aKickAsksForAReasonSendsItCheckedAndIsLogged()
+    {
+        kickBobThroughSheet("spamming the chat");
+        if (QTest::currentTestFailed())
+            return;
+
+        show(MainTab::Records);
+        QTableView *actions = recordsView()->actionsTable();
+        QTRY_COMPARE(actions->model()->rowCount(), 1);
+        QStringList row;
+        for (int column = 0; column < actions->model()->columnCount(); ++column)
+            row << actions->model()->index(0, column).data().toString();
+        QVERIFY2(row.contains(QStringLiteral("kick")), qPrintable(row.join(u'|')));
+        QVERIFY2(row.contains(QStringLiteral("Bob")), qPrintable(row.join(u'|')));
+        QVERIFY2(row.contains(QStringLiteral("spamming the chat")), qPrintable(row.join(u'|')));
+        r->window().resize(1100, 700);
+        recordsView()->findChild<QTabWidget *>()->setCurrentIndex(2);
+        grabIfAsked(&r->window(), "records-tab.png");
+
+        // The reason is offered first the next time.
+        show(MainTab::Players);
+        playersButton("banPlayer")->click();
+        QTRY_VERIFY(sheet()->isVisible());
+        QCOMPARE(sheet()->reasonBox()->itemText(0), QStringLiteral("spamming the chat"));
+        sheet()->reject();
+    }
+
+    // Records that cannot be opened are reported once; the page says so and
+    // the kick still goes out, checked, with its reason.
+    void withoutRecordsTheSheetStillKicks()
+    {
+        r.reset();
+        r = std::make_unique<Running>([](test::MemoryPreferences &prefs) {
+            prefs.setString(RecordsOpener::kEngineKey, "postgresql");
+            prefs.setString(RecordsOpener::kConnectionKey, "host=127.0.0.1 port=1 dbname=none connect_timeout=1");
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
+        QCOMPARE(r->alerts.shown.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(r->alerts.shown[0].title), QStringLiteral("Records Unavailable"));
+        QCOMPARE(recordsView()->statusLabel()->text(), QStringLiteral("The console has no records."));
+        r->alerts.shown.clear();
+
+        kickBobThroughSheet("afk");
+    }
+
+    void aTempBanBeyondTheServersOwnKicksThePlayerAgainWhenHeRejoins()
+    {
+        connectAndSelect(QStringLiteral("Ann"));
+        actThroughSheet("tempBanPlayer", QStringLiteral("wallhack"), 3600);
+        QTRY_VERIFY(contains(transcript(), "tempbanclient 3 \"wallhack\""));
+
+        // Ann is back in her slot: the next refresh finds her and the console's
+        // ban sends her off again with its reason.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (contains(transcript(), "clientkick 3 \"wallhack\""))
+                    return true;
+                playersButton("refreshPlayers")->click();
+                return false;
+            }(),
+            10000);
+        QVERIFY(r->alerts.shown.empty());
+
+        show(MainTab::Records);
+        QTRY_COMPARE(recordsView()->bansTable()->model()->rowCount(), 1);
+        recordsView()->findChild<QTabWidget *>()->setCurrentIndex(1);
+        grabIfAsked(&r->window(), "records-bans.png");
+    }
+};
+
+QTEST_MAIN(RecordsWindowTest)
+#include "RecordsWindowTest.moc"
