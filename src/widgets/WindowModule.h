@@ -44,9 +44,13 @@ public:
     virtual void setLeaveGuard(MainTab tab, std::function<bool()> mayLeave) = 0;
 
     // Asked before the window closes; false keeps it open (for now).
-    virtual int addCloseGuard(std::function<bool()> guard) = 0;
+    // `abandoned` runs when a close is given up (see abandonClose()).
+    virtual int addCloseGuard(std::function<bool()> guard, std::function<void()> abandoned = {}) = 0;
     virtual void removeCloseGuard(int id) = 0;
     virtual void closeWindow() = 0;
+    // The administrator cancelled a close: every guard forgets what it let
+    // go for it, so the next close asks them all again.
+    virtual void abandonClose() = 0;
 
     virtual void showStatusMessage(const QString &text, int milliseconds) = 0;
 };

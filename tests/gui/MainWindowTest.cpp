@@ -580,6 +580,48 @@ private slots:
         QCOMPARE(MessageFile::read(file).rotations.at("Evening").rotationList.size(), std::size_t(2));
     }
 
+    // "No" lets a store's edits go only for that close: when a later store's
+    // question is cancelled the window stays, the first store keeps its mark
+    // (the label says so) and the next close asks it again.
+    void aCancelledCloseAsksEveryStoreAgain()
+    {
+        using MessageFile = RotationFile<MessageRotationTraits>;
+        MessageFile::RotationSet set;
+        set["Evening"] = {"Evening", {{"^3Welcome", "30"}}};
+        const auto file = r->paths.dataFolder() / MessageRotationTraits::kFileName;
+        test::writeFileText(file, MessageFile::write(set));
+        r->prefs.setString("currentMessageRotationName", "Evening");
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+
+        r->program->mapRotation().addToRotationMap("Nuketown", "Team Deathmatch");
+        r->program->messageRotation().addMessage("Vote for the next map", "20");
+        auto *label = r->window().findChild<QLabel *>(QStringLiteral("labelCurrentMessageRotation"));
+        QCOMPARE(label->text(), QStringLiteral("Rotation: Evening (edited)"));
+        const auto answer = [this](const QString &title, const QString &button) {
+            QMessageBox *box = nullptr;
+            QTRY_VERIFY((box = openQuestion()));
+            QCOMPARE(box->windowTitle(), title);
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == button)
+                    b->click();
+        };
+        QVERIFY(!r->window().close());
+        answer(QStringLiteral("Unsaved Changes to Message Rotation"), QStringLiteral("No"));
+        answer(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("Cancel"));
+        QTRY_VERIFY(!openQuestion());
+        QVERIFY(r->window().isVisible());
+        QVERIFY(r->program->messageRotation().unsavedChanges());
+        QCOMPARE(label->text(), QStringLiteral("Rotation: Evening (edited)"));
+
+        QVERIFY(!r->window().close());
+        answer(QStringLiteral("Unsaved Changes to Message Rotation"), QStringLiteral("Yes"));
+        answer(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("No"));
+        QTRY_VERIFY(!r->window().isVisible());
+        QCOMPARE(MessageFile::read(file).rotations.at("Evening").rotationList.size(), std::size_t(2));
+    }
+
     void closingTheWindowQuits()
     {
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());

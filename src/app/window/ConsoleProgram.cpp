@@ -67,9 +67,13 @@ public:
     {
         m_window.tabs()->setLeaveGuard(tab, std::move(mayLeave));
     }
-    int addCloseGuard(std::function<bool()> guard) override { return m_window.addCloseGuard(std::move(guard)); }
+    int addCloseGuard(std::function<bool()> guard, std::function<void()> abandoned) override
+    {
+        return m_window.addCloseGuard(std::move(guard), std::move(abandoned));
+    }
     void removeCloseGuard(int id) override { m_window.removeCloseGuard(id); }
     void closeWindow() override { m_window.close(); }
+    void abandonClose() override { m_window.abandonClose(); }
     void showStatusMessage(const QString &text, int milliseconds) override
     {
         m_window.statusBar()->showMessage(text, milliseconds);

@@ -305,11 +305,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // A copy: a guard may remove itself.
     const auto guards = m_closeGuards;
     for (const auto &[id, guard] : guards)
-        if (!guard()) {
+        if (!guard.mayClose()) {
             event->ignore();
             return;
         }
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::abandonClose()
+{
+    const auto guards = m_closeGuards;
+    for (const auto &[id, guard] : guards)
+        if (guard.abandoned)
+            guard.abandoned();
 }
 
 std::string MainWindow::labelText() const { return m_labelField->text().toStdString(); }

@@ -49,12 +49,17 @@ public:
     void setTabPage(MainTab tab, QWidget *content);
     // Asked in turn before the window closes; one false keeps it open (that
     // guard may close it again once it has settled what it waited for).
-    int addCloseGuard(std::function<bool()> guard)
+    // `abandoned` runs when a close is given up, so a guard forgets what it
+    // let go for that close and asks again next time.
+    int addCloseGuard(std::function<bool()> guard, std::function<void()> abandoned = {})
     {
-        m_closeGuards.emplace(++m_lastCloseGuard, std::move(guard));
+        m_closeGuards.emplace(++m_lastCloseGuard, CloseGuard{std::move(guard), std::move(abandoned)});
         return m_lastCloseGuard;
     }
     void removeCloseGuard(int id) { m_closeGuards.erase(id); }
+    // A guard's question was cancelled: the window stays, and every guard
+    // forgets what it let go for this close.
+    void abandonClose();
     // The menu of that title in the menu bar, made on first use: a module
     // adds its commands to its own menu. The Server menu with Quit is first.
     QMenu *commandMenu(const QString &title);
@@ -121,7 +126,11 @@ private:
     ConnectionController *m_controller = nullptr;
     ConsoleController *m_console = nullptr;
     bool m_busy = false;
-    std::map<int, std::function<bool()>> m_closeGuards;
+    struct CloseGuard {
+        std::function<bool()> mayClose;
+        std::function<void()> abandoned;
+    };
+    std::map<int, CloseGuard> m_closeGuards;
     int m_lastCloseGuard = 0;
 
     QLineEdit *m_labelField = nullptr;

@@ -47,7 +47,13 @@ MessageRotationMenu::MessageRotationMenu(CoDMessageRotation &rotation, MessagesV
     addButton(m_deleteRotation, tr("Delete…"), "deleteMessageRotation");
     addButton(m_addMessage, tr("Add Message…"), "addMessageToRotation");
 
-    const auto showLabel = [this, &view] { view.setRotationLabel(QString::fromStdString(m_rotation.labelText())); };
+    // Marked like the map rotation's label while the list has unsaved edits.
+    const auto showLabel = [this, &view] {
+        QString label = QString::fromStdString(m_rotation.labelText());
+        if (m_rotation.unsavedChanges())
+            label += tr(" (edited)");
+        view.setRotationLabel(label);
+    };
     m_subscription = m_rotation.changed().subscribe(showLabel);
     showLabel();
 }

@@ -3,25 +3,35 @@
 #include "rotations/RotationStore.h"
 #include "widgets/WindowModule.h"
 
+#include <memory>
+
 namespace vx {
 
 // Unsaved edits of a rotation are settled before the window goes: Yes saves,
-// No lets the edits go, Cancel (or a failed save) keeps the window open.
-// Settled, the window is closed again and the next guard asks.
+// No lets the edits go for this close, Cancel (or a failed save) keeps the
+// window open. Settled, the window is closed again and the next guard asks.
+// No clears no mark: when a later guard's question is cancelled, the close
+// is abandoned and this guard asks again next time, so the edits it was told
+// to let go are still there to save.
 template <typename Traits>
 int addRotationCloseGuard(ModuleWindow &window, RotationStore<Traits> &store)
 {
-    return window.addCloseGuard([&window, &store] {
-        if (!store.unsavedChanges())
-            return true;
-        store.settleBeforeClose([&window, &store](bool mayClose) {
-            if (!mayClose)
-                return;
-            store.setUnsavedChanges(false);
-            window.closeWindow();
-        });
-        return false;
-    });
+    auto letGo = std::make_shared<bool>(false);
+    return window.addCloseGuard(
+        [&window, &store, letGo] {
+            if (!store.unsavedChanges() || *letGo)
+                return true;
+            store.settleBeforeClose([&window, letGo](bool mayClose) {
+                if (!mayClose) {
+                    window.abandonClose();
+                    return;
+                }
+                *letGo = true;
+                window.closeWindow();
+            });
+            return false;
+        },
+        [letGo] { *letGo = false; });
 }
 
 } // namespace vx
