@@ -7,8 +7,9 @@
 namespace vx {
 
 DvarSettingEditor::DvarSettingEditor(GameServer &server, Alerts &alerts,
-                                     std::function<void(const std::string &)> refused)
-    : m_server(server), m_alerts(alerts), m_refused(std::move(refused))
+                                     std::function<void(const std::string &)> refused,
+                                     std::function<void()> accepted)
+    : m_server(server), m_alerts(alerts), m_refused(std::move(refused)), m_accepted(std::move(accepted))
 {
 }
 
@@ -67,12 +68,16 @@ bool DvarSettingEditor::commitText(DvarSetting &setting, const std::string &text
             m_refused(*reason);
         return false;
     }
+    if (m_accepted)
+        m_accepted();
     setting.setDvarValue(m_server, m_alerts, text);
     return true;
 }
 
 void DvarSettingEditor::toggleBool(DvarSetting &setting)
 {
+    if (m_accepted)
+        m_accepted();
     setting.setDvarBoolValue(m_server, m_alerts, !setting.dvarBoolValue(m_server));
 }
 

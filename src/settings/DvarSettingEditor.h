@@ -17,7 +17,10 @@ class DvarSettingEditor final {
 public:
     // `refused` gets the reason of a refused edit ("'1.5' is not a whole
     // number"); the window beeps and shows it in the status line.
-    DvarSettingEditor(GameServer &server, Alerts &alerts, std::function<void(const std::string &)> refused = {});
+    // `accepted` runs when an edit goes to the server, so the window can take
+    // back the reason of an earlier refusal.
+    DvarSettingEditor(GameServer &server, Alerts &alerts, std::function<void(const std::string &)> refused = {},
+                      std::function<void()> accepted = {});
 
     // A check box stands for the value of a "bool" setting, however the file
     // spells the type.
@@ -45,6 +48,7 @@ private:
     GameServer &m_server;
     Alerts &m_alerts;
     std::function<void(const std::string &)> m_refused;
+    std::function<void()> m_accepted;
 };
 
 } // namespace vx

@@ -74,6 +74,22 @@ TEST_F(DvarSettingEditorTest, ValidTextIsSentAndRefusedTextIsNot)
     EXPECT_TRUE(alerts.shown.empty());
 }
 
+TEST_F(DvarSettingEditorTest, AnEditThatGoesOutTakesBackTheLastRefusal)
+{
+    int accepted = 0;
+    DvarSettingEditor told{server, alerts, [this](const std::string &why) { refusals.push_back(why); },
+                           [&accepted] { ++accepted; }};
+    DvarSetting limit("Round Limit", "scr_tdm_roundlimit", "int");
+    DvarSetting vote("Voting", "g_allowVote", "bool");
+    server.dvars = {{"scr_tdm_roundlimit", "1"}, {"g_allowVote", "0"}};
+    EXPECT_FALSE(told.commitText(limit, "1.5"));
+    EXPECT_EQ(accepted, 0);
+    EXPECT_TRUE(told.commitText(limit, "5"));
+    EXPECT_EQ(accepted, 1);
+    told.toggleBool(vote);
+    EXPECT_EQ(accepted, 2);
+}
+
 TEST_F(DvarSettingEditorTest, ToggleSendsTheOppositeOfTheCachedTruth)
 {
     DvarSetting vote("Voting", "g_allowVote", "bool");

@@ -14,7 +14,8 @@ SettingsModule::SettingsModule(const ModuleServices &services, Catalogs &catalog
                [&window](const std::string &why) {
                    QApplication::beep();
                    window.showStatusMessage(QString::fromStdString(why), 5000);
-               }),
+               },
+               [&window] { window.showStatusMessage(QString(), 0); }),
       m_ranked(new SettingsTabView(SettingsTabView::Kind::Ranked, m_editor)),
       m_unranked(new SettingsTabView(SettingsTabView::Kind::Unranked, m_editor)),
       m_rankedGroups(SettingListController::groupsOf(catalogs.settings), *m_ranked->groupsPane()),
