@@ -91,6 +91,31 @@ class MainWindowTest final : public QObject {
 private:
     std::unique_ptr<Running> r;
 
+    using MessageFile = RotationFile<MessageRotationTraits>;
+
+    // A message rotation "Evening" on file and remembered, loaded by a connect.
+    MessageFile::RotationSet connectWithEveningMessages()
+    {
+        MessageFile::RotationSet set;
+        set["Evening"] = {"Evening", {{"^3Welcome", "30"}}};
+        test::writeFileText(messageFile(), MessageFile::write(set));
+        r->prefs.setString("currentMessageRotationName", "Evening");
+        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
+        r->window().connectButton()->click();
+        return set;
+    }
+    std::filesystem::path messageFile() const { return r->paths.dataFolder() / MessageRotationTraits::kFileName; }
+    // Answers the open question sheet, which must have this title.
+    void answer(const QString &title, const QString &button)
+    {
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = openQuestion()));
+        QCOMPARE(box->windowTitle(), title);
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == button)
+                b->click();
+    }
+
     QMessageBox *openQuestion() const
     {
         for (auto *box : r->window().findChildren<QMessageBox *>(QStringLiteral("questionSheet")))
@@ -543,14 +568,8 @@ private slots:
 
     void connectingReloadsTheMessageRotationsAndClosingAsksAboutBothStores()
     {
-        using MessageFile = RotationFile<MessageRotationTraits>;
-        MessageFile::RotationSet set;
-        set["Evening"] = {"Evening", {{"^3Welcome", "30"}}};
-        const auto file = r->paths.dataFolder() / MessageRotationTraits::kFileName;
-        test::writeFileText(file, MessageFile::write(set));
-        r->prefs.setString("currentMessageRotationName", "Evening");
-        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        r->window().connectButton()->click();
+        MessageFile::RotationSet set = connectWithEveningMessages();
+        const auto file = messageFile();
         QVERIFY(r->program->server().isConnected());
         QCOMPARE(r->program->messageRotation().editingList(), set["Evening"].rotationList);
         QCOMPARE(r->window().findChild<QLabel *>(QStringLiteral("labelCurrentMessageRotation"))->text(),
@@ -564,14 +583,6 @@ private slots:
         // Each store with unsaved edits asks in turn; the window goes after the last.
         r->program->mapRotation().addToRotationMap("Nuketown", "Team Deathmatch");
         r->program->messageRotation().addMessage("Vote for the next map", "20");
-        const auto answer = [this](const QString &title, const QString &button) {
-            QMessageBox *box = nullptr;
-            QTRY_VERIFY((box = openQuestion()));
-            QCOMPARE(box->windowTitle(), title);
-            for (QAbstractButton *b : box->buttons())
-                if (b->text() == button)
-                    b->click();
-        };
         QVERIFY(!r->window().close());
         answer(QStringLiteral("Unsaved Changes to Message Rotation"), QStringLiteral("Yes"));
         QVERIFY(r->window().isVisible());
@@ -585,28 +596,14 @@ private slots:
     // (the label says so) and the next close asks it again.
     void aCancelledCloseAsksEveryStoreAgain()
     {
-        using MessageFile = RotationFile<MessageRotationTraits>;
-        MessageFile::RotationSet set;
-        set["Evening"] = {"Evening", {{"^3Welcome", "30"}}};
-        const auto file = r->paths.dataFolder() / MessageRotationTraits::kFileName;
-        test::writeFileText(file, MessageFile::write(set));
-        r->prefs.setString("currentMessageRotationName", "Evening");
-        r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        r->window().connectButton()->click();
+        connectWithEveningMessages();
+        const auto file = messageFile();
         QVERIFY(r->program->server().isConnected());
 
         r->program->mapRotation().addToRotationMap("Nuketown", "Team Deathmatch");
         r->program->messageRotation().addMessage("Vote for the next map", "20");
         auto *label = r->window().findChild<QLabel *>(QStringLiteral("labelCurrentMessageRotation"));
         QCOMPARE(label->text(), QStringLiteral("Rotation: Evening (edited)"));
-        const auto answer = [this](const QString &title, const QString &button) {
-            QMessageBox *box = nullptr;
-            QTRY_VERIFY((box = openQuestion()));
-            QCOMPARE(box->windowTitle(), title);
-            for (QAbstractButton *b : box->buttons())
-                if (b->text() == button)
-                    b->click();
-        };
         QVERIFY(!r->window().close());
         answer(QStringLiteral("Unsaved Changes to Message Rotation"), QStringLiteral("No"));
         answer(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("Cancel"));
