@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Observers.h"
+#include "connection/ConnectionParticipants.h"
 #include "connection/ConnectionViews.h"
 
 #include <QString>
@@ -12,8 +13,6 @@ class QMenu;
 class QWidget;
 
 namespace vx {
-
-class ConnectionParticipant;
 
 // The phases of connecting, for the participants a module offers one by one:
 // the composition root registers them across modules in its own order.
@@ -65,10 +64,20 @@ public:
     virtual MainTab firstTab() const = 0;
     // Adds its menus; called once every module exists, in the tabs' order.
     virtual void addCommands() {}
-    // What it does in `phase`; none by default.
-    virtual ConnectionParticipant *participant(ConnectionPhase phase)
+    // What it does in `phase`: the step it filled in for that phase, none
+    // when it filled in none.
+    ConnectionParticipant *participant(ConnectionPhase phase)
     {
-        (void)phase;
+        switch (phase) {
+        case ConnectionPhase::BeforeConnect:
+            return m_beforeConnect.before ? &m_beforeConnect : nullptr;
+        case ConnectionPhase::DuringHandshake:
+            return m_duringHandshake.during ? &m_duringHandshake : nullptr;
+        case ConnectionPhase::AfterConnect:
+            return m_afterConnect.after ? &m_afterConnect : nullptr;
+        case ConnectionPhase::OnDisconnect:
+            return m_onDisconnect.disconnect ? &m_onDisconnect : nullptr;
+        }
         return nullptr;
     }
     // Asked before the administrator disconnects; false keeps the connection.
@@ -76,6 +85,14 @@ public:
     // The server's values changed behind the window's back (a config load):
     // whatever shows them reads them again.
     virtual void serverValuesChanged() {}
+
+protected:
+    // One step per phase, so the composition root can place each phase's
+    // step where that phase wants it; a module fills in the ones it needs.
+    FunctionParticipant m_beforeConnect;
+    FunctionParticipant m_duringHandshake;
+    FunctionParticipant m_afterConnect;
+    FunctionParticipant m_onDisconnect;
 };
 
 } // namespace vx

@@ -41,20 +41,6 @@ MapsModule::~MapsModule()
 
 void MapsModule::addCommands() { m_window.addCommandMenu(m_page->rotationMenu()); }
 
-ConnectionParticipant *MapsModule::participant(ConnectionPhase phase)
-{
-    switch (phase) {
-    case ConnectionPhase::BeforeConnect:
-        return &m_beforeConnect;
-    case ConnectionPhase::AfterConnect:
-        return &m_afterConnect;
-    case ConnectionPhase::OnDisconnect:
-        return &m_onDisconnect;
-    default:
-        return nullptr;
-    }
-}
-
 // The labels show the server's map, gametype and rotation again.
 void MapsModule::serverValuesChanged() { m_controller.updateMapList(MapsController::kEverything); }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/Observers.h"
-#include "connection/ConnectionParticipants.h"
 #include "maps/CatalogMapNames.h"
 #include "maps/MapsController.h"
 #include "rotations/CoDMapRotation.h"
@@ -26,7 +25,6 @@ public:
 
     MainTab firstTab() const override { return MainTab::Maps; }
     void addCommands() override;
-    ConnectionParticipant *participant(ConnectionPhase phase) override;
     void serverValuesChanged() override;
 
     CoDMapRotation &rotation() { return m_rotation; }
@@ -41,9 +39,6 @@ private:
     SubscriptionId m_mapsChanged = 0;
     SubscriptionId m_gametypesChanged = 0;
     int m_closeGuard = 0;
-    FunctionParticipant m_beforeConnect;
-    FunctionParticipant m_afterConnect;
-    FunctionParticipant m_onDisconnect;
 };
 
 } // namespace vx

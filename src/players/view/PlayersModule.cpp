@@ -21,19 +21,4 @@ PlayersModule::PlayersModule(const ModuleServices &services, ModuleWindow &windo
     m_onDisconnect.disconnect = [this] { m_list.clear(); };
 }
 
-ConnectionParticipant *PlayersModule::participant(ConnectionPhase phase)
-{
-    switch (phase) {
-    case ConnectionPhase::BeforeConnect:
-        return &m_beforeConnect;
-    case ConnectionPhase::AfterConnect:
-        return &m_afterConnect;
-    case ConnectionPhase::OnDisconnect:
-        return &m_onDisconnect;
-    case ConnectionPhase::DuringHandshake:
-        break;
-    }
-    return nullptr;
-}
-
 } // namespace vx

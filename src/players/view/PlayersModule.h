@@ -1,6 +1,5 @@
 #pragma once
 
-#include "connection/ConnectionParticipants.h"
 #include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
@@ -20,7 +19,6 @@ public:
     PlayersModule &operator=(const PlayersModule &) = delete;
 
     MainTab firstTab() const override { return MainTab::Players; }
-    ConnectionParticipant *participant(ConnectionPhase phase) override;
 
     PlayerListController &list() { return m_list; }
     PlayersView &view() { return *m_view; }
@@ -30,9 +28,6 @@ private:
     PlayerListController m_list;
     PlayerCommands m_commands;
     PlayerListExport m_exporter;
-    FunctionParticipant m_beforeConnect;
-    FunctionParticipant m_afterConnect;
-    FunctionParticipant m_onDisconnect;
 };
 
 } // namespace vx

@@ -22,9 +22,4 @@ PlaylistsModule::PlaylistsModule(const ModuleServices &services, Catalogs &catal
     };
 }
 
-ConnectionParticipant *PlaylistsModule::participant(ConnectionPhase phase)
-{
-    return phase == ConnectionPhase::DuringHandshake ? &m_duringHandshake : nullptr;
-}
-
 } // namespace vx

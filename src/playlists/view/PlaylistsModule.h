@@ -1,6 +1,5 @@
 #pragma once
 
-#include "connection/ConnectionParticipants.h"
 #include "playlists/PlaylistController.h"
 #include "widgets/WindowModule.h"
 
@@ -20,13 +19,11 @@ public:
     PlaylistsModule &operator=(const PlaylistsModule &) = delete;
 
     MainTab firstTab() const override { return MainTab::Playlists; }
-    ConnectionParticipant *participant(ConnectionPhase phase) override;
     bool mayDisconnect() override { return m_control.confirmLeavingUnappliedExclusions(); }
 
 private:
     PlaylistsView *m_view; // the window's
     PlaylistController m_control;
-    FunctionParticipant m_duringHandshake;
 };
 
 } // namespace vx

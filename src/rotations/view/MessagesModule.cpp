@@ -32,16 +32,4 @@ MessagesModule::~MessagesModule()
 
 void MessagesModule::addCommands() { m_window.addCommandMenu(m_menu); }
 
-ConnectionParticipant *MessagesModule::participant(ConnectionPhase phase)
-{
-    switch (phase) {
-    case ConnectionPhase::BeforeConnect:
-        return &m_beforeConnect;
-    case ConnectionPhase::OnDisconnect:
-        return &m_onDisconnect;
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace vx

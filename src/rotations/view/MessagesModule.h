@@ -1,6 +1,5 @@
 #pragma once
 
-#include "connection/ConnectionParticipants.h"
 #include "rotations/CoDMessageRotation.h"
 #include "rotations/MessageRotationPlayer.h"
 #include "widgets/WindowModule.h"
@@ -23,7 +22,6 @@ public:
 
     MainTab firstTab() const override { return MainTab::Messages; }
     void addCommands() override;
-    ConnectionParticipant *participant(ConnectionPhase phase) override;
 
     CoDMessageRotation &rotation() { return m_rotation; }
 
@@ -34,8 +32,6 @@ private:
     MessagesView *m_view;
     MessageRotationMenu *m_menu;
     int m_closeGuard = 0;
-    FunctionParticipant m_beforeConnect;
-    FunctionParticipant m_onDisconnect;
 };
 
 } // namespace vx
