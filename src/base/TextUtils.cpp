@@ -283,6 +283,14 @@ std::string stringByStrippingColorCodes(std::string_view text)
     return result;
 }
 
+std::string_view trimmed(std::string_view text, std::string_view characters)
+{
+    const auto first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(characters) - first + 1);
+}
+
 std::string quotedArgument(std::string_view text)
 {
     std::string quoted;

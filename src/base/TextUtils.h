@@ -31,6 +31,13 @@ void stripColorCodesInPlace(std::string &text);
 // empty prefix never matches.
 bool startsWithString(std::string_view text, std::string_view prefix);
 
+// The text without any of `characters` at either end; empty when it holds
+// nothing else.
+std::string_view trimmed(std::string_view text, std::string_view characters);
+// A value without the double quotes at its ends: `""x""` and `"x"` both give
+// `x`, so quotes the caller put around a value are never doubled.
+inline std::string_view withoutEndQuotes(std::string_view value) { return trimmed(value, "\""); }
+
 // A text as one quoted argument of a console command, quotes included. The
 // engine ends a quoted part at every double quote, backslash or not, splits
 // commands at ';' outside quotes and ends the request at a line feed; so

@@ -12,14 +12,7 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 
-std::string_view trimmed(std::string_view line)
-{
-    const auto first = line.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = line.find_last_not_of(kWhiteSpace);
-    return line.substr(first, last - first + 1);
-}
+std::string_view trimmed(std::string_view line) { return vx::trimmed(line, kWhiteSpace); }
 
 // Pieces between `separator`s, empty pieces dropped.
 std::vector<std::string_view> pieces(std::string_view text, std::string_view separator)

@@ -1,7 +1,6 @@
 #include "config/ConfigFileParser.h"
 
 #include "base/TextUtils.h"
-#include "config/EndQuotes.h"
 
 #include <unordered_set>
 

@@ -1,7 +1,6 @@
 #include "config/ConfigFileWriter.h"
 
 #include "base/TextUtils.h"
-#include "config/EndQuotes.h"
 #include "catalogs/DvarSettingList.h"
 #include "connection/GameServer.h"
 #include "platform/Alerts.h"

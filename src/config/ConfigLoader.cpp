@@ -1,6 +1,7 @@
 #include "config/ConfigLoader.h"
 
 #include "base/TextUtils.h"
+#include "connection/SetReply.h"
 #include "config/ConfigFileReader.h"
 #include "config/ConfigLoadView.h"
 #include "connection/GameServer.h"
@@ -17,13 +18,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr const char *kFailureTitle = "Remote Command Failure";
-
-std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
-
-bool endsWith(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 } // namespace
 
@@ -92,7 +86,7 @@ void ConfigLoader::run(const std::shared_ptr<Job> &job)
         std::optional<std::string> error = ConfigFileParser::refusalReason(setting);
         if (!error) {
             const RConReply reply = m_server.setDvar(setting.name, ConfigFileParser::valueToSend(setting));
-            if (!reply.ok() || isRefusal(reply.text))
+            if (!reply.ok() || isRefusedSet(reply.text))
                 error = reply.text;
         }
         if (error) {
@@ -138,14 +132,6 @@ std::string ConfigLoader::timeLeftText(std::chrono::milliseconds timeLeft)
     if (seconds < 60)
         return formatText("about %d s left", seconds);
     return formatText("about %d min %d s left", seconds / 60, seconds % 60);
-}
-
-bool ConfigLoader::isRefusal(const std::string &reply)
-{
-    const std::string line = firstLine(reply);
-    return startsWithString(line, "setadmindvar failed") || startsWithString(line, "USAGE: setadmindvar") ||
-           startsWithString(line, "Unknown command") || endsWith(line, " is read only.") ||
-           endsWith(line, " is write protected.") || line.find("is not a valid value for dvar") != std::string::npos;
 }
 
 } // namespace vx

@@ -70,8 +70,6 @@ public:
                                                       std::chrono::milliseconds elapsed);
     // "about 2 min 30 s left", "about 1 s left".
     static std::string timeLeftText(std::chrono::milliseconds timeLeft);
-    // The engine's own refusals, which arrive as successful replies.
-    static bool isRefusal(const std::string &reply);
 
 private:
     struct Job;

@@ -1,5 +1,6 @@
 #include "connection/CoDServer.h"
 
+#include "connection/SetReply.h"
 #include "platform/Alerts.h"
 #include "platform/Scheduler.h"
 #include "base/TextUtils.h"
@@ -17,16 +18,6 @@ constexpr const char *kPasswordDvar = "rcon_password";
 
 // How many names an alert about unknown dvars lists before "and N more".
 constexpr std::size_t kUnknownNamesShown = 3;
-
-// The engine's answers to a set it did not carry out; the reply still
-// arrives as a success.
-bool refusedBySet(const std::string &reply)
-{
-    for (const char *refusal : {"is read only", "is write protected", "is not a valid value", "setadmindvar failed"})
-        if (reply.find(refusal) != std::string::npos)
-            return true;
-    return false;
-}
 
 // A dump line's name and value; the value may be empty.
 std::optional<std::pair<std::string, std::string>> parseDvarLine(const std::string &line)
@@ -78,15 +69,6 @@ std::optional<std::size_t> dumpTotal(std::string_view line)
     return total;
 }
 
-// The value between quotes: quotes the caller put around it are not doubled.
-std::string withoutEndQuotes(const std::string &value)
-{
-    const auto first = value.find_first_not_of('"');
-    if (first == std::string::npos)
-        return {};
-    return value.substr(first, value.find_last_not_of('"') - first + 1);
-}
-
 } // namespace
 
 struct CoDServer::DumpReading {
@@ -127,11 +109,9 @@ const std::vector<MainTab> &CoDServer::unrankedTabItems()
 
 std::optional<std::int64_t> CoDServer::parsePort(const std::string &text)
 {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
+    std::string_view digits = trimmed(text, " \t");
+    if (digits.empty())
         return std::nullopt;
-    std::string_view digits(text);
-    digits = digits.substr(first, text.find_last_not_of(" \t") - first + 1);
     if (digits.front() == '+')
         digits.remove_prefix(1);
     std::int64_t port = 0;
@@ -390,13 +370,13 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
 {
     if (!m_isConnected)
         return {RConResultError, kNotConnectedText};
-    const std::string command = "setadmindvar " + name + " \"" + withoutEndQuotes(value) + "\"";
+    const std::string command = "setadmindvar " + name + " \"" + std::string(withoutEndQuotes(value)) + "\"";
     // The console shows every command, but not a new password in the clear.
     // Nor can the history stepper recall it.
     const bool password = name == kPasswordDvar;
     const std::string echo = password ? "setadmindvar " + name + " \"********\"" : command;
     return exchangeFromConsole(command, echo, !password, "\n", [&](const RConReply &reply) {
-        if (!reply.ok() || refusedBySet(reply.text))
+        if (!reply.ok() || isRefusedSet(reply.text))
             return;
         if (password) {
             std::lock_guard lock(m_lock);

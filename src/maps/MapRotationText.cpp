@@ -11,21 +11,15 @@ std::string parseMapResponse(std::string_view reply)
     const auto quoted = quotedStrings(reply);
     if (quoted.size() < 2)
         return {};
-    const std::string &value = quoted[1];
-    const std::size_t begin = value.find_first_not_of('"');
-    if (begin == std::string::npos)
-        return {};
-    const std::size_t end = value.find_last_not_of('"');
-    return value.substr(begin, end - begin + 1);
+    return std::string(withoutEndQuotes(quoted[1]));
 }
 
 std::vector<ServerRotationRow> readServerRotation(std::string_view value, const std::string &currentGametype,
                                                   const MapNames &names)
 {
-    const std::size_t begin = value.find_first_not_of('?');
-    if (begin == std::string_view::npos)
+    value = trimmed(value, "?");
+    if (value.empty())
         return {};
-    value = value.substr(begin, value.find_last_not_of('?') - begin + 1);
 
     std::vector<std::string> words;
     for (std::size_t pos = 0; pos <= value.size();) {

@@ -17,14 +17,7 @@ namespace {
 
 constexpr const char *kFailureTitle = "Remote Command Failure";
 
-std::string_view trimSpacesAndLineFeeds(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \n");
-    return text.substr(first, last - first + 1);
-}
+std::string_view trimSpacesAndLineFeeds(std::string_view text) { return trimmed(text, " \n"); }
 
 // How the engine begins a line when it refuses a command on a client number;
 // the exchange itself succeeds.

@@ -1,5 +1,6 @@
 #include "records/ReasonPresets.h"
 
+#include "base/TextUtils.h"
 #include "platform/Preferences.h"
 
 #include <algorithm>
@@ -20,10 +21,7 @@ std::string ReasonPresets::cleaned(const std::string &reason)
     std::string text = reason;
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return std::string(trimmed(text, " "));
 }
 
 std::vector<std::string> ReasonPresets::reasons() const
