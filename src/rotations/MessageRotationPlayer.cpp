@@ -1,5 +1,6 @@
 #include "rotations/MessageRotationPlayer.h"
 
+#include "base/PlainNumber.h"
 #include "base/TextUtils.h"
 #include "connection/GameServer.h"
 #include "platform/Alerts.h"
@@ -17,9 +18,6 @@ namespace {
 // Beyond this the timers of the platform overflow; a step that long is
 // "stay on this message" in all but name.
 constexpr std::int64_t kLongestStepSeconds = std::numeric_limits<int>::max() / 1000;
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
@@ -154,26 +152,19 @@ std::string MessageRotationPlayer::statusText() const
 
 std::optional<std::int64_t> MessageRotationPlayer::durationSeconds(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    std::int64_t whole = 0;
-    std::size_t pos = 0;
-    std::size_t digits = 0;
-    for (; pos < text.size() && isDigit(text[pos]); ++pos, ++digits)
-        whole = std::min(whole * 10 + (text[pos] - '0'), kLongestStepSeconds);
-    if (pos < text.size() && text[pos] == '.')
-        for (++pos; pos < text.size() && isDigit(text[pos]); ++pos)
-            ++digits;
-    if (digits == 0 || pos != text.size())
+    text = trimmed(text, " \t");
+    if (!isPlainNumberText(text))
         return std::nullopt;
-    return negative ? 0 : whole;
+    if (text.front() == '-')
+        return 0;
+    // The whole seconds, read digit by digit so a long one stops at the timer's limit.
+    std::int64_t whole = 0;
+    for (const char c : text.substr(text.front() == '+' ? 1 : 0)) {
+        if (c == '.')
+            break;
+        whole = std::min(whole * 10 + (c - '0'), kLongestStepSeconds);
+    }
+    return whole;
 }
 
 std::string MessageRotationPlayer::sayCommand(std::string_view message) { return "say " + quotedArgument(message); }
