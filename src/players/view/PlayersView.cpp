@@ -1,6 +1,5 @@
 #include "players/view/PlayersView.h"
 
-#include "widgets/LocaleDateText.h"
 
 #include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
@@ -10,13 +9,11 @@
 #include "widgets/SharedTableLook.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
-#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -147,7 +144,6 @@ void PlayersView::showRows(std::vector<PlayerInst> rows, const std::vector<std::
     m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-std::string PlayersView::currentDateText() { return localeDateText(); }
 
 void PlayersView::selectedActionButtonPressed(SelectedAction action)
 {

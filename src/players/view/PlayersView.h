@@ -41,9 +41,6 @@ public:
     std::vector<PlayerInst> selectedRows() const override;
     void showRows(std::vector<PlayerInst> rows, const std::vector<std::size_t> &selected) override;
 
-    // The current date and time in the user's locale, short date and time styles.
-    static std::string currentDateText();
-
     // Kick, Ban and Temp ban go to the handler instead of straight to the
     // commands while one is set (none puts them back).
     void setSelectedActionHandler(SelectedActionHandler handler) { m_actionHandler = std::move(handler); }

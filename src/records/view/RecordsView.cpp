@@ -4,6 +4,7 @@
 #include "records/BanDuration.h"
 #include "records/ConsoleBanKeeper.h"
 #include "records/RecordsStore.h"
+#include "widgets/LocaleDateText.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -37,7 +37,7 @@ QString text(const std::string &value)
 
 QString timeText(RecordTime time)
 {
-    return QLocale().toString(QDateTime::fromSecsSinceEpoch(time), QLocale::ShortFormat);
+    return QString::fromStdString(localeTimeText(time));
 }
 
 QString joined(const std::vector<std::string> &values, std::size_t from = 0)
