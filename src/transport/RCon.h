@@ -39,14 +39,12 @@ inline RConExchange defaultExchange()
     };
 }
 
-// The exchange with options read anew for every call (a preference may
-// change between two commands).
-inline RConExchange exchangeWithOptions(std::function<RConOptions()> options)
+// The exchange with other options than the defaults (a longer or shorter
+// wait for map commands).
+inline RConExchange exchangeWithOptions(RConOptions options)
 {
-    return [options = std::move(options)](const std::string &host, std::int64_t port, const std::string &password,
-                                          const std::string &command) {
-        return RCon::sendTo(host, port, password, command, options());
-    };
+    return [options](const std::string &host, std::int64_t port, const std::string &password,
+                     const std::string &command) { return RCon::sendTo(host, port, password, command, options); };
 }
 
 } // namespace vx

@@ -85,17 +85,17 @@ private:
 
 // The exchange with the one server: every request, from whichever thread,
 // waits its turn in one first-in-first-out queue, and a map command waits as
-// long as the preference says for the server to load the map. With a wait,
-// the main thread keeps the window drawing meanwhile.
+// long as the preference says (read at start) for the server to load the
+// map. With a wait, the main thread keeps the window drawing meanwhile.
 RConExchange serverExchange(Preferences &preferences, BlockingWait *wait, MainWindow &window)
 {
-    RConExchange queued = queuedExchange(exchangeWithOptions([&preferences] {
-        RConOptions options;
-        // Unset or nonsense keeps the exchange's own default.
-        if (const long long seconds = preferences.intValue(kMapCommandTimeoutKey); seconds > 0)
-            options.mapCommandTimeout = std::chrono::seconds(std::min<long long>(seconds, 600));
-        return options;
-    }));
+    // Read once here, on the main thread: exchanges run on other threads,
+    // where the preferences are not to be touched.
+    RConOptions options;
+    // Unset or nonsense keeps the exchange's own default.
+    if (const long long seconds = preferences.intValue(kMapCommandTimeoutKey); seconds > 0)
+        options.mapCommandTimeout = std::chrono::seconds(std::min<long long>(seconds, 600));
+    RConExchange queued = queuedExchange(exchangeWithOptions(options));
     return wait ? waitingExchange(std::move(queued), *wait, &window) : queued;
 }
 
