@@ -10,7 +10,7 @@
 #include "fakes/TempPaths.h"
 #include "platform/FileWriter.h"
 #include "rotations/CoDMessageRotation.h"
-#include "rotations/MemoryMessageEditingList.h"
+#include "fakes/MemoryMessageEditingList.h"
 #include "rotations/MessageRotationPlayer.h"
 #include "rotations/view/MessageRotationMenu.h"
 #include "rotations/view/MessageTableModel.h"

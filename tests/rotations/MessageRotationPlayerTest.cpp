@@ -5,7 +5,7 @@
 #include "fakes/FakeServer.h"
 #include "fakes/ManualScheduler.h"
 #include "fakes/MemoryPreferences.h"
-#include "rotations/MemoryMessageEditingList.h"
+#include "fakes/MemoryMessageEditingList.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "fakes/FakeAlerts.h"
 #include "fakes/ManualScheduler.h"
 #include "fakes/MemoryPreferences.h"
-#include "rotations/MemoryMessageEditingList.h"
+#include "fakes/MemoryMessageEditingList.h"
 #include "rotations/MessageRotationPlayer.h"
 
 #include <gtest/gtest.h>
