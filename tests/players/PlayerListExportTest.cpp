@@ -44,7 +44,7 @@ TEST_F(PlayerListExportTest, GoldenFilesForBothLayouts)
         SCOPED_TRACE(name);
         const auto path = dir.path() / name;
         ASSERT_TRUE(exporter.savePlayerList(path));
-        EXPECT_EQ(test::readFileText(path), test::readFileText(std::filesystem::path(VANTORELIX_PLAYERS_TEST_DATA) / name));
+        EXPECT_EQ(test::readFileText(path), test::readFileText(std::filesystem::path(VANTORELIX_TEST_DATA) / name));
     }
     EXPECT_TRUE(alerts.shown.empty());
 }
