@@ -2,6 +2,7 @@
 
 #include "connection/SetReply.h"
 #include "platform/Alerts.h"
+#include "platform/Preferences.h"
 #include "platform/Scheduler.h"
 #include "base/TextUtils.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr const char *kPasswordDvar = "rcon_password";
 
 // How many names an alert about unknown dvars lists before "and N more".
-constexpr std::size_t kUnknownNamesShown = 3;
+constexpr std::size_t kUnknownNamesShown = 5;
 
 // A dump line's name and value; the value may be empty.
 std::optional<std::pair<std::string, std::string>> parseDvarLine(const std::string &line)
@@ -286,27 +287,44 @@ bool CoDServer::checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &
     return ok;
 }
 
+void CoDServer::keepUnknownDvarChoicesIn(Preferences &preferences) { m_preferences = &preferences; }
+
 void CoDServer::reportUnknownDvars(const std::vector<std::string> &names)
 {
     if (names.empty())
         return;
+    // The choice is kept per server, one "host:port" a line.
+    const std::string server = m_host + ":" + std::to_string(m_port);
+    std::string silenced = m_preferences ? m_preferences->stringValue(kUnknownDvarsSilencedKey) : std::string();
+    if (("\n" + silenced + "\n").find("\n" + server + "\n") != std::string::npos)
+        return;
+
+    std::string text;
+    std::string details;
     if (names.size() == 1) {
-        m_alerts.showAlert("Unknown dvar", "The dvar '" + names.front() + "' was not recognized by the server");
+        text = "The dvar '" + names.front() + "' was not recognized by the server";
+    } else {
+        text = std::to_string(names.size()) + " dvars were not recognized by the server: ";
+        const std::size_t shown = std::min(names.size(), kUnknownNamesShown);
+        for (std::size_t i = 0; i < shown; ++i) {
+            if (i > 0)
+                text += i + 1 == shown && shown == names.size() ? " and " : ", ";
+            text += "'" + names[i] + "'";
+        }
+        if (shown < names.size())
+            text += " and " + std::to_string(names.size() - shown) + " more";
+        for (const auto &name : names)
+            details += name + "\n";
+    }
+    if (!m_preferences) {
+        m_alerts.showDetailedAlert("Unknown dvar", text, details);
         return;
     }
-    std::string text = std::to_string(names.size()) + " dvars were not recognized by the server: ";
-    const std::size_t shown = std::min(names.size(), kUnknownNamesShown);
-    for (std::size_t i = 0; i < shown; ++i) {
-        if (i > 0)
-            text += i + 1 == shown && shown == names.size() ? " and " : ", ";
-        text += "'" + names[i] + "'";
+    if (m_alerts.showDetailedAlertWithCheckBox("Unknown dvar", text, details, "Don't warn again for this server")) {
+        if (!silenced.empty())
+            silenced += "\n";
+        m_preferences->setString(kUnknownDvarsSilencedKey, silenced + server);
     }
-    if (shown < names.size())
-        text += " and " + std::to_string(names.size() - shown) + " more";
-    std::string details;
-    for (const auto &name : names)
-        details += name + "\n";
-    m_alerts.showDetailedAlert("Unknown dvar", text, details);
 }
 
 // The failed exchange has shown its alert and cleared the history.

@@ -20,6 +20,7 @@
 namespace vx {
 
 class Alerts;
+class Preferences;
 class Scheduler;
 
 // The one link to one game server: its address, what the handshake learned,
@@ -67,6 +68,11 @@ public:
     const std::vector<std::string> &commandHistory() const;
     // Commands added since the history was last cleared.
     std::uint64_t commandHistoryCursor() const;
+
+    // Where the "Don't warn again for this server" choices of the "Unknown
+    // dvar" alert are kept; without it the alert offers no such choice.
+    void keepUnknownDvarChoicesIn(Preferences &preferences);
+    static constexpr const char *kUnknownDvarsSilencedKey = "unknownDvarWarningsOff";
 
     static const std::vector<std::string> &requiredDvars();
     // What the console typed as "playlist_enabled <rest>": stored as typed,
@@ -116,6 +122,7 @@ private:
 
     Alerts &m_alerts;
     Scheduler &m_scheduler;
+    Preferences *m_preferences = nullptr;
     RConExchange m_exchange;
 
     ConnectionParticipants m_participants;

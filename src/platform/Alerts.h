@@ -20,6 +20,18 @@ public:
         showAlert(title, text + "\n\n" + details, button);
     }
 
+    // The detailed form with a check box under the text (such as "Don't warn
+    // again"); true when the administrator left it ticked. Without a place
+    // for the box it is the detailed form, never ticked.
+    virtual bool showDetailedAlertWithCheckBox(const std::string &title, const std::string &text,
+                                               const std::string &details, const std::string &checkBox,
+                                               const std::string &button = "OK")
+    {
+        (void)checkBox;
+        showDetailedAlert(title, text, details, button);
+        return false;
+    }
+
     // The two-button form; true when the administrator chose `yesButton`.
     virtual bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton = "Yes",
                           const std::string &noButton = "No") = 0;

@@ -2,6 +2,7 @@
 
 #include "connection/CoDServer.h"
 #include "fakes/FakeAlerts.h"
+#include "fakes/MemoryPreferences.h"
 #include "fakes/ManualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -261,7 +262,8 @@ TEST_P(CatalogCheckTest, ReportsServerAndPlayedGametypeSettingsInOneAlert)
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].title, "Unknown dvar");
     EXPECT_EQ(alerts.shown[0].text,
-              "5 dvars were not recognized by the server: 'sv_gone1', 'sv_gone2', 'sv_gone3' and 2 more");
+              "5 dvars were not recognized by the server: 'sv_gone1', 'sv_gone2', 'sv_gone3', 'scr_tdm_gone' and "
+              "'scr_shared'");
     EXPECT_EQ(alerts.shown[0].details, "sv_gone1\nsv_gone2\nsv_gone3\nscr_tdm_gone\nscr_shared\n");
     EXPECT_TRUE(server.isConnected());
     EXPECT_EQ(hooks.playlistUpdates, 1);
@@ -275,6 +277,36 @@ INSTANTIATE_TEST_SUITE_P(
                                        {"sv_gone1", "sv_gone2", "sv_gone3", "scr_tdm_gone", "scr_shared",
                                         "scr_dm_scorelimit", "scr_sd_bombtimer"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The alert came back on every connect and named every dvar in its text,
+// growing past the screen: it names five, lists the rest in its details, and
+// "Don't warn again" silences it for that server alone.
+TEST_F(CoDServerTest, UnknownDvarAlertNamesFiveAndCanBeSilencedPerServer)
+{
+    MemoryPreferences preferences;
+    server.keepUnknownDvarChoicesIn(preferences);
+    for (int i = 1; i <= 85; ++i)
+        hooks.catalogDvars.push_back("sv_gone" + std::to_string(i));
+
+    alerts.tickCheckBoxes = true;
+    connect();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text, "85 dvars were not recognized by the server: 'sv_gone1', 'sv_gone2', "
+                                    "'sv_gone3', 'sv_gone4', 'sv_gone5' and 80 more");
+    EXPECT_EQ(alerts.shown[0].checkBox, "Don't warn again for this server");
+    EXPECT_NE(alerts.shown[0].details.find("sv_gone85\n"), std::string::npos);
+    EXPECT_EQ(preferences.stringValue(CoDServer::kUnknownDvarsSilencedKey), "127.0.0.1:28960");
+
+    alerts.shown.clear();
+    connect();
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_TRUE(server.isConnected());
+
+    // Another server still warns, and is added to the list when ticked.
+    connect("28961");
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(preferences.stringValue(CoDServer::kUnknownDvarsSilencedKey), "127.0.0.1:28960\n127.0.0.1:28961");
+}
 
 TEST_F(CoDServerTest, DumpIsCompleteOnlyWithItsEndAndAMatchingCount)
 {

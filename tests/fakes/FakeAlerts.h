@@ -17,23 +17,31 @@ public:
         std::string button; // for a question: the Yes button's text
         bool question = false;
         std::string details; // the unfolding part of a detailed alert
+        std::string checkBox; // the check box under the text, if any
     };
 
     void showAlert(const std::string &title, const std::string &text, const std::string &button) override
     {
-        shown.push_back({title, text, button, false, {}});
+        shown.push_back({title, text, button, false, {}, {}});
     }
 
     void showDetailedAlert(const std::string &title, const std::string &text, const std::string &details,
                            const std::string &button) override
     {
-        shown.push_back({title, text, button, false, details});
+        shown.push_back({title, text, button, false, details, {}});
+    }
+
+    bool showDetailedAlertWithCheckBox(const std::string &title, const std::string &text, const std::string &details,
+                                       const std::string &checkBox, const std::string &button) override
+    {
+        shown.push_back({title, text, button, false, details, checkBox});
+        return tickCheckBoxes;
     }
 
     bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton,
                   const std::string &) override
     {
-        shown.push_back({title, text, yesButton, true, {}});
+        shown.push_back({title, text, yesButton, true, {}, {}});
         if (answers.empty())
             return false;
         const bool answer = answers.front();
@@ -51,6 +59,8 @@ public:
 
     std::vector<Shown> shown;
     std::deque<bool> answers;
+    // Whether the administrator ticks the check box of an alert that has one.
+    bool tickCheckBoxes = false;
 };
 
 } // namespace vx::test

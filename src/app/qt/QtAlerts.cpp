@@ -3,6 +3,7 @@
 #include "app/qt/ModalState.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -44,16 +45,26 @@ void QtAlerts::showAlert(const std::string &title, const std::string &text, cons
 void QtAlerts::showDetailedAlert(const std::string &title, const std::string &text, const std::string &details,
                                  const std::string &button)
 {
+    showDetailedAlertWithCheckBox(title, text, details, {}, button);
+}
+
+bool QtAlerts::showDetailedAlertWithCheckBox(const std::string &title, const std::string &text,
+                                             const std::string &details, const std::string &checkBox,
+                                             const std::string &button)
+{
     QMessageBox box(m_parentWindow ? m_parentWindow.data() : QApplication::activeWindow());
     fill(box, title, text);
     if (!details.empty())
         box.setDetailedText(toQt(details));
+    if (!checkBox.empty())
+        box.setCheckBox(new QCheckBox(toQt(checkBox), &box));
     box.setIcon(QMessageBox::Warning);
     QPushButton *ok = box.addButton(toQt(button), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     ModalState::Guard open(m_modal);
     box.exec();
+    return box.checkBox() && box.checkBox()->isChecked();
 }
 
 bool QtAlerts::askYesNo(const std::string &title, const std::string &text, const std::string &yesButton,

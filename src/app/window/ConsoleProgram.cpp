@@ -113,6 +113,7 @@ struct ConsoleProgram::Parts {
           console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
           tabSet(server, *window.tabs())
     {
+        server.keepUnknownDvarChoicesIn(preferences);
         // The modules in the order they are built (and their close guards ask).
         players = add(std::make_unique<PlayersModule>(services, moduleWindow));
         add(std::make_unique<RecordsModule>(services, moduleWindow, *players,
@@ -232,6 +233,7 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
         {RecordsOpener::kEngineKey, std::string("sqlite")},
         {RecordsOpener::kConnectionKey, std::string()},
         {RecordsOpener::kPasswordFileKey, std::string()},
+        {CoDServer::kUnknownDvarsSilencedKey, std::string()},
     });
 }
 
