@@ -3,6 +3,7 @@
 #include "platform/Alerts.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ public:
         std::string button; // for a question: the Yes button's text
         bool question = false;
         std::string details; // the unfolding part of a detailed alert
+        std::string stopButton = {}; // for an alert offering to stop
     };
 
     void showAlert(const std::string &title, const std::string &text, const std::string &button) override
@@ -28,6 +30,13 @@ public:
                            const std::string &button) override
     {
         shown.push_back({title, text, button, false, details});
+    }
+
+    bool showAlertOfferingStop(const std::string &title, const std::string &text, const std::string &stopButton,
+                               const std::string &button) override
+    {
+        shown.push_back({title, text, button, false, {}, stopButton});
+        return stopAt == shown.size() - 1;
     }
 
     bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton,
@@ -51,6 +60,9 @@ public:
 
     std::vector<Shown> shown;
     std::deque<bool> answers;
+    // The alert, counted from 0 among all shown, whose stop button is
+    // chosen; every other alert offering to stop is answered with its default.
+    std::optional<std::size_t> stopAt;
 };
 
 } // namespace vx::test
