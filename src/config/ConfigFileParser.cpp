@@ -11,11 +11,14 @@ namespace vx {
 namespace {
 
 // Byte length of the line break at `pos`, 0 if none: LF, VT, FF, CR, NEL and
-// the Unicode line and paragraph separators. A CR LF pair is two breaks.
+// the Unicode line and paragraph separators. A CR LF pair is one break, so
+// that the line numbers the administrator is shown are his editor's.
 std::size_t lineBreakLength(std::string_view s, std::size_t pos)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char b = byte(pos);
+    if (b == '\r' && pos + 1 < s.size() && byte(pos + 1) == '\n')
+        return 2;
     if (b >= 0x0A && b <= 0x0D)
         return 1;
     if (b == 0xC2 && pos + 1 < s.size() && byte(pos + 1) == 0x85)

@@ -14,7 +14,7 @@ struct ConfigSetting {
     // As written: a quoted value with its quotes, or the rest of the line up
     // to a "//" comment, trimmed.
     std::string value;
-    std::size_t line = 0; // 1-based, counting every line break
+    std::size_t line = 0; // 1-based, as an editor counts (CR LF is one break)
     std::string text = {}; // the whole line, as written
 
     bool operator==(const ConfigSetting &) const = default;

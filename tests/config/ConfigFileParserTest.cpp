@@ -110,8 +110,8 @@ TEST(ConfigFileParserTest, SettingsComeInTheOrderOfTheirFirstLine)
     const auto settings = ConfigFileParser::parse("zeta \"1\"\r\nalpha \"2\"\r\n\r\nzeta \"3\"\r\n\tmid 4 \r\n");
     ASSERT_EQ(settings.size(), 3u);
     EXPECT_EQ(settings[0], (ConfigSetting{"zeta", "\"1\"", 1, "zeta \"1\""}));
-    EXPECT_EQ(settings[1], (ConfigSetting{"alpha", "\"2\"", 3, "alpha \"2\""}));
-    EXPECT_EQ(settings[2], (ConfigSetting{"mid", "4", 9, "\tmid 4 "})); // CR LF counts as two breaks
+    EXPECT_EQ(settings[1], (ConfigSetting{"alpha", "\"2\"", 2, "alpha \"2\""}));
+    EXPECT_EQ(settings[2], (ConfigSetting{"mid", "4", 5, "\tmid 4 "})); // CR LF is one break
 }
 
 TEST(ConfigFileParserTest, AWrittenFileReadsBackItsSettingLines)
