@@ -152,6 +152,8 @@ void ConfigLoader::run(const std::shared_ptr<Job> &job)
     const std::string problems = configLoadProblems(result);
     onMain([&] {
         m_view.closeProgressWindow();
+        m_cancel = false;
+        m_loading = false;
         // The tabs read the server again while the administrator reads what
         // the load did.
         if (m_completion)
@@ -160,8 +162,6 @@ void ConfigLoader::run(const std::shared_ptr<Job> &job)
             m_alerts.showAlert(title, summary);
         else
             m_alerts.showDetailedAlert(title, summary, problems);
-        m_cancel = false;
-        m_loading = false;
     });
 }
 

@@ -69,6 +69,21 @@ TEST_F(ConfigLoaderSimTest, ThreeSettingsTheSecondRefusedByTheServer)
     EXPECT_EQ(server.dvarValue("sv_maxPing"), std::optional<std::string>("250"));
 }
 
+// The forms the engine's own configuration files use arrive as the server's
+// own reading of them would set them; a value with an inner quote never leaves.
+TEST_F(ConfigLoaderSimTest, EngineStyleLinesArriveWholeAndInnerQuotesStay)
+{
+    load("set sv_maxPing\t250 // the most\r\n"
+         "seta g_motd Welcome  back\r\n"
+         "g_gametype \"It's \"great\"\r\n");
+    EXPECT_EQ(received(), (Strings{"setadmindvar sv_maxPing \"250\"", "setadmindvar g_motd \"Welcome  back\""}));
+    EXPECT_EQ(simValue("sv_maxPing"), "250");
+    EXPECT_EQ(simValue("g_motd"), "Welcome  back");
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[0].text.rfind("Line 3: 'g_gametype' returned an error: ", 0), 0u) << alerts.shown[0].text;
+    EXPECT_EQ(alerts.shown[1].text, "2 of 3 settings set; 1 failed.");
+}
+
 TEST_F(ConfigLoaderSimTest, CancelAfterTheFirstSetting)
 {
     view.onProgress = [this](double) { loader.cancelLoad(); };
