@@ -77,6 +77,15 @@ std::string ConfigFileWriter::configFileText(const SettingLists &groups, const S
     return out;
 }
 
+bool ConfigFileWriter::hasChoice(const SettingLists &groups, const SettingLists &gametypes)
+{
+    if (!groups.empty() || !gametypes.empty())
+        return true;
+    m_alerts.showAlert("Nothing to Save", "No setting group and no gametype is selected. Select the groups and "
+                                          "gametypes to write, then save; the playlist settings go with them.");
+    return false;
+}
+
 bool ConfigFileWriter::saveConfig(const std::filesystem::path &path, const SettingLists &groups,
                                   const SettingLists &gametypes)
 {

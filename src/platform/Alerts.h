@@ -32,6 +32,17 @@ public:
         return false;
     }
 
+    // The one-button form with a second button beside it that stops the
+    // work the alert interrupts (a load's "Stop Loading"); true when the
+    // administrator chose `stopButton`. Escape is the default button.
+    virtual bool showAlertOfferingStop(const std::string &title, const std::string &text,
+                                       const std::string &stopButton, const std::string &button = "OK")
+    {
+        showAlert(title, text, button);
+        (void)stopButton;
+        return false;
+    }
+
     // The two-button form; true when the administrator chose `yesButton`.
     virtual bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton = "Yes",
                           const std::string &noButton = "No") = 0;

@@ -175,11 +175,51 @@ private slots:
 
         QCOMPARE(p->simValue("g_motd"), std::string("Loaded from a file"));
         QCOMPARE(p->simValue("sv_maxPing"), std::string("250"));
-        QCOMPARE(p->alerts.shown.size(), std::size_t(1));
-        QCOMPARE(p->alerts.shown[0].text,
-                 std::string("'sv_nosuchdvar' returned an error: setadmindvar failed: dvar 'sv_nosuchdvar' not found.\n"));
+        QCOMPARE(p->alerts.shown.size(), std::size_t(2));
+        QCOMPARE(p->alerts.shown[0].text, std::string("Line 2: 'sv_nosuchdvar' returned an error: setadmindvar failed: "
+                                                      "dvar 'sv_nosuchdvar' not found.\n"));
+        QCOMPARE(p->alerts.shown[0].stopButton, std::string("Stop Loading"));
+        // The end sheet says what was done.
+        QCOMPARE(p->alerts.shown[1].title, std::string("Configuration Loaded"));
+        QCOMPARE(p->alerts.shown[1].text, std::string("2 of 3 settings set; 1 refused by the server."));
+        QCOMPARE(p->alerts.shown[1].details,
+                 std::string("line 2: sv_nosuchdvar: refused: setadmindvar failed: dvar 'sv_nosuchdvar' not found.\n"
+                             "    sv_nosuchdvar \"1\"\n"));
         QCOMPARE(page.progressDialog().progressMax(), 3.0);
         QCOMPARE(page.progressDialog().currentProgress(), 2.0);
+    }
+
+    // Load once stayed enabled after Disconnect, and every line of a file
+    // then failed with an alert of its own.
+    void loadIsThereOnlyWhileConnected()
+    {
+        QPushButton *load = p->page().loadButton();
+        QVERIFY(load->isEnabled());
+        p->window().disconnectButton()->click();
+        QVERIFY(!p->program->server().isConnected());
+        QVERIFY(!load->isEnabled());
+
+        Program fresh; // before the first connection
+        QVERIFY(!fresh.page().loadButton()->isEnabled());
+        QVERIFY(fresh.page().saveButton()->isEnabled());
+    }
+
+    // With nothing chosen, Save once wrote a file of the header and the
+    // playlist settings only.
+    void saveWithNothingSelectedSaysSo()
+    {
+        ConfigBuilderView &page = p->page();
+        p->showTab(MainTab::ConfigBuilder);
+        page.groupTable()->clearSelection();
+        page.gametypeTable()->clearSelection();
+        page.saveButton()->click();
+        QVERIFY(page.findChild<QFileDialog *>(QStringLiteral("saveConfigDialog")) == nullptr);
+        QCOMPARE(p->alerts.titles(), std::vector<std::string>{"Nothing to Save"});
+
+        // One gametype is enough.
+        page.gametypeTable()->selectRow(0);
+        page.saveButton()->click();
+        QVERIFY(page.findChild<QFileDialog *>(QStringLiteral("saveConfigDialog")) != nullptr);
     }
 
     // After a load the Maps tab reads the server again: its copy of the

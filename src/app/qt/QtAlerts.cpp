@@ -29,6 +29,17 @@ void fill(QMessageBox &box, const std::string &title, const std::string &text)
 #endif
 }
 
+// Shows the box until a button ends it, holding the timers back meanwhile;
+// the button clicked.
+QAbstractButton *execute(QMessageBox &box, ModalState &modal, QPushButton *defaultButton, QPushButton *escapeButton)
+{
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    ModalState::Guard open(modal);
+    box.exec();
+    return box.clickedButton();
+}
+
 } // namespace
 
 QtAlerts::QtAlerts(ModalState &modal, QWidget *parentWindow) : m_modal(modal), m_parentWindow(parentWindow) {}
@@ -60,11 +71,19 @@ bool QtAlerts::showDetailedAlertWithCheckBox(const std::string &title, const std
         box.setCheckBox(new QCheckBox(toQt(checkBox), &box));
     box.setIcon(QMessageBox::Warning);
     QPushButton *ok = box.addButton(toQt(button), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    ModalState::Guard open(m_modal);
-    box.exec();
+    execute(box, m_modal, ok, ok);
     return box.checkBox() && box.checkBox()->isChecked();
+}
+
+bool QtAlerts::showAlertOfferingStop(const std::string &title, const std::string &text, const std::string &stopButton,
+                                     const std::string &button)
+{
+    QMessageBox box(m_parentWindow ? m_parentWindow.data() : QApplication::activeWindow());
+    fill(box, title, text);
+    box.setIcon(QMessageBox::Warning);
+    QPushButton *stop = box.addButton(toQt(stopButton), QMessageBox::DestructiveRole);
+    QPushButton *ok = box.addButton(toQt(button), QMessageBox::AcceptRole);
+    return execute(box, m_modal, ok, ok) == stop;
 }
 
 bool QtAlerts::askYesNo(const std::string &title, const std::string &text, const std::string &yesButton,
@@ -75,11 +94,7 @@ bool QtAlerts::askYesNo(const std::string &title, const std::string &text, const
     box.setIcon(QMessageBox::Question);
     QPushButton *yes = box.addButton(toQt(yesButton), QMessageBox::YesRole);
     QPushButton *no = box.addButton(toQt(noButton), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(no);
-    ModalState::Guard open(m_modal);
-    box.exec();
-    return box.clickedButton() == yes;
+    return execute(box, m_modal, yes, no) == yes;
 }
 
 } // namespace vx

@@ -122,7 +122,7 @@ struct ConsoleProgram::Parts {
         add(std::make_unique<SettingsModule>(services, catalogs, moduleWindow));
         messages = add(std::make_unique<MessagesModule>(services, moduleWindow));
         maps = add(std::make_unique<MapsModule>(services, catalogs, moduleWindow));
-        add(std::make_unique<ConfigBuilderModule>(services, catalogs, moduleWindow, [this] {
+        configBuilder = add(std::make_unique<ConfigBuilderModule>(services, catalogs, moduleWindow, [this] {
             for (const auto &module : modules)
                 module->serverValuesChanged();
         }));
@@ -182,6 +182,9 @@ struct ConsoleProgram::Parts {
             &catalogs.hooks, playlists->participant(DuringHandshake),
             players->participant(AfterConnect), maps->participant(AfterConnect),
             maps->participant(OnDisconnect), messages->participant(OnDisconnect), players->participant(OnDisconnect),
+            // Load Config follows the connection.
+            configBuilder->participant(BeforeConnect), configBuilder->participant(AfterConnect),
+            configBuilder->participant(OnDisconnect),
         };
         for (ConnectionParticipant *participant : order)
             server.participants().add(*participant);
@@ -203,6 +206,7 @@ struct ConsoleProgram::Parts {
     PlaylistsModule *playlists = nullptr;
     MessagesModule *messages = nullptr;
     MapsModule *maps = nullptr;
+    ConfigBuilderModule *configBuilder = nullptr;
     SavedServerStore store;
     ConnectionController connection;
     ConsoleController console;

@@ -98,6 +98,7 @@ ConfigBuilderView::ConfigBuilderView(QWidget *parent)
     m_saveButton->setToolTip(tr("Write the chosen groups and gametypes with the server's current values to a file"));
     m_loadButton->setObjectName(QStringLiteral("loadConfig"));
     m_loadButton->setToolTip(tr("Send every setting of a configuration file to the server"));
+    m_loadButton->setEnabled(false); // until a server is connected
 
     auto *tables = new QHBoxLayout;
     tables->addWidget(tableBox(tr("Setting Groups"), m_groupTable), 1);
@@ -192,8 +193,12 @@ ConfigFileWriter::SettingLists ConfigBuilderView::selectedGametypes() const
     return selectedLists(m_gametypeTable, m_gametypeRows);
 }
 
+void ConfigBuilderView::setConnected(bool connected) { m_loadButton->setEnabled(connected); }
+
 void ConfigBuilderView::saveConfigButtonPressed()
 {
+    if (!m_writer->hasChoice(selectedGroups(), selectedGametypes()))
+        return;
     QFileDialog *dialog = configFileDialog(this, tr("Save Configuration"), QStringLiteral("saveConfigDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) {
