@@ -166,7 +166,9 @@ void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotation
 void MapsController::copyCurrentMapRotationToBuilderButtonPressed(CoDMapRotation &store)
 {
     store.saveUnsavedChanges([this, &store] {
+        // The edits were saved or let go; the copied rows mark the list anew.
         store.clearEditingList();
+        store.setUnsavedChanges(false);
         for (const auto &row : m_rows)
             store.addToRotationMap(row.map, row.gametype);
     });

@@ -214,15 +214,27 @@ TEST_F(MapsControllerTest, CopyReplacesTheEditingListAfterTheStoreSettled)
     server.replies = {value("g_gametype", "sd"), value("sv_mapRotation", "mp_a mp_b"), value("sv_mapRotationCurrent", "")};
     maps.updateMapList(MapsController::kRotation);
     store.addToRotationMap("Cracked", "Free-for-all");
-    // Yes without a name: the copy waits for the Save As sheet.
-    alerts.answers = {true};
+    // Cancel leaves the list as it is; Yes without a name waits for the Save As sheet.
     maps.copyCurrentMapRotationToBuilderButtonPressed(store);
+    dialogs.answer(QuestionAnswer::Cancel);
+    EXPECT_EQ(store.editingList().size(), 1u);
+    EXPECT_TRUE(store.unsavedChanges());
+    maps.copyCurrentMapRotationToBuilderButtonPressed(store);
+    dialogs.answer(QuestionAnswer::Yes);
     EXPECT_EQ(store.editingList().size(), 1u);
     ASSERT_TRUE(dialogs.typeName("Before"));
     EXPECT_EQ(store.rotationList().at("Before").rotationList, (std::vector<MapRotationInst>{{"Cracked", "Free-for-all"}}));
     EXPECT_EQ(store.editingList(), (std::vector<MapRotationInst>{{"Array", "Search and Destroy"},
                                                                   {"Berlin Wall", "Search and Destroy"}}));
     EXPECT_TRUE(store.unsavedChanges());
+
+    // No, with nothing on the server to copy: the edits go and nothing is marked.
+    maps.updateMapList(MapsController::kRotation); // the fake's replies are used up: the rotation reads empty
+    ASSERT_TRUE(maps.serverRotation().empty());
+    maps.copyCurrentMapRotationToBuilderButtonPressed(store);
+    dialogs.answer(QuestionAnswer::No);
+    EXPECT_TRUE(store.editingList().empty());
+    EXPECT_FALSE(store.unsavedChanges());
 }
 
 TEST_F(MapsControllerTest, TheRequestSizeCountsThePassword)

@@ -6,6 +6,7 @@
 #include "SimStateFile.h"
 #include "SimThread.h"
 #include "fakes/FakeAlerts.h"
+#include "fakes/FileText.h"
 #include "fakes/ManualScheduler.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
@@ -64,6 +65,20 @@ protected:
         QTest::mouseClick(window().connectButton(), Qt::LeftButton);
     }
     QPushButton *button(const char *name) { return page->findChild<QPushButton *>(QString::fromLatin1(name)); }
+    // Presses a button of the open question sheet; false when there is none.
+    bool answerQuestion(const QString &title, const QString &text)
+    {
+        for (auto *question : window().findChildren<QDialog *>(QStringLiteral("questionSheet"))) {
+            if (!question->isVisible() || question->windowTitle() != title)
+                continue;
+            for (auto *b : question->findChildren<QAbstractButton *>())
+                if (b->text() == text) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return true;
+                }
+        }
+        return false;
+    }
     Strings tail(std::size_t n)
     {
         const Strings all = sim.server().transcriptLines();
@@ -146,10 +161,8 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     // Copy the server's rotation back over an edited list; "No" drops the edit.
     QTest::mouseClick(button("deleteAllMaps"), Qt::LeftButton);
     EXPECT_EQ(builder->rowCount(), 0);
-    alerts.answers = {false};
     QTest::mouseClick(button("copyCurrentMapRotationToBuilder"), Qt::LeftButton);
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].title, "Unsaved Changes to Map Rotation");
+    ASSERT_TRUE(answerQuestion(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("No")));
     ASSERT_EQ(builder->rowCount(), 2);
     EXPECT_EQ(cell(builder, 1, 0), QStringLiteral("Array"));
     EXPECT_EQ(cell(builder, 1, 1), QStringLiteral("Team Deathmatch"));
@@ -203,6 +216,65 @@ TEST_F(MapsWindowTest, ClosingWithUnsavedRotationEditsAsksFirst)
         if (b->text() == QStringLiteral("No"))
             QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_FALSE(window().isVisible());
+}
+
+// With unsaved edits, Escape on Open's question opens nothing; "No" and then
+// closing the Open sheet keeps the edits marked, so closing the window asks.
+TEST_F(MapsWindowTest, ClosingTheOpenSheetAfterNoKeepsTheEditsMarked)
+{
+    program->mapRotation().addToRotationMap("Array", "Team Deathmatch");
+    QTest::mouseClick(button("openMapRotation"), Qt::LeftButton);
+    auto *question = window().findChild<QDialog *>(QStringLiteral("questionSheet"));
+    ASSERT_NE(question, nullptr);
+    QTest::keyClick(question, Qt::Key_Escape);
+    EXPECT_EQ(window().findChild<QDialog *>(QStringLiteral("listSheet")), nullptr);
+
+    QTest::mouseClick(button("openMapRotation"), Qt::LeftButton);
+    ASSERT_TRUE(answerQuestion(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("No")));
+    auto *open = window().findChild<QDialog *>(QStringLiteral("listSheet"));
+    ASSERT_NE(open, nullptr);
+    open->reject();
+    EXPECT_EQ(program->mapRotation().editingList().size(), 1u);
+    EXPECT_TRUE(page->rotationLabel()->text().contains(QStringLiteral("edited")));
+    EXPECT_FALSE(window().close());
+    EXPECT_TRUE(answerQuestion(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("Cancel")));
+    EXPECT_TRUE(window().isVisible());
+}
+
+// The menu works before any connect: a rotation saved then joins the ones
+// already in the file instead of replacing them.
+TEST(MapsWindowStartTest, SavingBeforeTheFirstConnectKeepsTheRotationFile)
+{
+    test::TempPaths paths;
+    const auto file = paths.dataFolder() / MapRotationTraits::kFileName;
+    RotationFile<MapRotationTraits>::RotationSet set;
+    set["Day"] = {"Day", {{"Nuketown", "Team Deathmatch"}}};
+    test::writeFileText(file, RotationFile<MapRotationTraits>::write(set));
+    test::FakeAlerts alerts;
+    test::ManualScheduler scheduler;
+    test::MemoryPreferences prefs;
+    ConsoleProgram::registerPreferenceDefaults(prefs);
+    prefs.setString(MapRotationTraits::kCurrentNameKey, "Day");
+    ConsoleProgram program(alerts, scheduler, prefs, paths);
+    program.window().show();
+    auto *page = program.window().findChild<MapsPage *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->rotationLabel()->text(), QStringLiteral("Rotation: Day"));
+    EXPECT_EQ(page->rotationTable()->model()->rowCount(), 1);
+
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("newMapRotation")), Qt::LeftButton);
+    auto *sheet = program.window().findChild<QDialog *>(QStringLiteral("nameSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("nameField")), QStringLiteral("Night"));
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("acceptButton")), Qt::LeftButton);
+    program.mapRotation().addToRotationMap("Array", "Domination");
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("saveMapRotation")), Qt::LeftButton);
+    ASSERT_TRUE(alerts.shown.empty()) << alerts.shown.front().text;
+
+    const auto read = RotationFile<MapRotationTraits>::read(file);
+    ASSERT_EQ(read.rotations.size(), 2u);
+    EXPECT_EQ(read.rotations.at("Day").rotationList, set["Day"].rotationList);
+    EXPECT_EQ(read.rotations.at("Night").rotationList, (std::vector<MapRotationInst>{{"Array", "Domination"}}));
 }
 
 } // namespace

@@ -28,6 +28,9 @@ MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, Modul
         m_controller.autoupdateMapsChanged();
     };
     m_onDisconnect.disconnect = [this] { m_controller.stopMapTimer(); };
+    // The menu and the tab work from the start, so the file is read now: a
+    // save before the first connect writes its rotations back, not over them.
+    m_rotation.loadRotation();
 }
 
 MapsModule::~MapsModule()

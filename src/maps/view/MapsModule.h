@@ -14,8 +14,9 @@ struct ModuleServices;
 
 // The Maps tab: one page with the map control, the rotation builder and the
 // rotation editor, the Map Rotation menu, the map rotation store and the
-// controller. The rotations load before every attempt; after a connect the
-// maps are read and the timer follows the preference; a disconnect stops it.
+// controller. The rotations load at start and before every attempt; after a
+// connect the maps are read and the timer follows the preference; a
+// disconnect stops it.
 class MapsModule final : public WindowModule {
 public:
     MapsModule(const ModuleServices &services, Catalogs &catalogs, ModuleWindow &window);
