@@ -237,11 +237,33 @@ TEST_F(MapsControllerTest, CopyReplacesTheEditingListAfterTheStoreSettled)
     EXPECT_FALSE(store.unsavedChanges());
 }
 
-TEST_F(MapsControllerTest, TheRequestSizeCountsThePassword)
+// Set sends two sets and the rotate; the current copy's name is seven bytes
+// longer, so at 1020 bytes for "sv_mapRotation" its request no longer fits.
+TEST_F(MapsControllerTest, SetChecksEveryRequestBeforeTheFirstAndTheCountShowsTheLongest)
 {
-    server.dvars["rcon_password"] = "secret";
-    EXPECT_EQ(maps.setRequestBytes({{"Array", "Team Deathmatch"}}),
-              std::string("secret setadmindvar sv_mapRotation \"gametype tdm map mp_a\"").size());
+    server.dvars["rcon_password"] = std::string(110, 'p');
+    std::vector<MapRotationInst> entries(40, {"Array", "Team Deathmatch"});
+    EXPECT_EQ(dvarSetRequestBytes(server.dvars["rcon_password"], "sv_mapRotation", buildRotationText(entries, names).text),
+              1020u);
+    EXPECT_EQ(maps.setRequestSize(entries).longest, 1027u);
+    maps.setBuiltRotationButtonPressed(entries);
+    EXPECT_TRUE(server.commands.empty());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Unable to Set Map Rotation");
+    EXPECT_NE(alerts.shown[0].text.find("'sv_mapRotationCurrent' takes 1027 bytes, 4 more than the 1023"),
+              std::string::npos)
+        << alerts.shown[0].text;
+
+    entries.pop_back();
+    maps.setBuiltRotationButtonPressed(entries);
+    ASSERT_GE(server.commands.size(), 3u);
+    EXPECT_EQ(server.sets.size(), 2u);
+    EXPECT_EQ(server.commands[2], "map_rotate");
+
+    // Entries the catalogs cannot name are left out of the count, and said so.
+    const auto size = maps.setRequestSize({{"Array", "Team Deathmatch"}, {"Nowhere", "Team Deathmatch"}});
+    EXPECT_EQ(size.unknownEntries, 1u);
+    EXPECT_EQ(size.longest, 111 + std::string("setadmindvar sv_mapRotationCurrent \"gametype tdm map mp_a\"").size());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/window/ConsoleProgram.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "connection/CoDServer.h"
 
 #include "SimStateFile.h"
 #include "SimThread.h"
@@ -135,7 +136,7 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     const std::string text = "gametype dom map mp_cracked gametype tdm map mp_array";
     EXPECT_EQ(page->byteCountLabel()->text().toStdString(),
               std::to_string(std::string(kPassword).size() + 1 +
-                             std::string("setadmindvar sv_mapRotation \"" + text + "\"").size()) +
+                             std::string("setadmindvar sv_mapRotationCurrent \"" + text + "\"").size()) +
                   " of 1023 bytes");
     EXPECT_TRUE(page->rotationLabel()->text().contains(QStringLiteral("edited")));
 
@@ -184,7 +185,7 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     EXPECT_TRUE(page->byteCountLabel()->styleSheet().isEmpty());
     for (int i = 0; i < 28; ++i)
         program->mapRotation().addToRotationMap("Firing Range", "Search and Destroy");
-    EXPECT_EQ(page->byteCountLabel()->text(), QStringLiteral("961 of 1023 bytes"));
+    EXPECT_EQ(page->byteCountLabel()->text(), QStringLiteral("968 of 1023 bytes"));
     const QString warning = page->byteCountLabel()->styleSheet();
     EXPECT_FALSE(warning.isEmpty());
     for (int i = 0; i < 3; ++i)
@@ -216,6 +217,42 @@ TEST_F(MapsWindowTest, ClosingWithUnsavedRotationEditsAsksFirst)
         if (b->text() == QStringLiteral("No"))
             QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_FALSE(window().isVisible());
+}
+
+// The count is that of the longest request Set sends, with the password once
+// connected; Set checks every request before the first, so a rotation whose
+// own set would fit but whose current copy would not leaves the server as it was.
+TEST_F(MapsWindowTest, TheByteCountFollowsTheConnectAndSetRefusesBeforeItSends)
+{
+    CoDMapRotation &rotation = program->mapRotation();
+    rotation.addToRotationMap("Array", "Team Deathmatch");
+    // Before the first connect the catalogs know no names and there is no password.
+    EXPECT_EQ(page->byteCountLabel()->text().toStdString(), "38 of 1023 bytes (1 entry not counted)");
+    connect();
+    ASSERT_TRUE(alerts.shown.empty()) << alerts.shown.front().text;
+    const auto setBytes = [](const std::string &dvar, const std::string &value) {
+        return std::string(kPassword).size() + 1 + std::string("setadmindvar " + dvar + " \"" + value + "\"").size();
+    };
+    EXPECT_EQ(page->byteCountLabel()->text().toStdString(),
+              std::to_string(setBytes("sv_mapRotationCurrent", "gametype tdm map mp_array")) + " of 1023 bytes");
+
+    for (int i = 0; i < 30; ++i)
+        rotation.addToRotationMap("Firing Range", "Search and Destroy");
+    rotation.addToRotationMap("Array", "Team Deathmatch");
+    EXPECT_EQ(page->byteCountLabel()->text().toStdString(), "1028 of 1023 bytes"); // its own set: 1021
+    const std::string before = simValue(sim, "sv_mapRotation");
+    const std::size_t lines = sim.server().transcriptLines().size();
+    QTest::mouseClick(button("setBuiltRotation"), Qt::LeftButton);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Unable to Set Map Rotation");
+    EXPECT_NE(alerts.shown[0].text.find("1028 bytes, 5 more than the 1023"), std::string::npos) << alerts.shown[0].text;
+    EXPECT_EQ(sim.server().transcriptLines().size(), lines);
+    EXPECT_EQ(simValue(sim, "sv_mapRotation"), before);
+    EXPECT_EQ(page->serverRotationTable()->model()->rowCount(), 5);
+
+    // A shorter password counts at once.
+    ASSERT_TRUE(program->server().setDvar("rcon_password", "pw").ok());
+    EXPECT_EQ(page->byteCountLabel()->text().toStdString(), "1021 of 1023 bytes");
 }
 
 // With unsaved edits, Escape on Open's question opens nothing; "No" and then

@@ -140,6 +140,7 @@ struct ConsoleProgram::Parts {
             module->addCommands();
 
         registerParticipants();
+        passwordSubscription = server.passwordChanges().subscribe([this](const std::string &) { maps->passwordChanged(); });
         connection.setDisconnectGuard([this] {
             for (const auto &module : modules)
                 if (!module->mayDisconnect())
@@ -152,6 +153,7 @@ struct ConsoleProgram::Parts {
     // The modules go in the reverse of their making, before the window.
     ~Parts()
     {
+        server.passwordChanges().unsubscribe(passwordSubscription);
         while (!modules.empty())
             modules.pop_back();
     }
@@ -202,6 +204,7 @@ struct ConsoleProgram::Parts {
     PlaylistsModule *playlists = nullptr;
     MessagesModule *messages = nullptr;
     MapsModule *maps = nullptr;
+    SubscriptionId passwordSubscription = 0;
     SavedServerStore store;
     ConnectionController connection;
     ConsoleController console;

@@ -29,6 +29,8 @@ public:
     void serverValuesChanged() override;
 
     CoDMapRotation &rotation() { return m_rotation; }
+    // The server's password changed: every request Set sends carries it.
+    void passwordChanged();
 
 private:
     ModuleWindow &m_window;

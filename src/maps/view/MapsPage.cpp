@@ -299,6 +299,7 @@ void MapsPage::refreshChoices()
     for (const auto &name : m_names->mapNames())
         m_mapChoice->addItem(toQt(name));
     updateLoadEnabled();
+    updateByteCount();
 }
 
 void MapsPage::updateLoadEnabled()
@@ -334,16 +335,30 @@ void MapsPage::rotationChanged()
     if (m_rotation->unsavedChanges())
         label += tr(" (edited)");
     m_rotationLabel->setText(label);
+    updateByteCount();
+}
 
-    // What the Set command will take of the exchange's limit, before it is pressed.
-    const std::size_t bytes = m_maps->setRequestBytes(m_rotation->editingList());
-    m_bytes->setText(tr("%1 of %2 bytes").arg(bytes).arg(kRequestLimit));
+void MapsPage::updateByteCount()
+{
+    if (!m_maps || !m_rotation)
+        return;
+    // What the longest request of Set will take of the exchange's limit, before it is pressed.
+    const MapsController::SetRequestSize size = m_maps->setRequestSize(m_rotation->editingList());
+    const std::size_t bytes = size.longest;
+    QString text = tr("%1 of %2 bytes").arg(bytes).arg(kRequestLimit);
+    if (size.unknownEntries > 0)
+        text += size.unknownEntries == 1 ? tr(" (1 entry not counted)")
+                                         : tr(" (%1 entries not counted)").arg(size.unknownEntries);
+    m_bytes->setText(text);
     const bool near = bytes * 100 >= kRequestLimit * kWarnPercent;
     m_bytes->setStyleSheet(bytes > kRequestLimit ? QStringLiteral("color: #c62828; font-weight: bold;")
                            : near                ? QStringLiteral("color: #e65100;")
                                                  : QString());
     m_bytes->setToolTip(bytes > kRequestLimit ? tr("Too long: the server would not take this rotation.")
-                                              : QString());
+                        : size.unknownEntries > 0
+                            ? tr("The map and gametype lists do not know every entry (they are read on connecting); "
+                                 "Set refuses such entries.")
+                            : QString());
 }
 
 void MapsPage::restoreSelection()
