@@ -105,6 +105,7 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     EXPECT_EQ(page->currentGametypeField()->text(), QStringLiteral("Team Deathmatch"));
     EXPECT_EQ(page->currentMapField()->text(), QStringLiteral("Nuketown"));
     EXPECT_EQ(page->nextMapField()->text(), QStringLiteral("Array (Team Deathmatch)"));
+    EXPECT_EQ(page->gametypePopUpButton()->currentText(), QStringLiteral("Team Deathmatch")); // Load starts on it
     QAbstractItemModel *server = page->serverRotationTable()->model();
     ASSERT_EQ(server->rowCount(), 5);
     EXPECT_EQ(cell(server, 2, 0), QStringLiteral("Cracked"));
@@ -158,6 +159,11 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     EXPECT_EQ(page->currentGametypeField()->text(), QStringLiteral("Domination"));
     EXPECT_EQ(page->nextMapField()->text(), QStringLiteral("Array (Team Deathmatch)"));
     ASSERT_EQ(server->rowCount(), 2);
+    // Load's gametype followed the change; a refresh that finds the same one keeps the admin's choice.
+    EXPECT_EQ(page->gametypePopUpButton()->currentText(), QStringLiteral("Domination"));
+    page->gametypePopUpButton()->setCurrentText(QStringLiteral("Free-for-All"));
+    QTest::mouseClick(button("refreshCurrentMap"), Qt::LeftButton);
+    EXPECT_EQ(page->gametypePopUpButton()->currentText(), QStringLiteral("Free-for-All"));
 
     // Copy the server's rotation back over an edited list; "No" drops the edit.
     QTest::mouseClick(button("deleteAllMaps"), Qt::LeftButton);

@@ -294,7 +294,9 @@ void MapsPage::refreshChoices()
     m_gametypeChoice->clear();
     for (const auto &name : m_names->gametypeNames())
         m_gametypeChoice->addItem(toQt(name));
-    m_gametypeChoice->setCurrentIndex(m_gametypeChoice->findText(gametype));
+    // Without a choice kept, the list starts on the server's gametype.
+    const int kept = m_gametypeChoice->findText(gametype);
+    m_gametypeChoice->setCurrentIndex(kept >= 0 ? kept : m_gametypeChoice->findText(m_gametype->text()));
     m_mapChoice->clear();
     for (const auto &name : m_names->mapNames())
         m_mapChoice->addItem(toQt(name));
@@ -316,7 +318,16 @@ void MapsPage::loadMapButtonPressed()
                                  m_mapChoice->currentItem()->text().toStdString());
 }
 
-void MapsPage::showCurrentGametype(const std::string &gametype) { m_gametype->setText(toQt(gametype)); }
+void MapsPage::showCurrentGametype(const std::string &gametype)
+{
+    const QString shown = toQt(gametype);
+    // Load's list starts on the server's gametype and follows it when it
+    // changes; a refresh that finds the same one leaves the admin's choice.
+    if (shown != m_gametype->text())
+        if (const int index = m_gametypeChoice->findText(shown); index >= 0)
+            m_gametypeChoice->setCurrentIndex(index);
+    m_gametype->setText(shown);
+}
 void MapsPage::showCurrentMap(const std::string &map) { m_map->setText(toQt(map)); }
 void MapsPage::showNextMap(const std::string &next) { m_next->setText(toQt(next)); }
 
