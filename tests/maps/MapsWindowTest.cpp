@@ -13,6 +13,7 @@
 #include "fakes/TempPaths.h"
 #include "maps/view/MapsPage.h"
 #include "rotations/CoDMapRotation.h"
+#include "rotations/CoDMessageRotation.h"
 #include "widgets/KeyHandlingTableView.h"
 #include "widgets/MapGametypePairWindowController.h"
 #include "../players/QtTestEnvironment.h"
@@ -293,6 +294,10 @@ TEST(MapsWindowStartTest, SavingBeforeTheFirstConnectKeepsTheRotationFile)
     RotationFile<MapRotationTraits>::RotationSet set;
     set["Day"] = {"Day", {{"Nuketown", "Team Deathmatch"}}};
     test::writeFileText(file, RotationFile<MapRotationTraits>::write(set));
+    RotationFile<MessageRotationTraits>::RotationSet messages;
+    messages["Evening"] = {"Evening", {{"^3Welcome", "30"}}};
+    test::writeFileText(paths.dataFolder() / MessageRotationTraits::kFileName,
+                        RotationFile<MessageRotationTraits>::write(messages));
     test::FakeAlerts alerts;
     test::ManualScheduler scheduler;
     test::MemoryPreferences prefs;
@@ -304,6 +309,7 @@ TEST(MapsWindowStartTest, SavingBeforeTheFirstConnectKeepsTheRotationFile)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->rotationLabel()->text(), QStringLiteral("Rotation: Day"));
     EXPECT_EQ(page->rotationTable()->model()->rowCount(), 1);
+    EXPECT_EQ(program.messageRotation().rotationList(), messages); // read at start as well
 
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("newMapRotation")), Qt::LeftButton);
     auto *sheet = program.window().findChild<QDialog *>(QStringLiteral("nameSheet"));
