@@ -64,7 +64,8 @@ public:
 
     // Writes the entries as the server's rotation and rotates to it. An entry
     // the catalogs cannot name refuses the whole rotation with an alert: the
-    // server would fail on it at the next rotation.
+    // server would fail on it at the next rotation. So does a request of the
+    // three that would not fit the exchange's limit, before any is sent.
     void setBuiltRotationButtonPressed(const std::vector<MapRotationInst> &entries);
     // Settles the store's unsaved changes, then replaces its editing list
     // with the server's rotation as last read.
