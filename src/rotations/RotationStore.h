@@ -192,13 +192,13 @@ public:
             return;
         }
         m_dialogs.askQuestion(unsavedChangesQuestion(), [this, then = std::move(then)](QuestionAnswer answer) {
-                                  if (answer == QuestionAnswer::Cancel)
-                                      return;
-                                  if (answer == QuestionAnswer::Yes)
-                                      return saveUnderCurrentOrAsk(then);
-                                  if (then)
-                                      then();
-                              });
+            if (answer == QuestionAnswer::Cancel)
+                return;
+            if (answer == QuestionAnswer::Yes)
+                return saveUnderCurrentOrAsk(then);
+            if (then)
+                then();
+        });
     }
 
     // Closing the window: Yes saves (closing after it saved), No closes,
@@ -210,15 +210,15 @@ public:
             return;
         }
         m_dialogs.askQuestion(unsavedChangesQuestion(), [this, mayClose](QuestionAnswer answer) {
-                                  if (answer == QuestionAnswer::Cancel)
-                                      return mayClose(false);
-                                  if (answer == QuestionAnswer::No)
-                                      return mayClose(true);
-                                  const std::string name = currentRotation();
-                                  if (!name.empty())
-                                      return mayClose(saveUIChanges(name));
-                                  saveAsCommand([mayClose](bool saved) { mayClose(saved); });
-                              });
+            if (answer == QuestionAnswer::Cancel)
+                return mayClose(false);
+            if (answer == QuestionAnswer::No)
+                return mayClose(true);
+            const std::string name = currentRotation();
+            if (!name.empty())
+                return mayClose(saveUIChanges(name));
+            saveAsCommand([mayClose](bool saved) { mayClose(saved); });
+        });
     }
 
     // Entries of the editing list.
