@@ -152,6 +152,18 @@ void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotation
         m_alerts.showAlert("Unable to Set Map Rotation", text);
         return;
     }
+    // Every request must fit before the first goes out: a rotation set
+    // without its current copy and the rotate leaves the server half set.
+    for (const SetRequest &request : setRequests(built.text))
+        if (request.bytes > kRequestLimit) {
+            m_alerts.showAlert("Unable to Set Map Rotation",
+                               "The map rotation was not set: the request that sets '" + request.name + "' takes " +
+                                   std::to_string(request.bytes) + " bytes, " +
+                                   std::to_string(request.bytes - kRequestLimit) + " more than the " +
+                                   std::to_string(kRequestLimit) +
+                                   " the server takes. Nothing was sent; remove entries to shorten it.");
+            return;
+        }
     showRows({});
     if (!setOrAlert("sv_mapRotation", built.text) || !setOrAlert("sv_mapRotationCurrent", built.text))
         return;
@@ -166,16 +178,30 @@ void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotation
 void MapsController::copyCurrentMapRotationToBuilderButtonPressed(CoDMapRotation &store)
 {
     store.saveUnsavedChanges([this, &store] {
+        // The edits were saved or let go; the copied rows mark the list anew.
         store.clearEditingList();
+        store.setUnsavedChanges(false);
         for (const auto &row : m_rows)
             store.addToRotationMap(row.map, row.gametype);
     });
 }
 
-std::size_t MapsController::setRequestBytes(const std::vector<MapRotationInst> &entries) const
+std::vector<MapsController::SetRequest> MapsController::setRequests(const std::string &text) const
 {
-    return dvarSetRequestBytes(m_server.dvarValue("rcon_password").value_or(""), "sv_mapRotation",
-                               buildRotationText(entries, m_names).text);
+    const std::string password = m_server.dvarValue("rcon_password").value_or("");
+    return {{"sv_mapRotation", dvarSetRequestBytes(password, "sv_mapRotation", text)},
+            {"sv_mapRotationCurrent", dvarSetRequestBytes(password, "sv_mapRotationCurrent", text)},
+            {"map_rotate", commandRequestBytes(password, "map_rotate")}};
+}
+
+MapsController::SetRequestSize MapsController::setRequestSize(const std::vector<MapRotationInst> &entries) const
+{
+    const BuiltRotation built = buildRotationText(entries, m_names);
+    SetRequestSize size;
+    size.unknownEntries = built.unknown.size();
+    for (const SetRequest &request : setRequests(built.text))
+        size.longest = std::max(size.longest, request.bytes);
+    return size;
 }
 
 } // namespace vx

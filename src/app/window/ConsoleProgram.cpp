@@ -141,6 +141,7 @@ struct ConsoleProgram::Parts {
             module->addCommands();
 
         registerParticipants();
+        passwordSubscription = server.passwordChanges().subscribe([this](const std::string &) { maps->passwordChanged(); });
         connection.setDisconnectGuard([this] {
             for (const auto &module : modules)
                 if (!module->mayDisconnect())
@@ -153,6 +154,7 @@ struct ConsoleProgram::Parts {
     // The modules go in the reverse of their making, before the window.
     ~Parts()
     {
+        server.passwordChanges().unsubscribe(passwordSubscription);
         while (!modules.empty())
             modules.pop_back();
     }
@@ -207,6 +209,7 @@ struct ConsoleProgram::Parts {
     MessagesModule *messages = nullptr;
     MapsModule *maps = nullptr;
     ConfigBuilderModule *configBuilder = nullptr;
+    SubscriptionId passwordSubscription = 0;
     SavedServerStore store;
     ConnectionController connection;
     ConsoleController console;
