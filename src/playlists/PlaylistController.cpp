@@ -99,8 +99,7 @@ void PlaylistController::addExclusionWithMap(const std::string &map, const std::
         m_alerts.showAlert("Exclusion Not Added", why);
         return;
     }
-    if (std::any_of(m_rows.begin(), m_rows.end(),
-                    [&words](const ExclusionWords &held) { return sameExclusion(held, *words); })) {
+    if (holdsExclusion(m_rows, *words)) {
         const std::string what = row.anyMap()        ? row.gametype
                                  : row.anyGametype() ? row.map
                                                      : formatText("%@ on %@", row.gametype, row.map);

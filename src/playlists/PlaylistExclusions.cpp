@@ -175,15 +175,17 @@ std::vector<ExclusionWords> carryEdits(const std::vector<ExclusionWords> &before
     for (const ExclusionWords &words : deleted)
         takeOne(result, words);
     for (const ExclusionWords &words : added)
-        if (std::none_of(result.begin(), result.end(),
-                         [&words](const ExclusionWords &held) { return sameExclusion(held, words); }))
+        if (!holdsExclusion(result, words))
             result.push_back(words);
     return result;
 }
 
-bool sameExclusion(const ExclusionWords &a, const ExclusionWords &b)
+bool holdsExclusion(const std::vector<ExclusionWords> &list, const ExclusionWords &words)
 {
-    return caseInsensitiveCompare(a.gametype, b.gametype) == 0 && caseInsensitiveCompare(a.map, b.map) == 0;
+    return std::any_of(list.begin(), list.end(), [&words](const ExclusionWords &held) {
+        return caseInsensitiveCompare(held.gametype, words.gametype) == 0 &&
+               caseInsensitiveCompare(held.map, words.map) == 0;
+    });
 }
 
 } // namespace vx

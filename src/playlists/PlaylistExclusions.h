@@ -88,8 +88,8 @@ std::vector<ExclusionWords> carryEdits(const std::vector<ExclusionWords> &before
                                        const std::vector<ExclusionWords> &edited,
                                        const std::vector<ExclusionWords> &now);
 
-// Whether two exclusions name the same thing: the engine takes map and
-// gametype names in any letter case.
-bool sameExclusion(const ExclusionWords &a, const ExclusionWords &b);
+// Whether the list holds an exclusion naming the same thing: the engine takes
+// map and gametype names in any letter case.
+bool holdsExclusion(const std::vector<ExclusionWords> &list, const ExclusionWords &words);
 
 } // namespace vx
