@@ -14,6 +14,7 @@
 #include "fakes/FileText.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
+#include "widgets/KeyHandlingTableView.h"
 
 #include <QFileDialog>
 #include <QItemSelectionModel>
@@ -72,6 +73,16 @@ struct Program {
         QVERIFY(dialog->nameFilters().join(QString()).contains(QStringLiteral("*.cfg")));
         dialog->selectFile(QString::fromStdString(path.string()));
         static_cast<QDialog *>(dialog)->accept(); // public there
+    }
+    // Loads the file through the tab's Load button and waits for the load's end.
+    void loadConfig(const std::filesystem::path &path)
+    {
+        ConfigBuilderView &view = page();
+        showTab(MainTab::ConfigBuilder);
+        view.loadButton()->click();
+        answerFileDialog(&view, "loadConfigDialog", path);
+        QTRY_VERIFY_WITH_TIMEOUT(view.progressDialog().dialog() != nullptr, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.progressDialog().dialog() == nullptr, 10000);
     }
     std::string simValue(const std::string &name)
     {
@@ -232,14 +243,48 @@ private slots:
         const std::string loaded = "gametype tdm map mp_array map mp_cracked map mp_firingrange";
         test::writeFileText(path, "sv_mapRotation \"" + loaded + "\"\r\n");
         QVERIFY(rotation->model()->rowCount() != 3);
-        ConfigBuilderView &page = p->page();
-        p->showTab(MainTab::ConfigBuilder);
-        page.loadButton()->click();
-        Program::answerFileDialog(&page, "loadConfigDialog", path);
-        QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() != nullptr, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() == nullptr, 10000);
+        p->loadConfig(path);
         QCOMPARE(p->simValue("sv_mapRotation"), loaded);
         QTRY_COMPARE(rotation->model()->rowCount(), 3);
+    }
+
+    // The Playlists tab follows a load too: the list shows what was loaded,
+    // so Delete and Apply take out only the row deleted.
+    void aLoadHasThePlaylistsTabReadTheServerAgain()
+    {
+        auto *exclusions = p->window().findChild<KeyHandlingTableView *>(QStringLiteral("exclusionsTable"));
+        auto *apply = p->window().findChild<QPushButton *>(QStringLiteral("applyExclusions"));
+        QVERIFY(exclusions && apply);
+        const auto path = p->paths.root() / "playlists.cfg";
+        test::writeFileText(path, "playlist_excludeMap \"mp_array mp_cracked\"\r\n");
+        p->loadConfig(path);
+        QTRY_COMPARE(exclusions->model()->rowCount(), 2);
+        QCOMPARE(exclusions->model()->index(0, 1).data().toString(), QStringLiteral("Array"));
+
+        exclusions->selectRow(0);
+        QTest::keyClick(exclusions, Qt::Key_Delete);
+        apply->click();
+        QCOMPARE(p->simValue("playlist_excludeMap"), std::string("mp_cracked"));
+        QVERIFY(p->alerts.shown.empty());
+    }
+
+    // Tab leaves a table for the next control and keeps its selection, the
+    // one that Save writes.
+    void tabLeavesATableWithItsSelection()
+    {
+        p->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p->window()));
+        ConfigBuilderView &page = p->page();
+        p->showTab(MainTab::ConfigBuilder);
+        auto *groups = page.groupTable();
+        groups->selectionModel()->select(groups->model()->index(1, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        groups->setFocus(Qt::OtherFocusReason);
+        QVERIFY(groups->hasFocus());
+        QTest::keyClick(groups, Qt::Key_Tab);
+        QVERIFY(!groups->hasFocus());
+        QCOMPARE(groups->selectionModel()->selectedRows().size(), qsizetype(1));
+        QCOMPARE(groups->selectionModel()->selectedRows().front().row(), 1);
     }
 
     // The program goes while a load is under way, as when the window closes

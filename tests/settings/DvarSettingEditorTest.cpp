@@ -23,7 +23,8 @@ TEST(DvarSettingEditorRefusal, ReasonsFollowTheSettingsValidation)
     const RefusalCase cases[] = {
         {"int", "15", std::nullopt},
         {"int", "1.5", "'1.5' is not a whole number"},
-        {"int", "-1", "'-1' is not a whole number"},
+        {"int", "-1", "'-1' is below the smallest value, 0"},
+        {"int", "-1.5", "'-1.5' is not a whole number"},
         {"float", "-0.5", std::nullopt},
         {"float", "abc", "'abc' is not a number"},
         {"float", "1e3", "'1e3' is not a number"},

@@ -4,6 +4,7 @@
 #include "catalogs/CoDSettings.h"
 #include "config/ConfigLoader.h"
 #include "config/view/ConfigProgressWindow.h"
+#include "widgets/SharedTableLook.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -35,7 +36,7 @@ QTableView *listTable(const QString &objectName, QStandardItemModel *model, QWid
     table->setAlternatingRowColors(true);
     table->setShowGrid(false);
     table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    applySharedTableLook(*table);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setHighlightSections(false);
