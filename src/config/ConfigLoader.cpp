@@ -1,9 +1,9 @@
 #include "config/ConfigLoader.h"
 
 #include "base/TextUtils.h"
-#include "connection/SetReply.h"
 #include "config/ConfigFileReader.h"
 #include "config/ConfigLoadView.h"
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "platform/Alerts.h"
 #include "platform/Scheduler.h"
@@ -16,8 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-constexpr const char *kFailureTitle = "Remote Command Failure";
 
 } // namespace
 
@@ -83,16 +81,12 @@ void ConfigLoader::run(const std::shared_ptr<Job> &job)
         const std::string status = statusText(index, total, setting.name, estimateTimeLeft(index, total, elapsed));
         onMain([&] { m_view.setStatusText(status); });
 
-        std::optional<std::string> error = ConfigFileParser::refusalReason(setting);
-        if (!error) {
-            const RConReply reply = m_server.setDvar(setting.name, ConfigFileParser::valueToSend(setting));
-            if (!reply.ok() || isRefusedSet(reply.text))
-                error = reply.text;
-        }
-        if (error) {
+        // The connection refuses a value it must not send, before sending it.
+        const RConReply reply = m_server.setDvar(setting.name, ConfigFileParser::valueToSend(setting));
+        if (!reply.ok()) {
             ++job->result.failed;
-            const std::string alertText = formatText("'%@' returned an error: %@", setting.name, *error);
-            onMain([&] { m_alerts.showAlert(kFailureTitle, alertText); });
+            const std::string alertText = returnedAnErrorText(setting.name, reply);
+            onMain([&] { showCommandFailure(m_alerts, alertText); });
         } else {
             ++job->result.sent;
         }

@@ -2,6 +2,7 @@
 
 #include "base/PlainNumber.h"
 #include "base/TextUtils.h"
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "platform/Alerts.h"
 #include "platform/Preferences.h"
@@ -95,8 +96,8 @@ void MessageRotationPlayer::sendQuickMessage(const std::string &text) { broadcas
 void MessageRotationPlayer::broadcast(const std::string &message)
 {
     const RConReply reply = m_server.sendCommand(sayCommand(message));
-    if (reply.code != RConResultSuccess)
-        m_alerts.showAlert(kFailureTitle, "'Say' returned an error: " + reply.text);
+    if (!reply.ok())
+        showCommandFailure(m_alerts, "'Say' returned an error: " + reply.text);
 }
 
 void MessageRotationPlayer::scheduleNextStep(std::int64_t seconds)
