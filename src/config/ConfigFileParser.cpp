@@ -164,18 +164,4 @@ std::string ConfigFileParser::valueToSend(const ConfigSetting &setting)
     return std::string(withoutEndQuotes(setting.value));
 }
 
-std::optional<std::string> ConfigFileParser::refusalReason(const ConfigSetting &setting)
-{
-    if (withoutEndQuotes(setting.value).find('"') != std::string_view::npos)
-        return "The value holds a double quote, which would end the value early on the server and run the rest "
-               "of the line as further commands; the setting was not sent.";
-    for (const char c : setting.name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == ';' || byte < 0x20 || byte == 0x7F)
-            return "The name holds a double quote, a semicolon or a control character, which would change the "
-                   "command on the server; the setting was not sent.";
-    }
-    return std::nullopt;
-}
-
 } // namespace vx

@@ -60,12 +60,6 @@ public:
     // The server connection would remove them too, but would then cache the
     // quoted text, and the editors and the next written file would show it.
     static std::string valueToSend(const ConfigSetting &setting);
-
-    // Why the setting must not be sent, or none. The server reads the line
-    // `setadmindvar name "value"` as console text: a double quote in the
-    // value ends it early and the rest runs as further commands, and so do a
-    // semicolon, a double quote or a control character in the name.
-    static std::optional<std::string> refusalReason(const ConfigSetting &setting);
 };
 
 } // namespace vx

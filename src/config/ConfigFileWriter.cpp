@@ -44,7 +44,7 @@ void writeListSection(std::string &out, const DvarSettingList &list, const std::
 
 bool ConfigFileWriter::isNeverWritten(const std::string &dvar)
 {
-    return dvar == "sv_hostname" || dvar == "rcon_password";
+    return sameName(dvar, "sv_hostname") || sameName(dvar, "rcon_password");
 }
 
 ConfigFileWriter::ConfigFileWriter(GameServer &server, FileWriter &files, Alerts &alerts, DateText dateText)

@@ -1,9 +1,9 @@
 #include "config/ConfigLoader.h"
 
 #include "base/TextUtils.h"
-#include "connection/SetReply.h"
 #include "config/ConfigFileReader.h"
 #include "config/ConfigLoadView.h"
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "platform/Alerts.h"
 #include "platform/Scheduler.h"
@@ -18,7 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr const char *kFailureTitle = "Remote Command Failure";
 constexpr const char *kSkippedTitle = "Configuration Line Skipped";
 constexpr const char *kNotLoadedTitle = "Configuration Not Loaded";
 
@@ -85,17 +84,10 @@ bool ConfigLoader::tellFailure(const std::string &title, const std::string &text
 ConfigLineReport ConfigLoader::send(const ConfigSetting &setting)
 {
     ConfigLineReport report{setting.line, setting.text, setting.name, ConfigLineOutcome::Set, {}};
-    if (std::optional<std::string> refusal = ConfigFileParser::refusalReason(setting)) {
-        report.outcome = ConfigLineOutcome::Failed;
-        report.reason = std::move(*refusal);
-        return report;
-    }
+    // The connection refuses a value it must not send, before sending it.
     const RConReply reply = m_server.setDvar(setting.name, ConfigFileParser::valueToSend(setting));
     if (!reply.ok()) {
-        report.outcome = ConfigLineOutcome::Failed;
-        report.reason = reply.text;
-    } else if (isRefusedSet(reply.text)) {
-        report.outcome = ConfigLineOutcome::Refused;
+        report.outcome = reply.refused ? ConfigLineOutcome::Refused : ConfigLineOutcome::Failed;
         report.reason = reply.text;
     }
     return report;
@@ -137,7 +129,7 @@ void ConfigLoader::run(const std::shared_ptr<Job> &job)
 
         ConfigLineReport report = send(setting);
         if (report.outcome != ConfigLineOutcome::Set &&
-            tellFailure(kFailureTitle, formatText("Line %u: '%@' returned an error: %@", setting.line, setting.name,
+            tellFailure(kCommandFailureTitle, formatText("Line %u: '%@' returned an error: %@", setting.line, setting.name,
                                                   report.reason)))
             m_cancel = true;
         result.add(std::move(report));

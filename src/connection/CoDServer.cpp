@@ -1,6 +1,6 @@
 #include "connection/CoDServer.h"
 
-#include "connection/SetReply.h"
+#include "connection/CommandOutcome.h"
 #include "platform/Alerts.h"
 #include "platform/Preferences.h"
 #include "platform/Scheduler.h"
@@ -367,7 +367,7 @@ CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string
         setConnectFailed();
         return Query::Failed;
     }
-    if (startsWithString(reply.text, "Unknown command"))
+    if (commandOutcome(name, reply).refused)
         return Query::Unknown;
     // The name, the current value and the default, each quoted; a latched
     // value makes a fourth and the reply is not trusted.
@@ -388,13 +388,16 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
 {
     if (!m_isConnected)
         return {RConResultError, kNotConnectedText};
-    const std::string command = "setadmindvar " + name + " \"" + std::string(withoutEndQuotes(value)) + "\"";
+    if (auto reason = setRefusalReason(name, value))
+        return {RConResultError, std::move(*reason)};
+    const std::string command = setCommandText(name, value);
     // The console shows every command, but not a new password in the clear.
-    // Nor can the history stepper recall it.
-    const bool password = name == kPasswordDvar;
+    // Nor can the history stepper recall it. The engine takes the name in
+    // any case.
+    const bool password = sameName(name, kPasswordDvar);
     const std::string echo = password ? "setadmindvar " + name + " \"********\"" : command;
     return exchangeFromConsole(command, echo, !password, "\n", [&](const RConReply &reply) {
-        if (!reply.ok() || isRefusedSet(reply.text))
+        if (!reply.ok())
             return;
         if (password) {
             std::lock_guard lock(m_lock);
@@ -424,7 +427,7 @@ void CoDServer::updateDvarFromServer(const std::string &name)
 std::map<std::string, std::string> CoDServer::dvarList() const
 {
     std::lock_guard lock(m_lock);
-    return m_dvarListInternal;
+    return {m_dvarListInternal.begin(), m_dvarListInternal.end()};
 }
 
 RConReply CoDServer::sendCommand(const std::string &command)
@@ -441,7 +444,7 @@ RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::
     if (record)
         onMain([&] { m_console.addToHistory(command); });
     const Endpoint to = endpoint();
-    const RConReply reply = m_exchange(to.host, to.port, to.password, command);
+    const RConReply reply = commandOutcome(command, m_exchange(to.host, to.port, to.password, command));
     onMain([&] {
         m_console.append({"] " + echo + "\n", reply.text + replyEnd});
         if (finish)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TextUtils.h"
 #include "connection/CatalogDvars.h"
 #include "connection/ConnectionParticipants.h"
 #include "connection/ConnectionViews.h"
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vx {
@@ -137,9 +139,11 @@ private:
     // Guards the cache, host and port: written on the main thread only, read
     // by workers for their exchanges and by dvarList() snapshots.
     mutable std::mutex m_lock;
-    std::map<std::string, std::string> m_dvarListInternal;
+    // The engine's dvar names are the same in any case: so are the cache's,
+    // and an entry keeps the spelling it was first stored with.
+    std::unordered_map<std::string, std::string, NameHash, SameName> m_dvarListInternal;
     // The defaults that query replies gave, beside the cache.
-    std::map<std::string, std::string> m_dvarDefaults;
+    std::unordered_map<std::string, std::string, NameHash, SameName> m_dvarDefaults;
     std::string m_host;
     std::int64_t m_port = 0;
     // The password of every exchange: the one the connection was opened

@@ -1,5 +1,6 @@
 #include "maps/MapsController.h"
 
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "maps/MapNames.h"
 #include "maps/MapsView.h"
@@ -10,17 +11,6 @@
 #include <algorithm>
 
 namespace vx {
-
-namespace {
-
-constexpr const char *kFailureTitle = "Remote Command Failure";
-
-std::string failureText(const std::string &command, const std::string &error)
-{
-    return "'" + command + "' returned an error: " + error;
-}
-
-} // namespace
 
 MapsController::MapsController(GameServer &server, const MapNames &names, MapsView &view, Alerts &alerts,
                                Scheduler &scheduler, Preferences &preferences)
@@ -106,7 +96,7 @@ void MapsController::runMapCommand(const std::string &command)
     if (reply.ok())
         updateMapList(kShown);
     else
-        m_alerts.showAlert(kFailureTitle, failureText(command, reply.text));
+        showCommandFailure(m_alerts, returnedAnErrorText(command, reply));
 }
 
 void MapsController::restartMapButtonPressed() { runMapCommand("map_restart"); }
@@ -118,7 +108,7 @@ bool MapsController::setOrAlert(const std::string &dvar, const std::string &valu
     const RConReply reply = m_server.setDvar(dvar, value);
     if (reply.ok())
         return true;
-    m_alerts.showAlert(kFailureTitle, failureText(dvar, reply.text));
+    showCommandFailure(m_alerts, returnedAnErrorText(dvar, reply));
     return false;
 }
 
@@ -134,7 +124,7 @@ void MapsController::loadMapButtonPressed(const std::string &gametype, const std
     m_view.showCurrentGametype(gametype);
     const RConReply reply = m_server.sendCommand("map " + *mapDvar);
     if (!reply.ok()) {
-        m_alerts.showAlert(kFailureTitle, failureText("map", reply.text));
+        showCommandFailure(m_alerts, returnedAnErrorText("map", reply));
         return;
     }
     m_view.showCurrentMap(map);
@@ -169,7 +159,7 @@ void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotation
         return;
     const RConReply reply = m_server.sendCommand("map_rotate");
     if (!reply.ok()) {
-        m_alerts.showAlert(kFailureTitle, failureText("map_rotate", reply.text));
+        showCommandFailure(m_alerts, returnedAnErrorText("map_rotate", reply));
         return;
     }
     updateMapList(kEverything);

@@ -5,6 +5,7 @@
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDMapList.h"
 #include "catalogs/CoDPlaylists.h"
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "platform/Alerts.h"
 #include "playlists/PlaylistExclusions.h"
@@ -15,12 +16,6 @@
 #include <set>
 
 namespace vx {
-
-namespace {
-
-constexpr const char *kFailureTitle = "Remote Command Failure";
-
-} // namespace
 
 PlaylistController::PlaylistController(GameServer &server, Alerts &alerts, CoDPlaylists &playlists, CoDMapList &maps,
                                        CoDGametype &gametypes, PlaylistView &view, PickExclusion pickExclusion)
@@ -131,7 +126,7 @@ void PlaylistController::startPlaylistButtonPressed()
         return;
     const RConReply set = m_server.setDvar(kPlaylistDvar, std::to_string(playlist->ID));
     if (!set.ok()) {
-        m_alerts.showAlert(kFailureTitle, formatText("'playlist' returned an error: %@", set.text));
+        showCommandFailure(m_alerts, returnedAnErrorText(kPlaylistDvar, set));
         refresh(Rows::KeepUnapplied);
         return;
     }
@@ -146,7 +141,7 @@ void PlaylistController::startPlaylistButtonPressed()
     }
     const RConReply rotate = m_server.sendCommand("map_rotate");
     if (!rotate.ok())
-        m_alerts.showAlert(kFailureTitle, formatText("'map_rotate' returned an error: %@", rotate.text));
+        showCommandFailure(m_alerts, returnedAnErrorText("map_rotate", rotate));
 }
 
 void PlaylistController::applyPlaylistChangesButtonPressed()
@@ -162,7 +157,7 @@ void PlaylistController::applyPlaylistChangesButtonPressed()
     for (const auto &[dvar, value] : sets) {
         const RConReply reply = m_server.setDvar(dvar, *value);
         if (!reply.ok())
-            m_alerts.showAlert(kFailureTitle, formatText("'%@' returned an error: %@", dvar, reply.text));
+            showCommandFailure(m_alerts, returnedAnErrorText(dvar, reply));
     }
     updateControls();
 }

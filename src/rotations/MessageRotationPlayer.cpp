@@ -2,6 +2,7 @@
 
 #include "base/PlainNumber.h"
 #include "base/TextUtils.h"
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "platform/Alerts.h"
 #include "platform/Preferences.h"
@@ -106,9 +107,9 @@ void MessageRotationPlayer::sendQuickMessage(const std::string &text) { broadcas
 bool MessageRotationPlayer::broadcast(const std::string &message)
 {
     const RConReply reply = m_server.sendCommand(sayCommand(message));
-    if (reply.code == RConResultSuccess)
+    if (reply.ok())
         return true;
-    m_alerts.showAlert(kFailureTitle, "'Say' returned an error: " + reply.text);
+    showCommandFailure(m_alerts, "'Say' returned an error: " + reply.text);
     return false;
 }
 

@@ -23,7 +23,6 @@ class Preferences;
 class MessageRotationPlayer final {
 public:
     static constexpr const char *kLoopPreference = "checkBoxLoopMessages";
-    static constexpr const char *kFailureTitle = "Remote Command Failure";
 
     MessageRotationPlayer(GameServer &server, Alerts &alerts, Scheduler &scheduler, Preferences &preferences,
                           MessageEditingList &list);

@@ -123,28 +123,5 @@ TEST(ConfigFileParserTest, AWrittenFileReadsBackItsSettingLines)
               (Pairs{{"g_one", "\"1\""}, {"g_two", "\"two words\""}, {"playlist_enabled", "\"1\""}}));
 }
 
-TEST(ConfigFileParserTest, RefusesWhatWouldLeaveTheQuotesOrTheCommand)
-{
-    struct Case {
-        ConfigSetting setting;
-        bool refused;
-    };
-    const std::vector<Case> cases{
-        {{"g_motd", "\"Hello; there\""}, false}, // inside quotes a semicolon is text
-        {{"g_motd", "\"\"quoted twice\"\""}, false}, // end quotes are removed before sending
-        {{"g_motd", "\"x\\\"; quit\""}, true},
-        {{"g_motd", "\"a\"b\""}, true},
-        {{"sv_a;quit", "\"1\""}, true},
-        {{"sv_\"a", "\"1\""}, true},
-        {{"sv_a\tb", "\"1\""}, true},
-        {{"rcon_password", "\"new\""}, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.setting.name + " " + c.setting.value);
-        EXPECT_EQ(ConfigFileParser::refusalReason(c.setting).has_value(), c.refused);
-    }
-    EXPECT_NE(ConfigFileParser::refusalReason({"a", "\"x\"y\""})->find("double quote"), std::string::npos);
-}
-
 } // namespace
 } // namespace vx

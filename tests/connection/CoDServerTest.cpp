@@ -543,8 +543,7 @@ TEST_F(CoDServerTest, SetDvarQuotesTheValueOnceAndCachesItAsGiven)
 {
     connect();
     const std::pair<const char *, const char *> values[] = {
-        {"plain", "\"plain\""},        {"\"My Server\"", "\"My Server\""}, {"\"\"twice\"\"", "\"twice\""},
-        {"a\"inner\"b", "\"a\"inner\"b\""}, {"\"", "\"\""},
+        {"plain", "\"plain\""}, {"\"My Server\"", "\"My Server\""}, {"\"\"twice\"\"", "\"twice\""}, {"\"", "\"\""},
     };
     for (const auto &[given, sent] : values) {
         console.output.clear();
@@ -600,6 +599,24 @@ TEST_F(CoDServerTest, SettingThePasswordChangesTheNextCommandsPasswordAndTheFiel
 
     server.sendCommand("status");
     EXPECT_EQ(game.requests().back().password, "n3w pass");
+}
+
+// The engine takes a dvar's name in any case; so does the connection.
+TEST_F(CoDServerTest, DvarNamesAreTheSameInAnyCase)
+{
+    connect();
+    EXPECT_TRUE(server.setDvar("RCON_PASSWORD", "n3w pass").ok());
+    EXPECT_EQ(passwordField.text, "n3w pass");
+    EXPECT_EQ(server.dvarList().at("rcon_password"), "n3w pass"); // the entry keeps its spelling
+    EXPECT_EQ(server.dvarList().count("RCON_PASSWORD"), 0u);
+    EXPECT_EQ(console.output.find("n3w pass"), std::string::npos);
+    EXPECT_TRUE(server.commandHistory().empty());
+    server.sendCommand("status");
+    EXPECT_EQ(game.requests().back().password, "n3w pass");
+
+    EXPECT_TRUE(server.setDvar("SV_HostName", "Lobby").ok());
+    EXPECT_EQ(server.dvarValue("sv_hostname"), "Lobby");
+    EXPECT_EQ(server.dvarValue("SV_HOSTNAME"), "Lobby");
 }
 
 TEST_F(CoDServerTest, RefusedOrFailedPasswordSetKeepsThePassword)
@@ -845,7 +862,8 @@ INSTANTIATE_TEST_SUITE_P(Console, PlaylistShortcutTest,
                                            ShortcutCase{"Off", "1", "playlist_enabled 0", false, "0", true},
                                            ShortcutCase{"TwoBlanksIsNotOn", "1", "playlist_enabled  1", false, " 1", true},
                                            ShortcutCase{"PrefixOnlyLater", "0", "set playlist_enabled 1", false, "0", false},
-                                           ShortcutCase{"NoBlank", "0", "playlist_enabled", false, "0", false}),
+                                           ShortcutCase{"NoBlank", "0", "playlist_enabled", false, "0", false},
+                                           ShortcutCase{"AnyCase", "0", "PLAYLIST_Enabled 1", true, "1", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CoDServerTest, PlaylistShortcutAppliesWhenTheCommandFails)

@@ -265,7 +265,8 @@ private slots:
         QTest::keyClick(exclusions, Qt::Key_Delete);
         apply->click();
         QCOMPARE(p->simValue("playlist_excludeMap"), std::string("mp_cracked"));
-        QVERIFY(p->alerts.shown.empty());
+        // The load's end sheet alone.
+        QCOMPARE(p->alerts.titles(), std::vector<std::string>{"Configuration Loaded"});
     }
 
     // Tab leaves a table for the next control and keeps its selection, the

@@ -189,6 +189,25 @@ TEST_F(MapsControllerTest, SetWritesBothDvarsRotatesAndRefreshes)
     EXPECT_TRUE(view.rows.empty());
 }
 
+// A refusal arrives inside a successful exchange: it stops what follows as a
+// failed exchange does.
+TEST_F(MapsControllerTest, TheEnginesRefusalStopsSetAndMapCommands)
+{
+    server.setReplies = {{RConResultSuccess, "sv_mapRotation is write protected.\n"}};
+    maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}});
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar sv_mapRotation \"gametype tdm map mp_a\""}));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
+    EXPECT_EQ(alerts.shown[0].text, "'sv_mapRotation' returned an error: sv_mapRotation is write protected.\n");
+
+    server.commands.clear();
+    server.replyFor["map_rotate"] = {RConResultSuccess, "Unknown command \"map_rotate\"\n"};
+    maps.startNextMapButtonPressed();
+    EXPECT_EQ(server.commands, Strings{"map_rotate"}); // no refresh after it
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].text, "'map_rotate' returned an error: Unknown command \"map_rotate\"\n");
+}
+
 TEST_F(MapsControllerTest, SetRefusesEntriesTheCatalogsDoNotKnowAndSendsNothing)
 {
     maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}, {"Atlantis", "Team Deathmatch"},

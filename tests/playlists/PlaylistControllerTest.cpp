@@ -200,6 +200,25 @@ TEST_F(PlaylistControllerTest, StartStopsAfterAFailedSetAndNeedsASelection)
     EXPECT_EQ(view.current, "Free For All");
 }
 
+// A set the engine refuses inside a successful exchange is a failed set.
+TEST_F(PlaylistControllerTest, TheEnginesRefusalsAreFailedSets)
+{
+    view.playlistSelection = {rowOf(4)};
+    server.setReplies = {{RConResultSuccess, "playlist is write protected.\n"}};
+    controller.startPlaylistButtonPressed();
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar playlist \"4\""})); // no map_rotate
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
+    EXPECT_EQ(alerts.shown[0].text, "'playlist' returned an error: playlist is write protected.\n");
+
+    server.setReplies = {{RConResultSuccess, ""},
+                         {RConResultSuccess, "setadmindvar failed: dvar 'playlist_excludeGametype' not found.\n"}};
+    controller.applyPlaylistChangesButtonPressed();
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].text, "'playlist_excludeGametype' returned an error: setadmindvar failed: dvar "
+                                    "'playlist_excludeGametype' not found.\n");
+}
+
 TEST_F(PlaylistControllerTest, StartKeepsRowsNotYetApplied)
 {
     controller.updateControls();

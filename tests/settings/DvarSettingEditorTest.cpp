@@ -117,5 +117,28 @@ TEST_F(DvarSettingEditorTest, ServerRefusalIsShownAndReadAgain)
     EXPECT_EQ(editor.value(ping), "0");
 }
 
+// Any other refusal, and a value the connection will not send, is told with the dvar.
+TEST_F(DvarSettingEditorTest, EveryOtherRefusalIsShownWithTheDvar)
+{
+    DvarSetting vote("Voting", "g_allowVote", "bool");
+    server.dvars["g_allowVote"] = "0";
+    server.replies = {{RConResultSuccess, "setadmindvar failed: dvar 'g_allowVote' not found.\n"}};
+    editor.toggleBool(vote);
+    EXPECT_FALSE(editor.boolValue(vote));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
+    EXPECT_EQ(alerts.shown[0].text,
+              "Error setting dvar 'g_allowVote': setadmindvar failed: dvar 'g_allowVote' not found.\n");
+
+    DvarSetting name("Server Name", "sv_hostname", "string");
+    server.dvars["sv_hostname"] = "Lobby";
+    EXPECT_TRUE(editor.commitText(name, "Lobby\"; clientkick 1; clientkick 2; \"x"));
+    EXPECT_EQ(server.sets.size(), 1u); // only the toggle went out
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].text.rfind("Error setting dvar 'sv_hostname': The value holds a double quote", 0), 0u);
+    EXPECT_EQ(editor.value(name), "Lobby");
+    EXPECT_TRUE(server.rereads.empty());
+}
+
 } // namespace
 } // namespace vx::test
