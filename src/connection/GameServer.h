@@ -2,6 +2,7 @@
 
 #include "transport/RConResult.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,14 @@ public:
 
     // A console command: echoed, recorded in the history, then exchanged.
     virtual RConReply sendCommand(const std::string &command) = 0;
+    // The same command for what a timer starts, whose exchange must never
+    // hold the window's input: it runs off the calling thread, and `done`
+    // runs later on the main thread with the reply. Without such a thread it
+    // is sendCommand.
+    virtual void sendCommandInBackground(const std::string &command, std::function<void(const RConReply &)> done)
+    {
+        done(sendCommand(command));
+    }
     // "setadmindvar name "value"": echoed and recorded like a command; the
     // cache takes the value only when the server accepted it.
     virtual RConReply setDvar(const std::string &name, const std::string &value) = 0;
@@ -31,6 +40,8 @@ public:
     virtual std::map<std::string, std::string> dvarList() const = 0;
 
     virtual bool isConnected() const = 0;
+    // False from an exchange the server left unanswered until one it answers.
+    virtual bool isAnswering() const { return true; }
     virtual bool isRanked() const = 0;
     virtual bool playlistsActive() const = 0;
 };

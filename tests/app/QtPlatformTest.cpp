@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +54,7 @@ private slots:
     void aWorkerWaitingForTheMainThreadReturnsOnceShuttingDown();
     void backgroundJobsRunInOrderOffTheMainThread();
     void aWaitTurnsTheLoopButHoldsOurTimersBack();
+    void inputMadeDuringAWaitComesAfterUnlessItsWidgetWasOff();
     void preferencesReadStoredValuesThenDefaults();
     void dataFolderIsCreatedOnceWithItsParents();
     void resourcesBesideTheProgramComeFirst();
@@ -358,6 +360,39 @@ void QtPlatformTest::aWaitTurnsTheLoopButHoldsOurTimersBack()
     worker.join();
     QVERIFY(!waitedThere);
     QCOMPARE(jobThread, workerThread);
+}
+
+// A click made during a wait acts after it; one on a button that was off
+// then is dropped, also when the button is on again by the time the wait
+// hands its input on (a map command turns its buttons off while it waits).
+void QtPlatformTest::inputMadeDuringAWaitComesAfterUnlessItsWidgetWasOff()
+{
+    vx::ModalState modal;
+    vx::QtBlockingWait wait(modal);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *on = new QPushButton(QStringLiteral("on"));
+    auto *off = new QPushButton(QStringLiteral("off"));
+    layout->addWidget(on);
+    layout->addWidget(off);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int onClicks = 0;
+    int offClicks = 0;
+    QObject::connect(on, &QPushButton::clicked, [&] { ++onClicks; });
+    QObject::connect(off, &QPushButton::clicked, [&] { ++offClicks; });
+
+    off->setEnabled(false);
+    QTimer::singleShot(20ms, [&] {
+        QTest::mouseClick(on, Qt::LeftButton);
+        QTest::mouseClick(off, Qt::LeftButton);
+    });
+    QVERIFY(wait.runAndWait([] { std::this_thread::sleep_for(150ms); }));
+    off->setEnabled(true);
+    QCOMPARE(onClicks, 0);
+    QTRY_COMPARE(onClicks, 1);
+    QTest::qWait(50);
+    QCOMPARE(offClicks, 0);
 }
 
 void QtPlatformTest::preferencesReadStoredValuesThenDefaults()
