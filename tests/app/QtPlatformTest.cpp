@@ -8,6 +8,7 @@
 
 #include "fakes/TempPaths.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -393,6 +394,20 @@ void QtPlatformTest::inputMadeDuringAWaitComesAfterUnlessItsWidgetWasOff()
     QTRY_COMPARE(onClicks, 1);
     QTest::qWait(50);
     QCOMPARE(offClicks, 0);
+
+    // A shortcut pressed during a wait triggers its action after it.
+    QAction shortcut(QStringLiteral("Do"));
+    shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    window.addAction(&shortcut);
+    int triggered = 0;
+    QObject::connect(&shortcut, &QAction::triggered, [&] { ++triggered; });
+    on->setFocus();
+    QTimer::singleShot(20ms, [&] { QTest::keyClick(on, Qt::Key_K, Qt::ControlModifier); });
+    QVERIFY(wait.runAndWait([] { std::this_thread::sleep_for(150ms); }));
+    QCOMPARE(triggered, 0);
+    QTRY_COMPARE(triggered, 1);
+    QTest::qWait(50);
+    QCOMPARE(triggered, 1);
 }
 
 void QtPlatformTest::preferencesReadStoredValuesThenDefaults()
