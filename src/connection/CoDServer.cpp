@@ -4,6 +4,7 @@
 #include "platform/Alerts.h"
 #include "platform/BackgroundWorker.h"
 #include "platform/Scheduler.h"
+#include "transport/DatagramPacket.h"
 #include "base/TextUtils.h"
 
 #include <algorithm>
@@ -476,20 +477,20 @@ RConReply CoDServer::exchange(const Endpoint &to, const std::string &command)
 
 void CoDServer::noteAnswer(const RConReply &reply)
 {
-    switch (reply.code) {
-    case RConResultTimedOut:
+    // No reply in time, or the host refused the port (no server listens).
+    const bool silent = reply.code == RConResultTimedOut ||
+                        (reply.code == RConResultError &&
+                         reply.text.find(DatagramPacket::kPortRefusedText) != std::string::npos);
+    if (silent) {
         if (isAnswering())
             setAnswering(std::chrono::system_clock::now());
         return;
-    case RConResultError:
-        // Nothing came back, but nothing may have gone out either (the
-        // program closing, a request too long to send).
-        return;
-    default:
-        // Any datagram back, even a refusal, is an answer.
-        setAnswering(std::nullopt);
-        return;
     }
+    // Any datagram back, even a refusal, is an answer. Another failure
+    // tells nothing: nothing may have gone out (the program closing, a
+    // request too long to send).
+    if (reply.code != RConResultError)
+        setAnswering(std::nullopt);
 }
 
 void CoDServer::setAnswering(std::optional<std::chrono::system_clock::time_point> since)

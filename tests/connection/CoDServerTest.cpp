@@ -754,6 +754,15 @@ TEST_F(CoDServerTest, AnsweringFollowsTheRepliesAndEveryAttemptStartsAfresh)
     connect();
     EXPECT_TRUE(server.isAnswering());
     EXPECT_EQ(told, 4);
+
+    // A host that refuses the port has no server listening; other errors
+    // tell nothing.
+    game.canned["status"] = {RConResultError, "Network error with 127.0.0.1:28960: Unable to connect to server."};
+    server.sendCommand("status");
+    EXPECT_FALSE(server.isAnswering());
+    game.canned["status"] = {RConResultError, "The program is closing."};
+    server.sendCommand("status");
+    EXPECT_FALSE(server.isAnswering());
 }
 
 // A worker's command waits for its reply while the main thread sends another:
