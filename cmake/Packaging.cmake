@@ -18,6 +18,10 @@ install(FILES "${packagingOut}/${VANTORELIX_APP_ID}.metainfo.xml" DESTINATION "$
 install(FILES "${packaging}/${VANTORELIX_APP_ID}.svg"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${packaging}/copyright" DESTINATION "${docDir}")
+# What the Help menu opens once installed.
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/docs/architecture.md"
+              "${PROJECT_SOURCE_DIR}/docs/performance.md" "${PROJECT_SOURCE_DIR}/docs/simulator.md"
+  DESTINATION "${docDir}")
 
 # The icon drawn at the usual sizes, from the one drawing.
 find_program(RSVG_CONVERT rsvg-convert)
@@ -75,8 +79,16 @@ set(CPACK_PACKAGE_VENDOR "The Vantorelix Console developers")
 set(CPACK_PACKAGE_CONTACT "The Vantorelix Console developers <console@vantorelix.example>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "remote administration console for Black Ops game servers")
-set(CPACK_PACKAGE_DESCRIPTION
-  "A desktop console for Call of Duty: Black Ops dedicated game servers over the game's rcon protocol: a remote console with history, the player list with kick, ban and messages, map control and rotations, playlists, settings editors, config files, saved servers with encrypted passwords, and the console's own records of players, actions and bans. Ships vantorelix-rcon, a command-line client for scripts, and vantorelix-sim, a simulated game server to try it against.")
+# Lines of at most 80 characters, as Debian's control files want them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "A desktop console for Call of Duty: Black Ops dedicated game servers over"
+  "the game's rcon protocol: a remote console with history, the player list"
+  "with kick, ban and messages, map control and rotations, playlists,"
+  "settings editors, config files, saved servers with encrypted passwords,"
+  "and the console's own records of players, actions and bans."
+  "."
+  "Ships vantorelix-rcon, a command-line client for scripts, and"
+  "vantorelix-sim, a simulated game server to try the console against.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${VANTORELIX_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
