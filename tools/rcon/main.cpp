@@ -2,6 +2,7 @@
 // the reply. The exit status is the exchange's result code (0 to 5); wrong
 // usage exits 64. The password never comes from the command line, where
 // every user of the machine could read it in the process list.
+#include "base/VersionText.h"
 #include "transport/RCon.h"
 #include "platform/ProcessSafety.h"
 
@@ -20,6 +21,7 @@ constexpr const char *kPasswordVariable = "VANTORELIX_RCON_PASSWORD";
 
 const char *kUsage =
     "usage: vantorelix-rcon [--password-file FILE] HOST PORT COMMAND...\n"
+    "       vantorelix-rcon --help | --version\n"
     "Sends COMMAND (its words joined with single spaces) to the game server at\n"
     "HOST (a dotted IPv4 address) and PORT, and prints the reply. A command that\n"
     "loads a map (map, map_rotate, map_restart, fast_restart, devmap) is sent once\n"
@@ -119,6 +121,10 @@ int main(int argc, char **argv)
         }
         if (option == "--help") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (option == "--version") {
+            std::puts(vx::versionText("vantorelix-rcon").c_str());
             return 0;
         }
         if (option == "--password-file" && at + 1 < argc) {
