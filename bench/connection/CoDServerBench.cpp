@@ -46,7 +46,7 @@ void BM_HandshakeParse5000(benchmark::State &bench)
     vx::test::FakeAlerts alerts;
     vx::test::ManualScheduler scheduler;
     vx::CoDServer server(alerts, scheduler, [&](const std::string &, std::int64_t, const std::string &,
-                                                const std::string &command) {
+                                                const std::string &command, vx::ResendClass) {
         return vx::RConReply{vx::RConResultSuccess, command == "dvardump" ? dump : replyText(state, command)};
     });
     for (auto _ : bench) {

@@ -143,7 +143,7 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         return;
     }
 
-    const RConReply dump = m_exchange(host, *port, password, "dvardump");
+    const RConReply dump = m_exchange(host, *port, password, "dvardump", ResendClass::Read);
     if (!dump.ok()) {
         m_alerts.showAlert("Command Send Error", dump.text);
         setConnectFailed();
@@ -343,7 +343,7 @@ bool CoDServer::verifyDvar(const std::string &name, const std::string &password)
 CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string &password)
 {
     const Endpoint to = endpoint();
-    const RConReply reply = m_exchange(to.host, to.port, password, name);
+    const RConReply reply = m_exchange(to.host, to.port, password, name, ResendClass::Read);
     if (!reply.ok()) {
         m_alerts.showAlert("Command Send Error", reply.text);
         setConnectFailed();
@@ -375,7 +375,7 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
     // Nor can the history stepper recall it.
     const bool password = name == kPasswordDvar;
     const std::string echo = password ? "setadmindvar " + name + " \"********\"" : command;
-    return exchangeFromConsole(command, echo, !password, "\n", [&](const RConReply &reply) {
+    return exchangeFromConsole(command, echo, !password, "\n", ResendClass::Change, [&](const RConReply &reply) {
         if (!reply.ok() || isRefusedSet(reply.text))
             return;
         if (password) {
@@ -413,17 +413,21 @@ RConReply CoDServer::sendCommand(const std::string &command)
 {
     if (!m_isConnected)
         return {RConResultError, kNotConnectedText};
-    return exchangeFromConsole(command, command, true, {});
+    // A bare name the cache knows queries that dvar; typed with a value it
+    // sets it, like any other command that changes something.
+    const ResendClass resend =
+        resendClassOf(command, [this](std::string_view word) { return cacheHolds(std::string(word)); });
+    return exchangeFromConsole(command, command, true, {}, resend);
 }
 
 RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::string &echo, bool record,
-                                         const std::string &replyEnd,
+                                         const std::string &replyEnd, ResendClass resend,
                                          const std::function<void(const RConReply &)> &finish)
 {
     if (record)
         onMain([&] { m_console.addToHistory(command); });
     const Endpoint to = endpoint();
-    const RConReply reply = m_exchange(to.host, to.port, to.password, command);
+    const RConReply reply = m_exchange(to.host, to.port, to.password, command, resend);
     onMain([&] {
         m_console.append({"] " + echo + "\n", reply.text + replyEnd});
         if (finish)

@@ -108,7 +108,8 @@ private:
     // the calling thread, then writes its echo and the reply as one entry;
     // `finish` runs on the main thread right after, with the reply.
     RConReply exchangeFromConsole(const std::string &command, const std::string &echo, bool record,
-                                  const std::string &replyEnd, const std::function<void(const RConReply &)> &finish = {});
+                                  const std::string &replyEnd, ResendClass resend,
+                                  const std::function<void(const RConReply &)> &finish = {});
     Endpoint endpoint() const;
     bool cacheHolds(const std::string &name) const;
     void storeDvar(const std::string &name, const std::string &value);

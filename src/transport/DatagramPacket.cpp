@@ -294,13 +294,15 @@ MultiReply DatagramPacket::receiveMulti()
 }
 
 MultiReply DatagramPacket::receiveMultiFromAny(std::span<DatagramPacket> channels, std::chrono::milliseconds firstWait,
-                                               std::chrono::milliseconds silence)
+                                               std::chrono::milliseconds silence, std::optional<FirstArrival> *arrival)
 {
     char buffer[kMaxDatagramLength];
     std::size_t length = 0;
     int error = 0;
     std::size_t index = 0;
     const Wait wait = waitForAny(channels, buffer, length, error, index, Clock::now() + firstWait);
+    if (arrival && wait == Wait::Datagram)
+        *arrival = FirstArrival{Clock::now(), index};
     MultiReply first = firstResult(wait, std::string_view(buffer, wait == Wait::Datagram ? length : 0), error);
     if (!first.reply.ok())
         return {{first.reply.code, std::move(first.reply.text)}, 0, first.socketFailure};

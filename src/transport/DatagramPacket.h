@@ -23,6 +23,12 @@ struct MultiReply {
     bool socketFailure = false; // the operating system refused a wait, not the server
 };
 
+// When the first datagram of a reply came, and to which of the channels.
+struct FirstArrival {
+    std::chrono::steady_clock::time_point at;
+    std::size_t channel = 0;
+};
+
 // One UDP socket aimed at one game server for one exchange: frames a request,
 // sends it, and collects and checks the reply datagrams. Never reused.
 class DatagramPacket final {
@@ -52,8 +58,10 @@ public:
     // one until `silence` passes without one. Datagrams carry no request
     // identity, so keeping transmissions on channels of their own is what
     // keeps their replies apart.
+    // `arrival`, when given, learns when and where a first datagram came.
     static MultiReply receiveMultiFromAny(std::span<DatagramPacket> channels, std::chrono::milliseconds firstWait,
-                                          std::chrono::milliseconds silence);
+                                          std::chrono::milliseconds silence,
+                                          std::optional<FirstArrival> *arrival = nullptr);
 
     // 0 for a reply datagram, 2 for the password refusal, 3 for anything else.
     static RConResult validateDataPacket(std::string_view datagram);

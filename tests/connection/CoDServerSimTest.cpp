@@ -105,5 +105,27 @@ TEST_F(CoDServerSimTest, PasswordWithColourCodesOrABackslashN)
     }
 }
 
+// A server that answers in 0.8 s, when its 500 ms spacing has long ended:
+// every command that changes something runs once, reads as often as they
+// are sent.
+TEST_F(CoDServerSimTest, ASlowServerRunsEachCommandOnce)
+{
+    SimConfig config;
+    config.faults.delayMs = 800;
+    startServer(kPassword, {}, {}, config);
+    SimConnectionTest::connect(kPassword);
+    ASSERT_TRUE(server.isConnected());
+    const std::size_t handshake = transcript().size();
+
+    const Strings commands = {"say hello", "tell 11 hi", "clientkick 11", "banclient 12"};
+    for (const auto &command : commands)
+        EXPECT_TRUE(server.sendCommand(command).ok()) << command;
+    EXPECT_TRUE(server.setDvar("g_motd", "welcome").ok());
+    EXPECT_TRUE(server.sendCommand("kick all").ok());
+    EXPECT_EQ(transcriptAfter(handshake), (Strings{"say hello", "tell 11 hi", "clientkick 11", "banclient 12",
+                                                   "setadmindvar g_motd \"welcome\"", "kick all"}));
+    expectNothingDropped();
+}
+
 } // namespace
 } // namespace vx::test

@@ -684,13 +684,13 @@ TEST(CoDServerThreads, AnEntryIsWrittenWhole)
     const RConExchange answers = game.exchange();
     CoDServer server(alerts, scheduler,
                      [&](const std::string &host, std::int64_t port, const std::string &password,
-                         const std::string &command) {
+                         const std::string &command, ResendClass resend) {
                          if (command == "slow") {
                              slowStarted.set_value();
                              releaseFuture.wait();
                              return RConReply{RConResultSuccess, "S\n"};
                          }
-                         return answers(host, port, password, command);
+                         return answers(host, port, password, command, resend);
                      });
     FakeConsole console;
     ConsoleController consoleController(server, console, console, console);

@@ -28,6 +28,7 @@ public:
         std::string password;
         std::string command;
         std::thread::id thread;
+        ResendClass resend = ResendClass::Change;
     };
 
     std::map<std::string, std::string> dvars;
@@ -38,7 +39,9 @@ public:
     RConExchange exchange()
     {
         return [this](const std::string &host, std::int64_t port, const std::string &password,
-                      const std::string &command) { return answer(host, port, password, command); };
+                      const std::string &command, ResendClass resend) {
+            return answer(host, port, password, command, resend);
+        };
     }
 
     std::vector<std::string> commands() const
@@ -62,10 +65,10 @@ public:
 
 private:
     RConReply answer(const std::string &host, std::int64_t port, const std::string &password,
-                     const std::string &command)
+                     const std::string &command, ResendClass resend)
     {
         std::lock_guard lock(m_lock);
-        m_requests.push_back({host, port, password, command, std::this_thread::get_id()});
+        m_requests.push_back({host, port, password, command, std::this_thread::get_id(), resend});
         if (auto it = canned.find(command); it != canned.end())
             return it->second;
         if (command == "dvardump") {
