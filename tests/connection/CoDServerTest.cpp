@@ -823,7 +823,10 @@ TEST_F(CoDServerTest, PlaylistShortcutAppliesWhenTheCommandFails)
     type("playlist_enabled 1");
     EXPECT_TRUE(server.playlistsActive());
     EXPECT_TRUE(tabs.has(MainTab::Playlists));
-    EXPECT_EQ(console.output, "] playlist_enabled 1\n" + kTimedOut);
+    // The failure's text ends its line: the next echo starts a new one.
+    game.canned["status"] = {RConResultSuccess, ""};
+    type("status");
+    EXPECT_EQ(console.output, "] playlist_enabled 1\n" + kTimedOut + "\n] status\n");
 }
 
 TEST_F(CoDServerTest, PlaylistShortcutOnARankedServerKeepsTheRankedTabs)
