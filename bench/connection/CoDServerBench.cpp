@@ -26,7 +26,7 @@ vx::SimState serverState()
     return state;
 }
 
-// The reply text as the exchange delivers it: the pieces joined, colour codes gone.
+// The reply text as the exchange delivers it: the pieces joined, colour codes kept.
 std::string replyText(vx::SimState &state, const std::string &command)
 {
     vx::SimOutput out;
@@ -34,7 +34,7 @@ std::string replyText(vx::SimState &state, const std::string &command)
     std::string text;
     for (const auto &piece : out.finish())
         text += piece;
-    return vx::stringByStrippingColorCodes(text);
+    return text;
 }
 
 // Receive side excluded: the dump's lines into the cache, the required-dvar

@@ -78,7 +78,7 @@ void DvarSetting::setDvarValue(GameServer &server, Alerts &alerts, const std::st
     }
     if (reply.text.find("not a valid value") == std::string::npos)
         return;
-    alerts.showAlert(kFailureTitle, reply.text);
+    alerts.showAlert(kFailureTitle, stringByStrippingColorCodes(reply.text));
     m_dvarValueChanges.notify(ChangePhase::AboutToChange);
     server.updateDvarFromServer(m_dvar);
     m_dvarValueChanges.notify(ChangePhase::Changed);

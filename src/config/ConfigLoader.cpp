@@ -87,7 +87,7 @@ void ConfigLoader::run(const std::shared_ptr<Job> &job)
         if (!error) {
             const RConReply reply = m_server.setDvar(setting.name, ConfigFileParser::valueToSend(setting));
             if (!reply.ok() || isRefusedSet(reply.text))
-                error = reply.text;
+                error = stringByStrippingColorCodes(reply.text);
         }
         if (error) {
             ++job->result.failed;

@@ -256,7 +256,9 @@ CoDServer::Query CoDServer::resolveMissing(const std::string &name, const DumpRe
 
 bool CoDServer::checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &dump, const std::string &password)
 {
-    const std::optional<std::string> playing = dvarValue("g_gametype");
+    std::optional<std::string> playing = dvarValue("g_gametype");
+    if (playing)
+        playing = stringByStrippingColorCodes(*playing); // compared with the catalog's names
     std::set<std::string> checked;
     std::vector<std::string> unknown;
     const auto check = [&](const std::vector<std::string> &names, bool report) {
@@ -356,12 +358,18 @@ CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string
     const auto quoted = quotedStrings(reply.text);
     if (quoted.size() != 3)
         return Query::Unreadable;
-    const auto unquoted = [](const std::string &piece) { return piece.substr(1, piece.size() - 2); };
+    // The game ends both texts with a "^7" of its own, which is no part of
+    // the value; every colour code before it is.
+    const auto unquoted = [](const std::string &piece) {
+        std::string text = piece.substr(1, piece.size() - 2);
+        if (text.ends_with("^7"))
+            text.resize(text.size() - 2);
+        return text;
+    };
     storeDvar(name, unquoted(quoted[1]));
     {
-        // The game ends both texts with a colour code of its own.
         std::lock_guard lock(m_lock);
-        m_dvarDefaults[name] = stringByStrippingColorCodes(unquoted(quoted[2]));
+        m_dvarDefaults[name] = unquoted(quoted[2]);
     }
     return Query::Stored;
 }

@@ -57,7 +57,7 @@ public:
     std::map<std::string, std::string> dvarList() const override;
     // One cached value without copying the cache; none when it has no entry.
     std::optional<std::string> dvarValue(const std::string &name) const override;
-    // Colour codes removed, as a dump's values are.
+    // As the server holds it, colour codes kept, like the cached values.
     std::optional<std::string> dvarDefault(const std::string &name) const override;
 
     // Remote console.
@@ -137,8 +137,7 @@ private:
     std::string m_host;
     std::int64_t m_port = 0;
     // The password of every exchange: the one the connection was opened
-    // with, until a set of "rcon_password" succeeds. The cache holds the
-    // dump's cleaned text, which is not the password when it has colour codes.
+    // with, until a set of "rcon_password" succeeds.
     std::string m_password;
 
     ConsoleLog m_console;

@@ -15,7 +15,9 @@ bool endsWith(std::string_view text, std::string_view end)
 
 bool isRefusedSet(std::string_view reply)
 {
-    const std::string_view line = reply.substr(0, reply.find('\n'));
+    // Replies come with their colour codes; the texts are matched without.
+    const std::string plain = stringByStrippingColorCodes(reply.substr(0, reply.find('\n')));
+    const std::string_view line = plain;
     return startsWithString(line, "setadmindvar failed") || startsWithString(line, "USAGE: setadmindvar") ||
            startsWithString(line, "Unknown command") || endsWith(line, " is read only.") ||
            endsWith(line, " is write protected.") || line.find("is not a valid value for dvar") != std::string_view::npos;

@@ -51,7 +51,7 @@ bool isRefusal(std::string_view reply)
 
 bool PlayerCommands::isFailedReply(const RConReply &reply)
 {
-    return !reply.ok() || isRefusal(reply.text);
+    return !reply.ok() || isRefusal(stringByStrippingColorCodes(reply.text));
 }
 
 PlayerCommands::PlayerCommands(GameServer &server, PlayerTable &table, Alerts &alerts, PlayerListController &list)
@@ -69,7 +69,8 @@ void PlayerCommands::sendCommandToSelectedPlayers(const std::string &command, co
         const RConReply reply = m_server.sendCommand(line);
         if (!isFailedReply(reply))
             continue;
-        failures.push_back(player.name + " (" + std::string(trimSpacesAndLineFeeds(reply.text)) + ")");
+        failures.push_back(player.name + " (" +
+                           std::string(trimSpacesAndLineFeeds(stringByStrippingColorCodes(reply.text))) + ")");
     }
     if (failures.empty())
         return;

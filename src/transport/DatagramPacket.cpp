@@ -88,20 +88,11 @@ std::string decodePayload(std::string_view payload)
     return out;
 }
 
-// Colour codes are ASCII too, so stripping them after decoding removes the
-// same codes.
-std::string decodedText(std::string_view payload)
-{
-    std::string text = decodePayload(payload);
-    stripColorCodesInPlace(text);
-    return text;
-}
-
 // A checked reply with its payload made text; failures pass unchanged.
 RConReply decoded(RConReply reply)
 {
     if (reply.ok())
-        reply.text = decodedText(reply.text);
+        reply.text = decodePayload(reply.text);
     return reply;
 }
 
@@ -334,7 +325,7 @@ MultiReply DatagramPacket::receiveRest(RConReply first, std::chrono::millisecond
         if (result.reply.text.size() > m_limits.maxReplyBytes || Clock::now() - start > m_limits.maxReceiveTime)
             return {{RConResultError, "The server did not stop sending; its reply was dropped."}, 0};
     }
-    result.reply.text = decodedText(result.reply.text);
+    result.reply.text = decodePayload(result.reply.text);
     return result;
 }
 

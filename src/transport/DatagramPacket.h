@@ -65,7 +65,9 @@ public:
 
     // 0 for a reply datagram, 2 for the password refusal, 3 for anything else.
     static RConResult validateDataPacket(std::string_view datagram);
-    // The datagram's text, cleaned of escaped newlines and colour codes.
+    // The datagram's text with escaped newlines made real. Colour codes stay:
+    // they are part of what the server holds (a host name's colours), and
+    // come off only where text is shown or compared.
     static RConReply getString(std::string_view datagram);
     // Bytes from `start` up to the first NUL or the end; 0 when start is past it.
     static std::size_t getDataPacketPayloadLength(std::string_view data, std::size_t start);

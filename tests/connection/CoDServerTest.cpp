@@ -425,7 +425,7 @@ struct QueryCase {
     bool result;
     std::optional<std::string> stored;
     std::vector<std::string> alerts;
-    std::optional<std::string> defaultValue = std::nullopt; // without the game's colour codes
+    std::optional<std::string> defaultValue = std::nullopt; // without the game's closing colour code
 };
 
 class QueryReplyTest : public CoDServerTest, public ::testing::WithParamInterface<QueryCase> {};
@@ -455,13 +455,15 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"Value", {RConResultSuccess, FakeGameServer::queryReply("sv_probe", "Fresh")}, true, "Fresh", {},
                   "Fresh"},
         QueryCase{"EmptyValue", {RConResultSuccess, "\"sv_probe\" is: \"\" default: \"x\"\n"}, true, "", {}, "x"},
+        // The game closes both texts with a "^7" of its own; every colour
+        // code before it is the server's value.
         QueryCase{"ColourCodes",
-                  {RConResultSuccess, "\"sv_probe\" is: \"250^7\" default: \"^1200^7\"\n  Domain is any integer\n"},
+                  {RConResultSuccess, "\"sv_probe\" is: \"^1Ref ^7Server^7^7\" default: \"^1200^7\"\n  Domain is any text\n"},
                   true,
-                  "250^7",
+                  "^1Ref ^7Server^7",
                   {},
-                  "200"},
-        QueryCase{"EmptyDefault", {RConResultSuccess, "\"sv_probe\" is: \"5^7\" default: \"^7\"\n"}, true, "5^7", {}, ""},
+                  "^1200"},
+        QueryCase{"EmptyDefault", {RConResultSuccess, "\"sv_probe\" is: \"5^7\" default: \"^7\"\n"}, true, "5", {}, ""},
         QueryCase{"UnknownCommand", {RConResultSuccess, "Unknown command \"sv_probe\"\n"}, false, std::nullopt,
                   {"Unknown dvar"}},
         QueryCase{"UnknownCommandNotAtTheStart",

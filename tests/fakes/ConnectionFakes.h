@@ -18,8 +18,8 @@
 namespace vx::test {
 
 // A game server behind an injected exchange: answers "dvardump", dvar
-// queries and sets in the engine's formats (colour codes already removed, as
-// the transport delivers them) and records every request.
+// queries and sets in the engine's formats (a query closes both texts with
+// "^7", as the engine does) and records every request.
 class FakeGameServer final {
 public:
     struct Request {
@@ -60,7 +60,7 @@ public:
 
     static std::string queryReply(const std::string &name, const std::string &value)
     {
-        return "\"" + name + "\" is: \"" + value + "\" default: \"" + value + "\"\n  Domain is any text\n";
+        return "\"" + name + "\" is: \"" + value + "^7\" default: \"" + value + "^7\"\n  Domain is any text\n";
     }
 
 private:

@@ -118,7 +118,7 @@ TEST(RConSim, ALostReplyToAQueryIsStillResent)
     auto sim = startSim(config);
     const RConReply reply = RCon::sendTo("127.0.0.1", sim->port(), kPassword, "g_gametype");
     EXPECT_EQ(reply.code, RConResultSuccess);
-    EXPECT_EQ(reply.text.rfind("\"g_gametype\" is: \"tdm\"", 0), 0u) << reply.text;
+    EXPECT_EQ(reply.text.rfind("\"g_gametype\" is: \"tdm^7\"", 0), 0u) << reply.text;
     EXPECT_EQ(sim->server().transcriptLines(), (Strings{"#dropped ignored: g_gametype", "g_gametype"}));
 }
 
