@@ -69,6 +69,16 @@ std::optional<std::size_t> dumpTotal(std::string_view line)
     return total;
 }
 
+// ASCII letters in lower case: dvar names ignore case.
+std::string lowerCased(std::string_view text)
+{
+    std::string lower(text);
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 } // namespace
 
 struct CoDServer::DumpReading {
@@ -132,6 +142,7 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         std::lock_guard lock(m_lock);
         m_dvarListInternal.clear();
         m_dvarDefaults.clear();
+        m_knownNames.clear();
     }
     clearCommandHistory();
     m_console.clear();
@@ -242,6 +253,7 @@ CoDServer::DumpReading CoDServer::readDump(const std::string &dump)
         }
     }
     reading.complete = ended && total == dvarLines;
+    learnDvarNames(reading.listed);
     return reading;
 }
 
@@ -356,6 +368,8 @@ CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string
     // The name, the current value and the default, each quoted; a latched
     // value makes a fourth and the reply is not trusted.
     const auto quoted = quotedStrings(reply.text);
+    if (quoted.size() >= 3)
+        learnDvarNames({name});
     if (quoted.size() != 3)
         return Query::Unreadable;
     // The game ends both texts with a "^7" of its own, which is no part of
@@ -423,8 +437,7 @@ RConReply CoDServer::sendCommand(const std::string &command)
         return {RConResultError, kNotConnectedText};
     // A bare name the cache knows queries that dvar; typed with a value it
     // sets it, like any other command that changes something.
-    const ResendClass resend =
-        resendClassOf(command, [this](std::string_view word) { return cacheHolds(std::string(word)); });
+    const ResendClass resend = resendClassOf(command, [this](std::string_view word) { return knowsDvar(word); });
     return exchangeFromConsole(command, command, true, {}, resend);
 }
 
@@ -464,6 +477,20 @@ CoDServer::Endpoint CoDServer::endpoint() const
 }
 
 bool CoDServer::cacheHolds(const std::string &name) const { return dvarValue(name).has_value(); }
+
+bool CoDServer::knowsDvar(std::string_view name) const
+{
+    const std::string lower = lowerCased(name);
+    std::lock_guard lock(m_lock);
+    return m_knownNames.count(lower) > 0;
+}
+
+void CoDServer::learnDvarNames(const std::set<std::string> &names)
+{
+    std::lock_guard lock(m_lock);
+    for (const auto &name : names)
+        m_knownNames.insert(lowerCased(name));
+}
 
 std::optional<std::string> CoDServer::dvarValue(const std::string &name) const
 {

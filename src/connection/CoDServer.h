@@ -14,7 +14,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx {
@@ -112,6 +114,10 @@ private:
                                   const std::function<void(const RConReply &)> &finish = {});
     Endpoint endpoint() const;
     bool cacheHolds(const std::string &name) const;
+    // Whether the server told of a dvar of this name (case ignored), also one
+    // whose value is empty and so not cached: a bare name of it queries.
+    bool knowsDvar(std::string_view name) const;
+    void learnDvarNames(const std::set<std::string> &names);
     void storeDvar(const std::string &name, const std::string &value);
     void onMain(const std::function<void()> &work);
 
@@ -134,6 +140,8 @@ private:
     std::map<std::string, std::string> m_dvarListInternal;
     // The defaults that query replies gave, beside the cache.
     std::map<std::string, std::string> m_dvarDefaults;
+    // In lower case, every name the dump listed or a query answered for.
+    std::set<std::string> m_knownNames;
     std::string m_host;
     std::int64_t m_port = 0;
     // The password of every exchange: the one the connection was opened

@@ -509,6 +509,33 @@ TEST_F(CoDServerTest, OnlyAQueryReplyTellsTheDefaultAndANewAttemptForgetsIt)
     EXPECT_EQ(server.dvarDefault("sv_hostname"), std::nullopt);
 }
 
+// The exchange learns from the connection how a request may be resent: its
+// own reads and a bare name of a dvar the server told of (empty ones too,
+// which the cache leaves out) read; everything else changes something.
+TEST_F(CoDServerTest, TellsTheExchangeWhichRequestsOnlyRead)
+{
+    game.dvars["g_motd"] = "";
+    hooks.catalogDvars = {"scr_dm_scorelimit"};
+    game.dvars["scr_dm_scorelimit"] = "150";
+    game.leftOutOfDump = {"scr_dm_scorelimit"};
+    connect();
+    for (const auto &request : game.requests())
+        EXPECT_EQ(request.resend, ResendClass::Read) << request.command;
+
+    using enum ResendClass;
+    const std::pair<const char *, ResendClass> typed[] = {
+        {"teamstatus", Read}, {"sv_hostname", Read},     {"SV_HOSTNAME", Read}, {"g_motd", Read},
+        {"scr_dm_scorelimit", Read}, {"sv_nosuchdvar", Change}, {"sv_hostname x", Change},
+        {"say hi", Change},   {"map_rotate", MapCommand},
+    };
+    for (const auto &[command, resend] : typed) {
+        server.sendCommand(command);
+        EXPECT_EQ(game.requests().back().resend, resend) << command;
+    }
+    server.setDvar("sv_hostname", "x");
+    EXPECT_EQ(game.requests().back().resend, Change);
+}
+
 TEST_F(CoDServerTest, SetDvarQuotesTheValueOnceAndCachesItAsGiven)
 {
     connect();
