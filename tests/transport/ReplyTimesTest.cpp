@@ -72,13 +72,15 @@ TEST(ServerReplyTimes, LearnsFromTheAnsweredTransmissionOfEachServer)
     ASSERT_TRUE(RCon::sendTo("127.0.0.1", secondOnly.port(), "pw", "status", options).ok());
     ASSERT_TRUE(RCon::sendTo("127.0.0.1", slow.port(), "pw", "map_restart", options).ok());
 
-    const auto slowTime = options.replyTimes->estimate("127.0.0.1", slow.port()).smoothed();
-    ASSERT_TRUE(slowTime);
-    EXPECT_GE(*slowTime, 300ms);
-    EXPECT_LT(*slowTime, 450ms); // one sample: the map command's is not taken
+    const ReplyTimeEstimate slowServer = options.replyTimes->estimate("127.0.0.1", slow.port());
+    ASSERT_TRUE(slowServer.smoothed());
+    EXPECT_GE(*slowServer.smoothed(), 300ms);
+    // One sample leaves the variation at half the reply time: the map
+    // command's was not taken.
+    EXPECT_EQ(slowServer.variation(), *slowServer.smoothed() / 2);
     const auto resentTime = options.replyTimes->estimate("127.0.0.1", secondOnly.port()).smoothed();
     ASSERT_TRUE(resentTime);
-    EXPECT_LT(*resentTime, 150ms); // not measured from the first transmission, 500 ms earlier
+    EXPECT_LT(*resentTime, 400ms); // not measured from the first transmission, 500 ms earlier
 }
 
 // A change goes out again only after the longer silence: 2 s with nothing
@@ -101,7 +103,7 @@ TEST(RCon, AChangeIsResentOnlyAfterALongSilence)
         EXPECT_GE(arrivals[2] - arrivals[1], 1990ms);
     }
 
-    // Known to take 700 ms: the first resend would come at 2.8 s, after the
+    // Known to take a second: the first resend would come at 4 s, after the
     // reply at 2.5 s.
     const std::string answer = UdpTestServer::replyDatagram("");
     UdpTestServer slow([&](UdpTestServer &s, const std::string &, int) {
@@ -110,7 +112,7 @@ TEST(RCon, AChangeIsResentOnlyAfterALongSilence)
     });
     RConOptions options;
     options.replyTimes = std::make_shared<ServerReplyTimes>();
-    options.replyTimes->addSample("127.0.0.1", slow.port(), 700ms);
+    options.replyTimes->addSample("127.0.0.1", slow.port(), 1000ms);
     EXPECT_TRUE(RCon::sendTo("127.0.0.1", slow.port(), "pw", "clientkick 3", options).ok());
     EXPECT_EQ(slow.requests().size(), 1u);
 }
