@@ -56,7 +56,9 @@ RConExchange queuedExchange(RConExchange exchange, std::shared_ptr<ExchangeQueue
 {
     return [exchange = std::move(exchange), queue = std::move(queue)](
                const std::string &host, std::int64_t port, const std::string &password, const std::string &command,
-               ResendClass resend) { return queue->run([&] { return exchange(host, port, password, command, resend); }); };
+               ResendClass resend) {
+        return queue->run([&] { return exchange(host, port, password, command, resend); });
+    };
 }
 
 RConExchange serverExchange(RConOptions options)

@@ -63,10 +63,9 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
     // A server that takes longer than half a second would run a resend of a
     // change as a second command: a change waits for as long as this server
     // has been seen to need, with room to spare.
-    const std::chrono::milliseconds changeWait =
-        resend != ResendClass::Change       ? std::chrono::milliseconds(0)
-        : options.replyTimes ? options.replyTimes->estimate(host, wirePort).changeResendWait()
-                             : ReplyTimeEstimate::kMinChangeResendWait;
+    const std::chrono::milliseconds changeWait = options.replyTimes
+                                                     ? options.replyTimes->estimate(host, wirePort).changeResendWait()
+                                                     : ReplyTimeEstimate::kMinChangeResendWait;
     const int transmissions = loadsMap ? 1 : kTransmissions;
     // Every transmission has a socket of its own and all of them are
     // listened to, so a late reply to an earlier one is still taken, whole,
@@ -88,9 +87,11 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
         sentAt.push_back(std::chrono::steady_clock::now());
         channel.send(request);
         const std::chrono::milliseconds timeout = DatagramPacket::timeout(channel.sendAttemptNum());
-        const std::chrono::milliseconds firstWait = loadsMap                         ? mapWait
-                                                    : resend == ResendClass::Change ? changeWait
-                                                                                     : kGraceBeforeReceive[attempt - 1] + timeout;
+        std::chrono::milliseconds firstWait = kGraceBeforeReceive[attempt - 1] + timeout;
+        if (loadsMap)
+            firstWait = mapWait;
+        else if (resend == ResendClass::Change)
+            firstWait = changeWait;
         result = DatagramPacket::receiveMultiFromAny(channels, firstWait, timeout, &arrival);
         log.logResult(attempt, resultStr(result.reply.code), result.reply.ok() ? result.packetsReceived : 0);
         if (result.reply.code != RConResultTimedOut)

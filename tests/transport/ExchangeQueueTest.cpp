@@ -45,7 +45,8 @@ TEST(ExchangeQueue, OneAtATimeInArrivalOrder)
     std::vector<std::thread> threads;
     std::vector<RConReply> replies(kThreads);
     for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] { replies[i] = exchange("127.0.0.1", 28960, "pw", std::to_string(i), ResendClass::Change); });
+        threads.emplace_back(
+            [&, i] { replies[i] = exchange("127.0.0.1", 28960, "pw", std::to_string(i), ResendClass::Change); });
         while (queue->pending() < static_cast<std::uint64_t>(i + 1))
             std::this_thread::yield();
     }

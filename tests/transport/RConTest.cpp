@@ -212,7 +212,8 @@ TEST(RCon, FloodEndsWithAnErrorAndNoText)
             s.reply(datagram);
     });
     const RConReply reply =
-        RCon::sendTo("127.0.0.1", server.port(), "pw", "dvardump", {.limits = {256 * 1024, std::chrono::seconds(60)}, .replyTimes = {}});
+        RCon::sendTo("127.0.0.1", server.port(), "pw", "dvardump",
+                     {.limits = {256 * 1024, std::chrono::seconds(60)}, .replyTimes = {}});
     EXPECT_EQ(reply.code, RConResultError);
     EXPECT_EQ(reply.text, "RConResultError");
     EXPECT_EQ(server.requests().size(), 1u);
