@@ -1,7 +1,8 @@
 #include "connection/CoDServer.h"
 
-#include "connection/SetReply.h"
+#include "connection/CommandOutcome.h"
 #include "platform/Alerts.h"
+#include "platform/Preferences.h"
 #include "platform/Scheduler.h"
 #include "base/TextUtils.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr const char *kPasswordDvar = "rcon_password";
 
 // How many names an alert about unknown dvars lists before "and N more".
-constexpr std::size_t kUnknownNamesShown = 3;
+constexpr std::size_t kUnknownNamesShown = 5;
 
 // A dump line's name and value; the value may be empty.
 std::optional<std::pair<std::string, std::string>> parseDvarLine(const std::string &line)
@@ -67,16 +68,6 @@ std::optional<std::size_t> dumpTotal(std::string_view line)
     if (error != std::errc() || end != digits.data() + digits.size())
         return std::nullopt;
     return total;
-}
-
-// ASCII letters in lower case: dvar names ignore case.
-std::string lowerCased(std::string_view text)
-{
-    std::string lower(text);
-    for (char &c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
 }
 
 } // namespace
@@ -300,27 +291,44 @@ bool CoDServer::checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &
     return ok;
 }
 
+void CoDServer::keepUnknownDvarChoicesIn(Preferences &preferences) { m_preferences = &preferences; }
+
 void CoDServer::reportUnknownDvars(const std::vector<std::string> &names)
 {
     if (names.empty())
         return;
+    // The choice is kept per server, one "host:port" a line.
+    const std::string server = m_host + ":" + std::to_string(m_port);
+    std::string silenced = m_preferences ? m_preferences->stringValue(kUnknownDvarsSilencedKey) : std::string();
+    if (("\n" + silenced + "\n").find("\n" + server + "\n") != std::string::npos)
+        return;
+
+    std::string text;
+    std::string details;
     if (names.size() == 1) {
-        m_alerts.showAlert("Unknown dvar", "The dvar '" + names.front() + "' was not recognized by the server");
+        text = "The dvar '" + names.front() + "' was not recognized by the server";
+    } else {
+        text = std::to_string(names.size()) + " dvars were not recognized by the server: ";
+        const std::size_t shown = std::min(names.size(), kUnknownNamesShown);
+        for (std::size_t i = 0; i < shown; ++i) {
+            if (i > 0)
+                text += i + 1 == shown && shown == names.size() ? " and " : ", ";
+            text += "'" + names[i] + "'";
+        }
+        if (shown < names.size())
+            text += " and " + std::to_string(names.size() - shown) + " more";
+        for (const auto &name : names)
+            details += name + "\n";
+    }
+    if (!m_preferences) {
+        m_alerts.showDetailedAlert("Unknown dvar", text, details);
         return;
     }
-    std::string text = std::to_string(names.size()) + " dvars were not recognized by the server: ";
-    const std::size_t shown = std::min(names.size(), kUnknownNamesShown);
-    for (std::size_t i = 0; i < shown; ++i) {
-        if (i > 0)
-            text += i + 1 == shown && shown == names.size() ? " and " : ", ";
-        text += "'" + names[i] + "'";
+    if (m_alerts.showDetailedAlertWithCheckBox("Unknown dvar", text, details, "Don't warn again for this server")) {
+        if (!silenced.empty())
+            silenced += "\n";
+        m_preferences->setString(kUnknownDvarsSilencedKey, silenced + server);
     }
-    if (shown < names.size())
-        text += " and " + std::to_string(names.size() - shown) + " more";
-    std::string details;
-    for (const auto &name : names)
-        details += name + "\n";
-    m_alerts.showDetailedAlert("Unknown dvar", text, details);
 }
 
 // The failed exchange has shown its alert and cleared the history.
@@ -363,7 +371,7 @@ CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string
         setConnectFailed();
         return Query::Failed;
     }
-    if (startsWithString(reply.text, "Unknown command"))
+    if (commandOutcome(name, reply).refused)
         return Query::Unknown;
     // The name, the current value and the default, each quoted; a latched
     // value makes a fourth and the reply is not trusted.
@@ -392,13 +400,16 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
 {
     if (!m_isConnected)
         return {RConResultError, kNotConnectedText};
-    const std::string command = "setadmindvar " + name + " \"" + std::string(withoutEndQuotes(value)) + "\"";
+    if (auto reason = setRefusalReason(name, value))
+        return {RConResultError, std::move(*reason)};
+    const std::string command = setCommandText(name, value);
     // The console shows every command, but not a new password in the clear.
-    // Nor can the history stepper recall it.
-    const bool password = name == kPasswordDvar;
+    // Nor can the history stepper recall it. The engine takes the name in
+    // any case.
+    const bool password = sameName(name, kPasswordDvar);
     const std::string echo = password ? "setadmindvar " + name + " \"********\"" : command;
     return exchangeFromConsole(command, echo, !password, "\n", ResendClass::Change, [&](const RConReply &reply) {
-        if (!reply.ok() || isRefusedSet(reply.text))
+        if (!reply.ok())
             return;
         if (password) {
             std::lock_guard lock(m_lock);
@@ -428,7 +439,7 @@ void CoDServer::updateDvarFromServer(const std::string &name)
 std::map<std::string, std::string> CoDServer::dvarList() const
 {
     std::lock_guard lock(m_lock);
-    return m_dvarListInternal;
+    return {m_dvarListInternal.begin(), m_dvarListInternal.end()};
 }
 
 RConReply CoDServer::sendCommand(const std::string &command)
@@ -448,7 +459,7 @@ RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::
     if (record)
         onMain([&] { m_console.addToHistory(command); });
     const Endpoint to = endpoint();
-    const RConReply reply = m_exchange(to.host, to.port, to.password, command, resend);
+    const RConReply reply = commandOutcome(command, m_exchange(to.host, to.port, to.password, command, resend));
     onMain([&] {
         m_console.append({"] " + echo + "\n", reply.text + replyEnd});
         if (finish)
@@ -480,16 +491,14 @@ bool CoDServer::cacheHolds(const std::string &name) const { return dvarValue(nam
 
 bool CoDServer::knowsDvar(std::string_view name) const
 {
-    const std::string lower = lowerCased(name);
     std::lock_guard lock(m_lock);
-    return m_knownNames.count(lower) > 0;
+    return m_knownNames.count(std::string(name)) > 0;
 }
 
 void CoDServer::learnDvarNames(const std::set<std::string> &names)
 {
     std::lock_guard lock(m_lock);
-    for (const auto &name : names)
-        m_knownNames.insert(lowerCased(name));
+    m_knownNames.insert(names.begin(), names.end());
 }
 
 std::optional<std::string> CoDServer::dvarValue(const std::string &name) const

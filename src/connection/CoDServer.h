@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TextUtils.h"
 #include "connection/CatalogDvars.h"
 #include "connection/ConnectionParticipants.h"
 #include "connection/ConnectionViews.h"
@@ -17,11 +18,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vx {
 
 class Alerts;
+class Preferences;
 class Scheduler;
 
 // The one link to one game server: its address, what the handshake learned,
@@ -69,6 +73,11 @@ public:
     const std::vector<std::string> &commandHistory() const;
     // Commands added since the history was last cleared.
     std::uint64_t commandHistoryCursor() const;
+
+    // Where the "Don't warn again for this server" choices of the "Unknown
+    // dvar" alert are kept; without it the alert offers no such choice.
+    void keepUnknownDvarChoicesIn(Preferences &preferences);
+    static constexpr const char *kUnknownDvarsSilencedKey = "unknownDvarWarningsOff";
 
     static const std::vector<std::string> &requiredDvars();
     // What the console typed as "playlist_enabled <rest>": stored as typed,
@@ -123,6 +132,7 @@ private:
 
     Alerts &m_alerts;
     Scheduler &m_scheduler;
+    Preferences *m_preferences = nullptr;
     RConExchange m_exchange;
 
     ConnectionParticipants m_participants;
@@ -137,11 +147,13 @@ private:
     // Guards the cache, host and port: written on the main thread only, read
     // by workers for their exchanges and by dvarList() snapshots.
     mutable std::mutex m_lock;
-    std::map<std::string, std::string> m_dvarListInternal;
+    // The engine's dvar names are the same in any case: so are the cache's,
+    // and an entry keeps the spelling it was first stored with.
+    std::unordered_map<std::string, std::string, NameHash, SameName> m_dvarListInternal;
     // The defaults that query replies gave, beside the cache.
-    std::map<std::string, std::string> m_dvarDefaults;
-    // In lower case, every name the dump listed or a query answered for.
-    std::set<std::string> m_knownNames;
+    std::unordered_map<std::string, std::string, NameHash, SameName> m_dvarDefaults;
+    // Every name the dump listed or a query answered for, case ignored.
+    std::unordered_set<std::string, NameHash, SameName> m_knownNames;
     std::string m_host;
     std::int64_t m_port = 0;
     // The password of every exchange: the one the connection was opened

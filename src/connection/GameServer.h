@@ -15,9 +15,12 @@ public:
     virtual ~GameServer() = default;
 
     // A console command: echoed, recorded in the history, then exchanged.
+    // The reply carries the engine's refusal, if any (commandOutcome), so
+    // `ok()` says whether the command was carried out.
     virtual RConReply sendCommand(const std::string &command) = 0;
     // "setadmindvar name "value"": echoed and recorded like a command; the
-    // cache takes the value only when the server accepted it.
+    // cache takes the value only when the server accepted it. A set that
+    // setRefusalReason refuses is not sent: the reply's text gives the reason.
     virtual RConReply setDvar(const std::string &name, const std::string &value) = 0;
     // Drops the dvar from the cache and queries the server for it again.
     virtual void updateDvarFromServer(const std::string &name) = 0;

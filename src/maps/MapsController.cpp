@@ -1,5 +1,6 @@
 #include "maps/MapsController.h"
 
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "maps/MapNames.h"
 #include "maps/MapsView.h"
@@ -10,17 +11,6 @@
 #include <algorithm>
 
 namespace vx {
-
-namespace {
-
-constexpr const char *kFailureTitle = "Remote Command Failure";
-
-std::string failureText(const std::string &command, const std::string &error)
-{
-    return "'" + command + "' returned an error: " + error;
-}
-
-} // namespace
 
 MapsController::MapsController(GameServer &server, const MapNames &names, MapsView &view, Alerts &alerts,
                                Scheduler &scheduler, Preferences &preferences)
@@ -106,7 +96,7 @@ void MapsController::runMapCommand(const std::string &command)
     if (reply.ok())
         updateMapList(kShown);
     else
-        m_alerts.showAlert(kFailureTitle, failureText(command, reply.text));
+        showCommandFailure(m_alerts, returnedAnErrorText(command, reply));
 }
 
 void MapsController::restartMapButtonPressed() { runMapCommand("map_restart"); }
@@ -118,7 +108,7 @@ bool MapsController::setOrAlert(const std::string &dvar, const std::string &valu
     const RConReply reply = m_server.setDvar(dvar, value);
     if (reply.ok())
         return true;
-    m_alerts.showAlert(kFailureTitle, failureText(dvar, reply.text));
+    showCommandFailure(m_alerts, returnedAnErrorText(dvar, reply));
     return false;
 }
 
@@ -134,7 +124,7 @@ void MapsController::loadMapButtonPressed(const std::string &gametype, const std
     m_view.showCurrentGametype(gametype);
     const RConReply reply = m_server.sendCommand("map " + *mapDvar);
     if (!reply.ok()) {
-        m_alerts.showAlert(kFailureTitle, failureText("map", reply.text));
+        showCommandFailure(m_alerts, returnedAnErrorText("map", reply));
         return;
     }
     m_view.showCurrentMap(map);
@@ -152,12 +142,24 @@ void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotation
         m_alerts.showAlert("Unable to Set Map Rotation", text);
         return;
     }
+    // Every request must fit before the first goes out: a rotation set
+    // without its current copy and the rotate leaves the server half set.
+    for (const SetRequest &request : setRequests(built.text))
+        if (request.bytes > kRequestLimit) {
+            m_alerts.showAlert("Unable to Set Map Rotation",
+                               "The map rotation was not set: the request that sets '" + request.name + "' takes " +
+                                   std::to_string(request.bytes) + " bytes, " +
+                                   std::to_string(request.bytes - kRequestLimit) + " more than the " +
+                                   std::to_string(kRequestLimit) +
+                                   " the server takes. Nothing was sent; remove entries to shorten it.");
+            return;
+        }
     showRows({});
     if (!setOrAlert("sv_mapRotation", built.text) || !setOrAlert("sv_mapRotationCurrent", built.text))
         return;
     const RConReply reply = m_server.sendCommand("map_rotate");
     if (!reply.ok()) {
-        m_alerts.showAlert(kFailureTitle, failureText("map_rotate", reply.text));
+        showCommandFailure(m_alerts, returnedAnErrorText("map_rotate", reply));
         return;
     }
     updateMapList(kEverything);
@@ -166,16 +168,30 @@ void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotation
 void MapsController::copyCurrentMapRotationToBuilderButtonPressed(CoDMapRotation &store)
 {
     store.saveUnsavedChanges([this, &store] {
+        // The edits were saved or let go; the copied rows mark the list anew.
         store.clearEditingList();
+        store.setUnsavedChanges(false);
         for (const auto &row : m_rows)
             store.addToRotationMap(row.map, row.gametype);
     });
 }
 
-std::size_t MapsController::setRequestBytes(const std::vector<MapRotationInst> &entries) const
+std::vector<MapsController::SetRequest> MapsController::setRequests(const std::string &text) const
 {
-    return dvarSetRequestBytes(m_server.dvarValue("rcon_password").value_or(""), "sv_mapRotation",
-                               buildRotationText(entries, m_names).text);
+    const std::string password = m_server.dvarValue("rcon_password").value_or("");
+    return {{"sv_mapRotation", dvarSetRequestBytes(password, "sv_mapRotation", text)},
+            {"sv_mapRotationCurrent", dvarSetRequestBytes(password, "sv_mapRotationCurrent", text)},
+            {"map_rotate", commandRequestBytes(password, "map_rotate")}};
+}
+
+MapsController::SetRequestSize MapsController::setRequestSize(const std::vector<MapRotationInst> &entries) const
+{
+    const BuiltRotation built = buildRotationText(entries, m_names);
+    SetRequestSize size;
+    size.unknownEntries = built.unknown.size();
+    for (const SetRequest &request : setRequests(built.text))
+        size.longest = std::max(size.longest, request.bytes);
+    return size;
 }
 
 } // namespace vx

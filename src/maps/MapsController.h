@@ -64,18 +64,32 @@ public:
 
     // Writes the entries as the server's rotation and rotates to it. An entry
     // the catalogs cannot name refuses the whole rotation with an alert: the
-    // server would fail on it at the next rotation.
+    // server would fail on it at the next rotation. So does a request of the
+    // three that would not fit the exchange's limit, before any is sent.
     void setBuiltRotationButtonPressed(const std::vector<MapRotationInst> &entries);
     // Settles the store's unsaved changes, then replaces its editing list
     // with the server's rotation as last read.
     void copyCurrentMapRotationToBuilderButtonPressed(CoDMapRotation &store);
 
-    // Bytes of the request that would set `entries` (kRequestLimit is the limit).
-    std::size_t setRequestBytes(const std::vector<MapRotationInst> &entries) const;
+    // What Set would send for `entries`: the bytes of its longest request
+    // (kRequestLimit is the limit) and how many entries the catalogs cannot
+    // name (left out of the count; Set refuses them).
+    struct SetRequestSize {
+        std::size_t longest = 0;
+        std::size_t unknownEntries = 0;
+    };
+    SetRequestSize setRequestSize(const std::vector<MapRotationInst> &entries) const;
 
     const std::vector<ServerRotationRow> &serverRotation() const { return m_rows; }
 
 private:
+    // One request that Set sends, by what it names, and its bytes.
+    struct SetRequest {
+        std::string name;
+        std::size_t bytes = 0;
+    };
+    // Every request Set sends for the rotation text, in order.
+    std::vector<SetRequest> setRequests(const std::string &text) const;
     // The value of a dvar queried by name; none when the exchange failed.
     std::optional<std::string> queryValue(const std::string &dvar);
     void runMapCommand(const std::string &command);

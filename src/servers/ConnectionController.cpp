@@ -48,9 +48,12 @@ void ConnectionController::showConnectionButtons()
     m_view.setDisconnectEnabled(m_server.isConnected());
 }
 
-void ConnectionController::connectToServerWithLabel(const std::string &label, const std::string &host,
+bool ConnectionController::connectToServerWithLabel(const std::string &label, const std::string &host,
                                                     const std::string &port, const std::string &password)
 {
+    // A new attempt leaves the server connected now, as Disconnect does.
+    if (m_server.isConnected() && m_disconnectGuard && !m_disconnectGuard())
+        return false;
     m_server.participants().beforeConnect();
 
     m_view.setStatusText(connectingStatus(label));
@@ -64,16 +67,17 @@ void ConnectionController::connectToServerWithLabel(const std::string &label, co
 
     if (!m_server.isConnected()) {
         m_view.setStatusText(kNotConnectedStatus);
-        return;
+        return true;
     }
     m_view.setStatusText(connectedStatus(label, m_server.isRanked()));
     m_server.participants().afterConnect();
+    return true;
 }
 
 void ConnectionController::connectButtonPressed()
 {
-    connectToServerWithLabel(kQuickConnectLabel, m_view.hostText(), m_view.portText(), m_view.passwordText());
-    m_passwordField = m_view.passwordField();
+    if (connectToServerWithLabel(kQuickConnectLabel, m_view.hostText(), m_view.portText(), m_view.passwordText()))
+        m_passwordField = m_view.passwordField();
 }
 
 void ConnectionController::disconnectButtonPressed()
@@ -129,8 +133,8 @@ void ConnectionController::connectToSavedServerButtonPressed()
     const std::string label = it->first;
     const SavedServer server = it->second;
     const std::string password = m_typedSavedPassword.value_or(server.password.value_or(std::string()));
-    connectToServerWithLabel(label, server.host, server.port, password);
-    m_passwordField = m_view.savedPasswordField();
+    if (connectToServerWithLabel(label, server.host, server.port, password))
+        m_passwordField = m_view.savedPasswordField();
 }
 
 void ConnectionController::savedServerSelectionChanged()

@@ -34,11 +34,14 @@ public:
     // Loads the saved servers and sets the buttons and the status line.
     void start();
 
-    void connectToServerWithLabel(const std::string &label, const std::string &host, const std::string &port,
+    // False when the disconnect guard kept the present connection, so no
+    // attempt was made.
+    bool connectToServerWithLabel(const std::string &label, const std::string &host, const std::string &port,
                                   const std::string &password);
     void connectButtonPressed();
     void disconnectButtonPressed();
-    // Asked before Disconnect goes ahead; false keeps the connection.
+    // Asked before Disconnect, or a connect while connected, goes ahead;
+    // false keeps the connection.
     void setDisconnectGuard(std::function<bool()> mayDisconnect) { m_disconnectGuard = std::move(mayDisconnect); }
     void harbinwellButtonPressed();
 

@@ -45,8 +45,8 @@ private slots:
     void timersWaitWhileAnAlertIsOpen();
     void alertShowsTitleTextAndOneButton();
     void detailedAlertUnfoldsItsDetails();
-    void askYesNo_data();
-    void askYesNo();
+    void twoButtonAlerts_data();
+    void twoButtonAlerts();
     void oneShotAndRepeatingTimers();
     void workFromAWorkerRunsOnTheMainThread();
     void postedWorkCanBeCancelledFromEitherSide();
@@ -151,18 +151,26 @@ void QtPlatformTest::detailedAlertUnfoldsItsDetails()
     QVERIFY(seen);
 }
 
-void QtPlatformTest::askYesNo_data()
+// The question, and the alert that offers to stop what it interrupts (OK
+// goes on, and is what Return and Escape choose).
+void QtPlatformTest::twoButtonAlerts_data()
 {
+    QTest::addColumn<bool>("stopForm");
     QTest::addColumn<QString>("press");
     QTest::addColumn<bool>("answer");
-    QTest::newRow("yes button") << QStringLiteral("Replace") << true;
-    QTest::newRow("no button") << QStringLiteral("Keep") << false;
-    QTest::newRow("return takes the default") << QStringLiteral("Return") << true;
-    QTest::newRow("escape means no") << QStringLiteral("Escape") << false;
+    QTest::newRow("yes button") << false << QStringLiteral("Replace") << true;
+    QTest::newRow("no button") << false << QStringLiteral("Keep") << false;
+    QTest::newRow("return takes the default") << false << QStringLiteral("Return") << true;
+    QTest::newRow("escape means no") << false << QStringLiteral("Escape") << false;
+    QTest::newRow("stop button") << true << QStringLiteral("Stop Loading") << true;
+    QTest::newRow("ok goes on") << true << QStringLiteral("OK") << false;
+    QTest::newRow("return goes on") << true << QStringLiteral("Return") << false;
+    QTest::newRow("escape goes on") << true << QStringLiteral("Escape") << false;
 }
 
-void QtPlatformTest::askYesNo()
+void QtPlatformTest::twoButtonAlerts()
 {
+    QFETCH(bool, stopForm);
     QFETCH(QString, press);
     QFETCH(bool, answer);
     vx::ModalState modal;
@@ -178,7 +186,12 @@ void QtPlatformTest::askYesNo()
         else
             buttonLabelled(box, press)->click();
     });
-    QCOMPARE(alerts.askYesNo("Replace server", "Replace it?", "Replace", "Keep"), answer);
+    if (stopForm)
+        QCOMPARE(alerts.showAlertOfferingStop("Remote Command Failure", "Line 1: 'a' returned an error: Timed out",
+                                              "Stop Loading"),
+                 answer);
+    else
+        QCOMPARE(alerts.askYesNo("Replace server", "Replace it?", "Replace", "Keep"), answer);
 }
 
 void QtPlatformTest::oneShotAndRepeatingTimers()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 
 #include <algorithm>
@@ -12,11 +13,14 @@
 namespace vx::test {
 
 // The server connection as a subsystem sees it, without a network. Commands
-// are refused while not connected and recorded; a command is answered from
-// `replyFor` when it names it, else from the `replies` queue, else with
-// success and an empty text. A set is answered from `setReplies`, else from
-// `replies`, else with success; the cache takes the value only when the set
-// went through without a word from the server and the cache held the dvar.
+// and sets are refused while not connected and recorded; a set the
+// connection would not send is refused with its reason and not recorded. A
+// command is answered from `replyFor` when it names it, else from the
+// `replies` queue, else with success and an empty text. A set is answered
+// from `setReplies`, else from `replies`, else with success. Every answer
+// goes through the connection's outcome rule, so the engine's refusals come
+// back marked; the cache takes the value only when the set was carried out
+// and the cache held the dvar.
 class FakeServer final : public GameServer {
 public:
     RConReply sendCommand(const std::string &command) override
@@ -26,15 +30,20 @@ public:
         sent.push_back(command);
         commands.push_back(command);
         if (auto it = replyFor.find(command); it != replyFor.end())
-            return it->second;
-        return next(replies);
+            return commandOutcome(command, it->second);
+        return commandOutcome(command, next(replies));
     }
     RConReply setDvar(const std::string &name, const std::string &value) override
     {
+        if (!connected)
+            return {RConResultError, "Not connected to a game server."};
+        if (auto reason = setRefusalReason(name, value))
+            return {RConResultError, std::move(*reason)};
+        const std::string command = setCommandText(name, value);
         sets.emplace_back(name, value);
-        commands.push_back("setadmindvar " + name + " \"" + value + "\"");
-        const RConReply reply = setReplies.empty() ? next(replies) : next(setReplies);
-        if (reply.ok() && reply.text.empty() && dvars.count(name))
+        commands.push_back(command);
+        const RConReply reply = commandOutcome(command, setReplies.empty() ? next(replies) : next(setReplies));
+        if (reply.ok() && dvars.count(name))
             dvars[name] = value;
         return reply;
     }

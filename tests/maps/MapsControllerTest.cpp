@@ -189,6 +189,25 @@ TEST_F(MapsControllerTest, SetWritesBothDvarsRotatesAndRefreshes)
     EXPECT_TRUE(view.rows.empty());
 }
 
+// A refusal arrives inside a successful exchange: it stops what follows as a
+// failed exchange does.
+TEST_F(MapsControllerTest, TheEnginesRefusalStopsSetAndMapCommands)
+{
+    server.setReplies = {{RConResultSuccess, "sv_mapRotation is write protected.\n"}};
+    maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}});
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar sv_mapRotation \"gametype tdm map mp_a\""}));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
+    EXPECT_EQ(alerts.shown[0].text, "'sv_mapRotation' returned an error: sv_mapRotation is write protected.\n");
+
+    server.commands.clear();
+    server.replyFor["map_rotate"] = {RConResultSuccess, "Unknown command \"map_rotate\"\n"};
+    maps.startNextMapButtonPressed();
+    EXPECT_EQ(server.commands, Strings{"map_rotate"}); // no refresh after it
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].text, "'map_rotate' returned an error: Unknown command \"map_rotate\"\n");
+}
+
 TEST_F(MapsControllerTest, SetRefusesEntriesTheCatalogsDoNotKnowAndSendsNothing)
 {
     maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}, {"Atlantis", "Team Deathmatch"},
@@ -214,22 +233,56 @@ TEST_F(MapsControllerTest, CopyReplacesTheEditingListAfterTheStoreSettled)
     server.replies = {value("g_gametype", "sd"), value("sv_mapRotation", "mp_a mp_b"), value("sv_mapRotationCurrent", "")};
     maps.updateMapList(MapsController::kRotation);
     store.addToRotationMap("Cracked", "Free-for-all");
-    // Yes without a name: the copy waits for the Save As sheet.
-    alerts.answers = {true};
+    // Cancel leaves the list as it is; Yes without a name waits for the Save As sheet.
     maps.copyCurrentMapRotationToBuilderButtonPressed(store);
+    dialogs.answer(QuestionAnswer::Cancel);
+    EXPECT_EQ(store.editingList().size(), 1u);
+    EXPECT_TRUE(store.unsavedChanges());
+    maps.copyCurrentMapRotationToBuilderButtonPressed(store);
+    dialogs.answer(QuestionAnswer::Yes);
     EXPECT_EQ(store.editingList().size(), 1u);
     ASSERT_TRUE(dialogs.typeName("Before"));
     EXPECT_EQ(store.rotationList().at("Before").rotationList, (std::vector<MapRotationInst>{{"Cracked", "Free-for-all"}}));
     EXPECT_EQ(store.editingList(), (std::vector<MapRotationInst>{{"Array", "Search and Destroy"},
                                                                   {"Berlin Wall", "Search and Destroy"}}));
     EXPECT_TRUE(store.unsavedChanges());
+
+    // No, with nothing on the server to copy: the edits go and nothing is marked.
+    maps.updateMapList(MapsController::kRotation); // the fake's replies are used up: the rotation reads empty
+    ASSERT_TRUE(maps.serverRotation().empty());
+    maps.copyCurrentMapRotationToBuilderButtonPressed(store);
+    dialogs.answer(QuestionAnswer::No);
+    EXPECT_TRUE(store.editingList().empty());
+    EXPECT_FALSE(store.unsavedChanges());
 }
 
-TEST_F(MapsControllerTest, TheRequestSizeCountsThePassword)
+// Set sends two sets and the rotate; the current copy's name is seven bytes
+// longer, so at 1020 bytes for "sv_mapRotation" its request no longer fits.
+TEST_F(MapsControllerTest, SetChecksEveryRequestBeforeTheFirstAndTheCountShowsTheLongest)
 {
-    server.dvars["rcon_password"] = "secret";
-    EXPECT_EQ(maps.setRequestBytes({{"Array", "Team Deathmatch"}}),
-              std::string("secret setadmindvar sv_mapRotation \"gametype tdm map mp_a\"").size());
+    server.dvars["rcon_password"] = std::string(110, 'p');
+    std::vector<MapRotationInst> entries(40, {"Array", "Team Deathmatch"});
+    EXPECT_EQ(dvarSetRequestBytes(server.dvars["rcon_password"], "sv_mapRotation", buildRotationText(entries, names).text),
+              1020u);
+    EXPECT_EQ(maps.setRequestSize(entries).longest, 1027u);
+    maps.setBuiltRotationButtonPressed(entries);
+    EXPECT_TRUE(server.commands.empty());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Unable to Set Map Rotation");
+    EXPECT_NE(alerts.shown[0].text.find("'sv_mapRotationCurrent' takes 1027 bytes, 4 more than the 1023"),
+              std::string::npos)
+        << alerts.shown[0].text;
+
+    entries.pop_back();
+    maps.setBuiltRotationButtonPressed(entries);
+    ASSERT_GE(server.commands.size(), 3u);
+    EXPECT_EQ(server.sets.size(), 2u);
+    EXPECT_EQ(server.commands[2], "map_rotate");
+
+    // Entries the catalogs cannot name are left out of the count, and said so.
+    const auto size = maps.setRequestSize({{"Array", "Team Deathmatch"}, {"Nowhere", "Team Deathmatch"}});
+    EXPECT_EQ(size.unknownEntries, 1u);
+    EXPECT_EQ(size.longest, 111 + std::string("setadmindvar sv_mapRotationCurrent \"gametype tdm map mp_a\"").size());
 }
 
 } // namespace

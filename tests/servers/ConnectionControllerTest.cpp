@@ -108,6 +108,17 @@ protected:
         }
     }
 
+    // A disconnect guard that logs "asked" and answers in turn.
+    void guardAnswering(std::vector<bool> answers)
+    {
+        controller.setDisconnectGuard([this, answers = std::move(answers)]() mutable {
+            log.add("asked");
+            const bool answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        });
+    }
+
     // The field the controller shows a new password in, if any.
     PasswordFieldView *fieldShowingNewPassword()
     {
@@ -174,18 +185,30 @@ TEST_F(ConnectionControllerTest, DisconnectStopsTimerAndRotationThenDisconnects)
 
 TEST_F(ConnectionControllerTest, DisconnectAsksItsGuardFirst)
 {
-    std::vector<bool> answers{false, true};
-    controller.setDisconnectGuard([&] {
-        log.add("asked");
-        const bool answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    });
+    guardAnswering({false, true});
     controller.disconnectButtonPressed();
     EXPECT_EQ(log.events, (std::vector<std::string>{"asked"}));
     controller.disconnectButtonPressed();
     EXPECT_EQ(log.events, (std::vector<std::string>{"asked", "asked", "stopMapTimer", "stopRotation",
                                                     "status Not connected", "disconnect"}));
+}
+
+// Connecting again while connected leaves the present server too; while not
+// connected there is nothing to ask about.
+TEST_F(ConnectionControllerTest, ConnectWhileConnectedAsksTheGuardFirst)
+{
+    guardAnswering({false, true});
+    area.host = "h", area.port = "1", area.password = "p";
+    controller.connectButtonPressed();
+    EXPECT_EQ(log.events.front(), "loadMapList");
+
+    log.events.clear();
+    controller.connectButtonPressed();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"asked"}));
+    EXPECT_TRUE(server.connected);
+    controller.connectButtonPressed();
+    EXPECT_EQ(log.events.size(), 15u);
+    EXPECT_EQ(log.events[2], "loadMapList");
 }
 
 TEST_F(ConnectionControllerTest, EnablingRulesOfConnectAndSave)

@@ -114,6 +114,7 @@ struct ConsoleProgram::Parts {
           console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
           tabSet(server, *window.tabs())
     {
+        server.keepUnknownDvarChoicesIn(preferences);
         // The modules in the order they are built (and their close guards ask).
         players = add(std::make_unique<PlayersModule>(services, moduleWindow));
         add(std::make_unique<RecordsModule>(services, moduleWindow, *players,
@@ -122,7 +123,7 @@ struct ConsoleProgram::Parts {
         add(std::make_unique<SettingsModule>(services, catalogs, moduleWindow));
         messages = add(std::make_unique<MessagesModule>(services, moduleWindow));
         maps = add(std::make_unique<MapsModule>(services, catalogs, moduleWindow));
-        add(std::make_unique<ConfigBuilderModule>(services, catalogs, moduleWindow, [this] {
+        configBuilder = add(std::make_unique<ConfigBuilderModule>(services, catalogs, moduleWindow, [this] {
             for (const auto &module : modules)
                 module->serverValuesChanged();
         }));
@@ -141,6 +142,7 @@ struct ConsoleProgram::Parts {
             module->addCommands();
 
         registerParticipants();
+        passwordSubscription = server.passwordChanges().subscribe([this](const std::string &) { maps->passwordChanged(); });
         connection.setDisconnectGuard([this] {
             for (const auto &module : modules)
                 if (!module->mayDisconnect())
@@ -153,6 +155,7 @@ struct ConsoleProgram::Parts {
     // The modules go in the reverse of their making, before the window.
     ~Parts()
     {
+        server.passwordChanges().unsubscribe(passwordSubscription);
         while (!modules.empty())
             modules.pop_back();
     }
@@ -182,6 +185,9 @@ struct ConsoleProgram::Parts {
             &catalogs.hooks, playlists->participant(DuringHandshake),
             players->participant(AfterConnect), maps->participant(AfterConnect),
             maps->participant(OnDisconnect), messages->participant(OnDisconnect), players->participant(OnDisconnect),
+            // Load Config follows the connection.
+            configBuilder->participant(BeforeConnect), configBuilder->participant(AfterConnect),
+            configBuilder->participant(OnDisconnect),
         };
         for (ConnectionParticipant *participant : order)
             server.participants().add(*participant);
@@ -203,6 +209,8 @@ struct ConsoleProgram::Parts {
     PlaylistsModule *playlists = nullptr;
     MessagesModule *messages = nullptr;
     MapsModule *maps = nullptr;
+    ConfigBuilderModule *configBuilder = nullptr;
+    SubscriptionId passwordSubscription = 0;
     SavedServerStore store;
     ConnectionController connection;
     ConsoleController console;
@@ -233,6 +241,7 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
         {RecordsOpener::kEngineKey, std::string("sqlite")},
         {RecordsOpener::kConnectionKey, std::string()},
         {RecordsOpener::kPasswordFileKey, std::string()},
+        {CoDServer::kUnknownDvarsSilencedKey, std::string()},
     });
 }
 

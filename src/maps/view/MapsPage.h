@@ -44,6 +44,9 @@ public:
     void detach();
     // Fills the gametype pop-up and the map list from the catalogs.
     void refreshChoices();
+    // Counts again what Set would send: after the list, the catalogs, the
+    // password or the connection changed.
+    void updateByteCount();
 
     // MapsView
     void showCurrentGametype(const std::string &gametype) override;

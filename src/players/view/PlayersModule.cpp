@@ -11,7 +11,7 @@ PlayersModule::PlayersModule(const ModuleServices &services, ModuleWindow &windo
       m_list(services.server, *m_view, services.scheduler, services.preferences,
              [&window] { return window.selectedTab() == MainTab::Players; }),
       m_commands(services.server, *m_view, services.alerts, m_list),
-      m_exporter(*m_view, services.alerts, &localeDateText)
+      m_exporter(*m_view, services.files, services.alerts, &localeDateText)
 {
     window.setTabPage(MainTab::Players, m_view);
     m_view->attach(m_list, m_commands, m_exporter);
