@@ -2,8 +2,10 @@
 
 #include "connection/CommandOutcome.h"
 #include "platform/Alerts.h"
+#include "platform/BackgroundWorker.h"
 #include "platform/Preferences.h"
 #include "platform/Scheduler.h"
+#include "transport/DatagramPacket.h"
 #include "base/TextUtils.h"
 
 #include <algorithm>
@@ -80,8 +82,8 @@ struct CoDServer::DumpReading {
     bool complete = false;
 };
 
-CoDServer::CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange)
-    : m_alerts(alerts), m_scheduler(scheduler), m_exchange(std::move(exchange))
+CoDServer::CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange, BackgroundWorker *background)
+    : m_alerts(alerts), m_scheduler(scheduler), m_exchange(std::move(exchange)), m_background(background)
 {
 }
 
@@ -126,6 +128,8 @@ std::optional<std::int64_t> CoDServer::parsePort(const std::string &text)
 void CoDServer::connectToHost(const std::string &host, const std::string &portText, const std::string &password)
 {
     m_isConnected = false;
+    ++m_connectionNumber;
+    setAnswering(std::nullopt);
     // Nothing learned from the last server survives into this attempt.
     m_isRanked = false;
     m_playlistsActive = false;
@@ -145,7 +149,7 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         return;
     }
 
-    const RConReply dump = m_exchange(host, *port, password, "dvardump", ResendClass::Read);
+    const RConReply dump = exchange({host, *port, password}, "dvardump", ResendClass::Read);
     if (!dump.ok()) {
         m_alerts.showAlert("Command Send Error", dump.text);
         setConnectFailed();
@@ -334,7 +338,12 @@ void CoDServer::reportUnknownDvars(const std::vector<std::string> &names)
 // The failed exchange has shown its alert and cleared the history.
 void CoDServer::failAttempt() { m_isConnected = false; }
 
-void CoDServer::disconnect() { m_isConnected = false; }
+void CoDServer::disconnect()
+{
+    m_isConnected = false;
+    ++m_connectionNumber;
+    setAnswering(std::nullopt);
+}
 
 void CoDServer::setConnectFailed() { clearCommandHistory(); }
 
@@ -364,8 +373,9 @@ bool CoDServer::verifyDvar(const std::string &name, const std::string &password)
 
 CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string &password)
 {
-    const Endpoint to = endpoint();
-    const RConReply reply = m_exchange(to.host, to.port, password, name, ResendClass::Read);
+    Endpoint to = endpoint();
+    to.password = password;
+    const RConReply reply = exchange(to, name, ResendClass::Read);
     if (!reply.ok()) {
         m_alerts.showAlert("Command Send Error", reply.text);
         setConnectFailed();
@@ -446,10 +456,7 @@ RConReply CoDServer::sendCommand(const std::string &command)
 {
     if (!m_isConnected)
         return {RConResultError, kNotConnectedText};
-    // A bare name the cache knows queries that dvar; typed with a value it
-    // sets it, like any other command that changes something.
-    const ResendClass resend = resendClassOf(command, [this](std::string_view word) { return knowsDvar(word); });
-    return exchangeFromConsole(command, command, true, {}, resend);
+    return exchangeFromConsole(command, command, true, {}, resendClassFor(command));
 }
 
 RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::string &echo, bool record,
@@ -458,14 +465,91 @@ RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::
 {
     if (record)
         onMain([&] { m_console.addToHistory(command); });
-    const Endpoint to = endpoint();
-    const RConReply reply = commandOutcome(command, m_exchange(to.host, to.port, to.password, command, resend));
+    const RConReply reply = commandOutcome(command, exchange(endpoint(), command, resend));
     onMain([&] {
         m_console.append({"] " + echo + "\n", reply.text + replyEnd});
         if (finish)
             finish(reply);
     });
     return reply;
+}
+
+void CoDServer::sendCommandInBackground(const std::string &command, std::function<void(const RConReply &)> done)
+{
+    if (!m_background || !m_isConnected) {
+        done(sendCommand(command));
+        return;
+    }
+    m_console.addToHistory(command);
+    // The job keeps nothing of ours but copies: we may be gone when it ends.
+    m_background->runInBackground([exchange = m_exchange, to = endpoint(), command, resend = resendClassFor(command),
+                                   connection = m_connectionNumber, alive = std::weak_ptr<int>(m_alive),
+                                   &scheduler = m_scheduler, this, done = std::move(done)]() mutable {
+        RConReply reply = commandOutcome(command, exchange(to.host, to.port, to.password, command, resend));
+        scheduler.postDelayed(std::chrono::milliseconds(0), [alive, this, command, connection,
+                                                             reply = std::move(reply), done = std::move(done)] {
+            if (!alive.lock())
+                return;
+            if (connection != m_connectionNumber) {
+                done({RConResultError, "The connection the command went out on has ended."});
+                return;
+            }
+            noteAnswer(reply);
+            m_console.append({"] " + command + "\n", reply.text});
+            done(reply);
+        });
+    });
+}
+
+RConReply CoDServer::exchange(const Endpoint &to, const std::string &command, ResendClass resend)
+{
+    RConReply reply = m_exchange(to.host, to.port, to.password, command, resend);
+    noteAnswer(reply);
+    return reply;
+}
+
+void CoDServer::noteAnswer(const RConReply &reply)
+{
+    // No reply in time, or the host refused the port (no server listens).
+    const bool silent = reply.code == RConResultTimedOut ||
+                        (reply.code == RConResultError &&
+                         reply.text.find(DatagramPacket::kPortRefusedText) != std::string::npos);
+    if (silent) {
+        if (isAnswering())
+            setAnswering(std::chrono::system_clock::now());
+        return;
+    }
+    // Any datagram back, even a refusal, is an answer. Another failure
+    // tells nothing: nothing may have gone out (the program closing, a
+    // request too long to send).
+    if (reply.code != RConResultError)
+        setAnswering(std::nullopt);
+}
+
+void CoDServer::setAnswering(std::optional<std::chrono::system_clock::time_point> since)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_notAnsweringSince.has_value() == since.has_value())
+            return;
+        m_notAnsweringSince = since;
+    }
+    if (m_scheduler.isMainThread()) {
+        m_answeringChanges.notify();
+        return;
+    }
+    m_scheduler.postDelayed(std::chrono::milliseconds(0), [alive = std::weak_ptr<int>(m_alive), this] {
+        if (alive.lock())
+            m_answeringChanges.notify();
+    });
+}
+
+bool CoDServer::isAnswering() const { return !notAnsweringSince().has_value(); }
+
+std::optional<std::chrono::system_clock::time_point> CoDServer::notAnsweringSince() const
+{
+    std::lock_guard lock(m_lock);
+    return m_notAnsweringSince;
 }
 
 // The stepper keeps its upper bound; the console controller copes.
@@ -488,6 +572,13 @@ CoDServer::Endpoint CoDServer::endpoint() const
 }
 
 bool CoDServer::cacheHolds(const std::string &name) const { return dvarValue(name).has_value(); }
+
+// A bare name of a dvar the server told of queries it; typed with a value it
+// sets it, like any other command that changes something.
+ResendClass CoDServer::resendClassFor(const std::string &command) const
+{
+    return resendClassOf(command, [this](std::string_view word) { return knowsDvar(word); });
+}
 
 bool CoDServer::knowsDvar(std::string_view name) const
 {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -25,6 +26,7 @@
 namespace vx {
 
 class Alerts;
+class BackgroundWorker;
 class Preferences;
 class Scheduler;
 
@@ -34,7 +36,9 @@ class Scheduler;
 // knows no widget: views follow its notifications.
 class CoDServer final : public GameServer, public ServerLink {
 public:
-    CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange = defaultExchange());
+    // `background`, when given, runs the exchanges of sendCommandInBackground.
+    CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange = defaultExchange(),
+              BackgroundWorker *background = nullptr);
 
     // Connection and handshake.
     void connectToHost(const std::string &host, const std::string &portText, const std::string &password) override;
@@ -52,6 +56,11 @@ public:
     // shortcut: the tab set that fits may have changed.
     Observers<> &kindChanges() { return m_kindChanges; }
     Observers<const std::string &> &passwordChanges() override { return m_passwordChanges; }
+    // A server that leaves an exchange unanswered (it timed out) is not
+    // answering until one it answers; each attempt starts afresh.
+    bool isAnswering() const override;
+    std::optional<std::chrono::system_clock::time_point> notAnsweringSince() const override;
+    Observers<> &answeringChanges() override { return m_answeringChanges; }
 
     // Dvar cache and dvar commands.
     void addDvarLine(const std::string &line);
@@ -68,6 +77,10 @@ public:
 
     // Remote console.
     RConReply sendCommand(const std::string &command) override;
+    // Main thread. The history takes the command at once, the console its
+    // echo with the reply just before `done`; a reply from an earlier
+    // connection is not shown and reaches `done` as a failure.
+    void sendCommandInBackground(const std::string &command, std::function<void(const RConReply &)> done) override;
     ConsoleLog &console() { return m_console; }
     void clearCommandHistory();
     const std::vector<std::string> &commandHistory() const;
@@ -126,18 +139,31 @@ private:
     // Whether the server told of a dvar of this name (case ignored), also one
     // whose value is empty and so not cached: a bare name of it queries.
     bool knowsDvar(std::string_view name) const;
+    ResendClass resendClassFor(const std::string &command) const;
     void learnDvarNames(const std::set<std::string> &names);
     void storeDvar(const std::string &name, const std::string &value);
     void onMain(const std::function<void()> &work);
+    // Every exchange goes through here, so every reply tells whether the
+    // server answers. Any thread.
+    RConReply exchange(const Endpoint &to, const std::string &command, ResendClass resend);
+    void noteAnswer(const RConReply &reply);
+    void setAnswering(std::optional<std::chrono::system_clock::time_point> since);
 
     Alerts &m_alerts;
     Scheduler &m_scheduler;
     Preferences *m_preferences = nullptr;
     RConExchange m_exchange;
+    BackgroundWorker *m_background;
+    // Lets work posted to the main thread find out whether we are still there.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Counts attempts and disconnects (main thread): a background reply
+    // belongs to the connection it was sent over.
+    std::uint64_t m_connectionNumber = 0;
 
     ConnectionParticipants m_participants;
     Observers<> m_kindChanges;
     Observers<const std::string &> m_passwordChanges;
+    Observers<> m_answeringChanges;
 
     // Read by a worker's setDvar while the main thread owns the connection.
     std::atomic<bool> m_isConnected{false};
@@ -159,6 +185,7 @@ private:
     // The password of every exchange: the one the connection was opened
     // with, until a set of "rcon_password" succeeds.
     std::string m_password;
+    std::optional<std::chrono::system_clock::time_point> m_notAnsweringSince;
 
     ConsoleLog m_console;
 };

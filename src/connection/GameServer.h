@@ -2,6 +2,7 @@
 
 #include "transport/RConResult.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,14 @@ public:
     // The reply carries the engine's refusal, if any (commandOutcome), so
     // `ok()` says whether the command was carried out.
     virtual RConReply sendCommand(const std::string &command) = 0;
+    // The same command for what a timer starts, whose exchange must never
+    // hold the window's input: it runs off the calling thread, and `done`
+    // runs later on the main thread with the reply. Without such a thread it
+    // is sendCommand.
+    virtual void sendCommandInBackground(const std::string &command, std::function<void(const RConReply &)> done)
+    {
+        done(sendCommand(command));
+    }
     // "setadmindvar name "value"": echoed and recorded like a command; the
     // cache takes the value only when the server accepted it. A set that
     // setRefusalReason refuses is not sent: the reply's text gives the reason.
@@ -37,6 +46,8 @@ public:
     virtual std::map<std::string, std::string> dvarList() const = 0;
 
     virtual bool isConnected() const = 0;
+    // False from an exchange the server left unanswered until one it answers.
+    virtual bool isAnswering() const { return true; }
     virtual bool isRanked() const = 0;
     virtual bool playlistsActive() const = 0;
 };

@@ -8,8 +8,10 @@
 
 #include "fakes/TempPaths.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +55,7 @@ private slots:
     void aWorkerWaitingForTheMainThreadReturnsOnceShuttingDown();
     void backgroundJobsRunInOrderOffTheMainThread();
     void aWaitTurnsTheLoopButHoldsOurTimersBack();
+    void inputMadeDuringAWaitComesAfterUnlessItsWidgetWasOff();
     void preferencesReadStoredValuesThenDefaults();
     void dataFolderIsCreatedOnceWithItsParents();
     void resourcesBesideTheProgramComeFirst();
@@ -371,6 +374,53 @@ void QtPlatformTest::aWaitTurnsTheLoopButHoldsOurTimersBack()
     worker.join();
     QVERIFY(!waitedThere);
     QCOMPARE(jobThread, workerThread);
+}
+
+// A click made during a wait acts after it; one on a button that was off
+// then is dropped, also when the button is on again by the time the wait
+// hands its input on (a map command turns its buttons off while it waits).
+void QtPlatformTest::inputMadeDuringAWaitComesAfterUnlessItsWidgetWasOff()
+{
+    vx::ModalState modal;
+    vx::QtBlockingWait wait(modal);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *on = new QPushButton(QStringLiteral("on"));
+    auto *off = new QPushButton(QStringLiteral("off"));
+    layout->addWidget(on);
+    layout->addWidget(off);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int onClicks = 0;
+    int offClicks = 0;
+    QObject::connect(on, &QPushButton::clicked, [&] { ++onClicks; });
+    QObject::connect(off, &QPushButton::clicked, [&] { ++offClicks; });
+
+    off->setEnabled(false);
+    QTimer::singleShot(20ms, [&] {
+        QTest::mouseClick(on, Qt::LeftButton);
+        QTest::mouseClick(off, Qt::LeftButton);
+    });
+    QVERIFY(wait.runAndWait([] { std::this_thread::sleep_for(150ms); }));
+    off->setEnabled(true);
+    QCOMPARE(onClicks, 0);
+    QTRY_COMPARE(onClicks, 1);
+    QTest::qWait(50);
+    QCOMPARE(offClicks, 0);
+
+    // A shortcut pressed during a wait triggers its action after it.
+    QAction shortcut(QStringLiteral("Do"));
+    shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    window.addAction(&shortcut);
+    int triggered = 0;
+    QObject::connect(&shortcut, &QAction::triggered, [&] { ++triggered; });
+    on->setFocus();
+    QTimer::singleShot(20ms, [&] { QTest::keyClick(on, Qt::Key_K, Qt::ControlModifier); });
+    QVERIFY(wait.runAndWait([] { std::this_thread::sleep_for(150ms); }));
+    QCOMPARE(triggered, 0);
+    QTRY_COMPARE(triggered, 1);
+    QTest::qWait(50);
+    QCOMPARE(triggered, 1);
 }
 
 void QtPlatformTest::preferencesReadStoredValuesThenDefaults()

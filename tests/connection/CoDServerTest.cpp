@@ -1,12 +1,15 @@
 #include "fakes/ConnectionFakes.h"
 
 #include "connection/CoDServer.h"
+#include "platform/BackgroundWorker.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
 #include <optional>
 
 namespace vx::test {
@@ -747,6 +750,98 @@ TEST(CoDServerThreads, SetDvarFromAWorkerTouchesStateOnTheMainThread)
     EXPECT_EQ(passwordField.thread, std::this_thread::get_id());
     EXPECT_EQ(passwordField.text, "fromworker");
     EXPECT_EQ(server.commandHistory(), std::vector<std::string>{"status"});
+}
+
+// A worker that runs its jobs when told, on the test's thread.
+class HeldWorker final : public BackgroundWorker {
+public:
+    void runInBackground(std::function<void()> job) override { jobs.push_back(std::move(job)); }
+    bool isWorkerThread() const override { return false; }
+    void runAll()
+    {
+        while (!jobs.empty()) {
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            job();
+        }
+    }
+    std::deque<std::function<void()>> jobs;
+};
+
+// What a timer sends goes out on the worker: the history takes it at once,
+// the console its reply on the main thread afterwards; a reply that comes
+// after a new attempt began belongs to no connection shown.
+TEST(CoDServerThreads, BackgroundCommandsAnswerOnTheMainThreadForTheirOwnConnection)
+{
+    FakeAlerts alerts;
+    ManualScheduler scheduler;
+    FakeGameServer game;
+    game.dvars = requiredDvarsOnly();
+    game.canned["status"] = {RConResultSuccess, "map: mp_nuketown\n"};
+    HeldWorker worker;
+    CoDServer server(alerts, scheduler, game.exchange(), &worker);
+    server.connectToHost("127.0.0.1", "28960", "secret");
+    const std::size_t sentAtConnect = game.requests().size();
+
+    std::vector<RConReply> replies;
+    server.sendCommandInBackground("status", [&](const RConReply &reply) { replies.push_back(reply); });
+    EXPECT_EQ(server.commandHistory(), std::vector<std::string>{"status"});
+    EXPECT_EQ(game.requests().size(), sentAtConnect);
+    worker.runAll();
+    EXPECT_EQ(game.requests().size(), sentAtConnect + 1);
+    EXPECT_TRUE(replies.empty());
+    scheduler.advance(std::chrono::milliseconds(0));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(replies[0].ok());
+    EXPECT_EQ(server.console().entries().back().echo, "] status\n");
+
+    server.sendCommandInBackground("teamstatus", [&](const RConReply &reply) { replies.push_back(reply); });
+    server.connectToHost("127.0.0.1", "28960", "secret");
+    worker.runAll();
+    scheduler.advance(std::chrono::milliseconds(0));
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_FALSE(replies[1].ok());
+    for (const auto &entry : server.console().entries())
+        EXPECT_EQ(entry.echo.find("teamstatus"), std::string::npos);
+}
+
+// The connection is not answering from an exchange that timed out until one
+// the server answers, a refusal included; each attempt starts afresh.
+TEST_F(CoDServerTest, AnsweringFollowsTheRepliesAndEveryAttemptStartsAfresh)
+{
+    connect();
+    int told = 0;
+    server.answeringChanges().subscribe([&] { ++told; });
+    EXPECT_TRUE(server.isAnswering());
+    const auto before = std::chrono::system_clock::now();
+    game.canned["status"] = {RConResultTimedOut, kTimedOut};
+    server.sendCommand("status");
+    server.sendCommand("status");
+    EXPECT_FALSE(server.isAnswering());
+    ASSERT_TRUE(server.notAnsweringSince());
+    EXPECT_GE(*server.notAnsweringSince(), before);
+    EXPECT_EQ(told, 1);
+
+    game.canned["status"] = {RConResultInvalidPassword, "Invalid password."};
+    server.sendCommand("status");
+    EXPECT_TRUE(server.isAnswering());
+    EXPECT_EQ(told, 2);
+
+    game.canned["status"] = {RConResultTimedOut, kTimedOut};
+    server.sendCommand("status");
+    EXPECT_FALSE(server.isAnswering());
+    connect();
+    EXPECT_TRUE(server.isAnswering());
+    EXPECT_EQ(told, 4);
+
+    // A host that refuses the port has no server listening; other errors
+    // tell nothing.
+    game.canned["status"] = {RConResultError, "Network error with 127.0.0.1:28960: Unable to connect to server."};
+    server.sendCommand("status");
+    EXPECT_FALSE(server.isAnswering());
+    game.canned["status"] = {RConResultError, "The program is closing."};
+    server.sendCommand("status");
+    EXPECT_FALSE(server.isAnswering());
 }
 
 // A worker's command waits for its reply while the main thread sends another:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -29,9 +30,30 @@ public:
             return {RConResultError, "Not connected to a game server."};
         sent.push_back(command);
         commands.push_back(command);
+        if (whileSending)
+            whileSending(command);
         if (auto it = replyFor.find(command); it != replyFor.end())
             return commandOutcome(command, it->second);
         return commandOutcome(command, next(replies));
+    }
+    // Answered at once, unless `holdBackground` keeps it for releaseBackground().
+    void sendCommandInBackground(const std::string &command, std::function<void(const RConReply &)> done) override
+    {
+        if (!holdBackground) {
+            done(sendCommand(command));
+            return;
+        }
+        background.emplace_back(command, std::move(done));
+    }
+    // Answers the oldest held background command; false when none waits.
+    bool releaseBackground()
+    {
+        if (background.empty())
+            return false;
+        auto [command, done] = std::move(background.front());
+        background.pop_front();
+        done(sendCommand(command));
+        return true;
     }
     RConReply setDvar(const std::string &name, const std::string &value) override
     {
@@ -70,6 +92,7 @@ public:
     std::map<std::string, std::string> dvarList() const override { return dvars; }
 
     bool isConnected() const override { return connected; }
+    bool isAnswering() const override { return answering; }
     bool isRanked() const override { return ranked; }
     bool playlistsActive() const override { return playlists; }
 
@@ -79,6 +102,11 @@ public:
     }
 
     bool connected = true;
+    bool answering = true;
+    bool holdBackground = false;
+    // Runs inside every command's exchange, as a click in the window would.
+    std::function<void(const std::string &)> whileSending;
+    std::deque<std::pair<std::string, std::function<void(const RConReply &)>>> background;
     bool ranked = false;
     bool playlists = false;
     std::map<std::string, std::string> dvars;

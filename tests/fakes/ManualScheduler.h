@@ -137,6 +137,19 @@ public:
         m_now = std::max(m_now, end);
     }
 
+    // Work posted from other threads (a background exchange's reply) runs
+    // only once the clock moves: runs what is due now, again and again, until
+    // `done` holds or `realTime` has passed. Returns `done()`.
+    bool settle(const std::function<bool()> &done, ms realTime = ms(10000))
+    {
+        const auto until = std::chrono::steady_clock::now() + realTime;
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            advance(ms(0));
+            std::this_thread::sleep_for(ms(5));
+        }
+        return done();
+    }
+
     ms now() const { return m_now; }
     std::size_t pendingCount() const
     {

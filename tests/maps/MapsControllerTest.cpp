@@ -60,22 +60,131 @@ TEST_F(MapsControllerTest, AFullRefreshReadsTheRotationAndTheNextMap)
     EXPECT_EQ(view.next, "Array (Search and Destroy)");
 }
 
-TEST_F(MapsControllerTest, FailedQueriesEmptyTheLabelsAndKeepTheRowsWithoutAlerts)
+// A refresh the server leaves unanswered used to empty the labels and ask
+// the three other dvars, each waiting its whole timeout: now it stops at
+// the first silence and the labels keep their values, marked as old.
+TEST_F(MapsControllerTest, AnUnansweredRefreshKeepsTheLabelsMarkedOldAndAsksNoMore)
 {
     server.replies = {value("g_gametype", "tdm"), value("mapname", "mp_a"), value("sv_mapRotation", "mp_a"),
-                      value("sv_mapRotationCurrent", "")};
+                      value("sv_mapRotationCurrent", "map mp_a")};
     maps.updateMapList(MapsController::kEverything);
-    server.replies = {kTimeout, kTimeout, kTimeout};
+    EXPECT_FALSE(view.old);
+    server.commands.clear();
+    server.replies = {kTimeout};
     maps.updateMapList(MapsController::kEverything);
-    EXPECT_EQ(view.gametype, "");
-    EXPECT_EQ(view.map, "");
+    EXPECT_EQ(server.commands, (Strings{"g_gametype"}));
+    EXPECT_EQ(view.gametype, "Team Deathmatch");
+    EXPECT_EQ(view.map, "Array");
+    EXPECT_EQ(view.next, "Array (Team Deathmatch)");
     EXPECT_EQ(view.rows, (Rows{{"Array", "Team Deathmatch"}}));
+    EXPECT_TRUE(view.old);
     EXPECT_TRUE(alerts.shown.empty());
+
+    // Another failure is no silence: the rest is still read.
+    server.commands.clear();
+    server.replies = {{RConResultInvalidPassword, "Invalid password."}, value("mapname", "mp_b")};
+    maps.updateMapList(MapsController::kShown);
+    EXPECT_EQ(server.commands.size(), 4u);
+    EXPECT_EQ(view.map, "Berlin Wall");
+    EXPECT_TRUE(view.old);
+
+    server.replies = {value("g_gametype", "tdm"), value("mapname", "mp_a"), value("sv_mapRotation", "mp_a"),
+                      value("sv_mapRotationCurrent", "")};
+    maps.updateMapList(MapsController::kShown);
+    EXPECT_FALSE(view.old);
 
     server.connected = false;
     server.commands.clear();
     maps.updateMapList(MapsController::kEverything);
     EXPECT_TRUE(server.commands.empty());
+}
+
+// The timer's refresh used to hold the window's input for all its
+// exchanges. It runs in the background, one read at a time, and a map
+// command the admin gives meanwhile goes out at once.
+TEST_F(MapsControllerTest, TheTimersRefreshRunsInTheBackgroundOneAtATime)
+{
+    prefs.setBool("autoupdateMaps", true);
+    prefs.setInt("autoupdateMapsInterval", 5);
+    maps.autoupdateMapsChanged();
+    server.holdBackground = true;
+    server.replyFor["g_gametype"] = value("g_gametype", "dm");
+    scheduler.advance(5s);
+    ASSERT_EQ(server.background.size(), 1u);
+    EXPECT_EQ(server.background.front().first, "g_gametype");
+    scheduler.advance(5s); // the read under way stands for this tick
+    EXPECT_EQ(server.background.size(), 1u);
+
+    maps.startNextMapButtonPressed();
+    EXPECT_EQ(server.commands.front(), "map_rotate");
+
+    server.commands.clear();
+    while (server.releaseBackground()) {
+    }
+    EXPECT_EQ(server.commands, (Strings{"g_gametype", "mapname", "sv_mapRotation", "sv_mapRotationCurrent"}));
+    EXPECT_EQ(view.gametype, "Free-for-all");
+}
+
+// While the server is silent the timer tries every 30 seconds, and goes back
+// to its own interval once the server answers.
+TEST_F(MapsControllerTest, TheTimerTriesEveryThirtySecondsWhileTheServerIsSilent)
+{
+    prefs.setBool("autoupdateMaps", true);
+    prefs.setInt("autoupdateMapsInterval", 5);
+    maps.autoupdateMapsChanged();
+    server.replyFor["g_gametype"] = kTimeout;
+    server.whileSending = [&](const std::string &) { server.answering = false; };
+    scheduler.advance(5s);
+    EXPECT_EQ(server.count("g_gametype"), 1u);
+    scheduler.advance(29s);
+    EXPECT_EQ(server.count("g_gametype"), 1u);
+    scheduler.advance(1s);
+    EXPECT_EQ(server.count("g_gametype"), 2u);
+
+    server.replyFor.erase("g_gametype");
+    server.whileSending = [&](const std::string &) { server.answering = true; };
+    scheduler.advance(30s);
+    EXPECT_EQ(server.count("g_gametype"), 3u);
+    scheduler.advance(5s);
+    EXPECT_EQ(server.count("g_gametype"), 4u);
+}
+
+// Two presses of a map command during its load used to run it twice: the
+// second was handed on after the wait. While one runs, the view's map
+// commands are off and another press starts nothing.
+TEST_F(MapsControllerTest, AMapCommandTurnsTheMapCommandsOffWhileItRuns)
+{
+    struct Command {
+        const char *name;
+        std::function<void()> press;
+        std::size_t requests; // before the refresh
+    };
+    const std::vector<Command> commands{
+        {"restart", [&] { maps.restartMapButtonPressed(); }, 1},
+        {"fast restart", [&] { maps.fastRestartMapButtonPressed(); }, 1},
+        {"next map", [&] { maps.startNextMapButtonPressed(); }, 1},
+        {"load", [&] { maps.loadMapButtonPressed("Team Deathmatch", "Array"); }, 2},
+        {"set", [&] { maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}}); }, 3},
+    };
+    for (const auto &[name, press, requests] : commands) {
+        std::vector<bool> enabledWhileSending;
+        server.commands.clear();
+        server.whileSending = [&, press = press](const std::string &) {
+            enabledWhileSending.push_back(view.commandsEnabled);
+            if (enabledWhileSending.size() == 1)
+                press();
+        };
+        press();
+        server.whileSending = {};
+        EXPECT_EQ(std::count(enabledWhileSending.begin(), enabledWhileSending.end(), true), 0) << name;
+        EXPECT_TRUE(view.commandsEnabled) << name;
+        EXPECT_FALSE(maps.isMapCommandRunning()) << name;
+        // One command and the refresh after it, nothing twice.
+        const Strings refresh{"g_gametype", "mapname", "sv_mapRotation", "sv_mapRotationCurrent"};
+        ASSERT_GE(server.commands.size(), refresh.size()) << name;
+        EXPECT_EQ(Strings(server.commands.end() - 4, server.commands.end()), refresh) << name;
+        EXPECT_EQ(server.commands.size(), requests + refresh.size()) << name;
+    }
 }
 
 TEST_F(MapsControllerTest, TheTimerReadsWhatTheTabShowsAtTheIntervalNeverBelowFiveSeconds)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace vx {
 namespace {
 
@@ -75,11 +77,20 @@ struct FakeServer final : ServerLink {
     }
     ConnectionParticipants &participants() override { return registered; }
     Observers<const std::string &> &passwordChanges() override { return passwords; }
+    std::optional<std::chrono::system_clock::time_point> notAnsweringSince() const override { return silentSince; }
+    Observers<> &answeringChanges() override { return answering; }
+    void setSilentSince(std::optional<std::chrono::system_clock::time_point> since)
+    {
+        silentSince = since;
+        answering.notify();
+    }
 
     Log &log;
     bool answers = true, connected = false, ranked = false;
     ConnectionParticipants registered;
     Observers<const std::string &> passwords;
+    std::optional<std::chrono::system_clock::time_point> silentSince;
+    Observers<> answering;
 };
 
 class ConnectionControllerTest : public ::testing::Test {
@@ -174,6 +185,28 @@ TEST_F(ConnectionControllerTest, RankedServerAndMissingStepsAreFine)
     EXPECT_EQ(area.status, "Connected to Home (Ranked)");
     bare.disconnectButtonPressed();
     EXPECT_EQ(area.status, "Not connected");
+}
+
+// The status line stops saying "Connected" while the server is silent and
+// says it again, with the label, once it answers; a silence outside a
+// connection leaves the line to the attempt.
+TEST_F(ConnectionControllerTest, StatusLineFollowsWhetherTheServerAnswers)
+{
+    std::tm noon{};
+    noon.tm_year = 126, noon.tm_mon = 11, noon.tm_mday = 19, noon.tm_hour = 12, noon.tm_min = 3, noon.tm_sec = 10;
+    noon.tm_isdst = -1;
+    const auto since = std::chrono::system_clock::from_time_t(std::mktime(&noon));
+    EXPECT_EQ(ConnectionController::notAnsweringStatus(since), "Not answering since 12:03:10");
+
+    controller.start();
+    server.setSilentSince(since);
+    EXPECT_EQ(area.status, "Not connected");
+
+    controller.connectToServerWithLabel("Home", "h", "1", "p");
+    server.setSilentSince(since);
+    EXPECT_EQ(area.status, "Not answering since 12:03:10");
+    server.setSilentSince(std::nullopt);
+    EXPECT_EQ(area.status, "Connected to Home (Unranked)");
 }
 
 TEST_F(ConnectionControllerTest, DisconnectStopsTimerAndRotationThenDisconnects)

@@ -106,7 +106,7 @@ struct ConsoleProgram::Parts {
     Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths, BlockingWait *wait,
           BackgroundWorker *worker)
         : ownWorker(worker ? nullptr : std::make_unique<QtBackgroundWorker>()),
-          server(alerts, scheduler, serverExchange(preferences, wait, window)),
+          server(alerts, scheduler, serverExchange(preferences, wait, window), &exchangeWorker),
           services{server, alerts, scheduler, preferences, paths, writer, dialogs, worker ? *worker : *ownWorker},
           catalogs(server, alerts, paths, [] { QCoreApplication::exit(1); }),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
@@ -201,6 +201,9 @@ struct ConsoleProgram::Parts {
     AtomicFileWriter writer; // every file the program writes goes through it
     // The loader's worker when main() hands in none. It outlives the modules.
     std::unique_ptr<QtBackgroundWorker> ownWorker;
+    // Runs the exchanges that timers start, so that they never hold the
+    // window's input. Its jobs hold nothing of the server's but copies.
+    QtBackgroundWorker exchangeWorker;
     CoDServer server;
     ModuleServices services;
     Catalogs catalogs;

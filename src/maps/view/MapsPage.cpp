@@ -152,6 +152,7 @@ QWidget *MapsPage::buildServerArea()
     connect(restart, &QPushButton::clicked, this, [this] { m_maps->restartMapButtonPressed(); });
     connect(fast, &QPushButton::clicked, this, [this] { m_maps->fastRestartMapButtonPressed(); });
     connect(next, &QPushButton::clicked, this, [this] { m_maps->startNextMapButtonPressed(); });
+    m_mapCommands.insert(m_mapCommands.end(), {restart, fast, next});
     auto *commands = new QHBoxLayout;
     commands->addWidget(restart);
     commands->addWidget(fast);
@@ -179,6 +180,7 @@ QWidget *MapsPage::buildLoadArea()
     m_gametypeChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_mapChoice->setObjectName(QStringLiteral("mapList"));
     m_load->setObjectName(QStringLiteral("loadMap"));
+    m_mapCommands.push_back(m_load);
     connect(m_gametypeChoice, &QComboBox::currentIndexChanged, this, [this] { updateLoadEnabled(); });
     connect(m_mapChoice, &QListWidget::itemSelectionChanged, this, [this] { updateLoadEnabled(); });
     connect(m_load, &QPushButton::clicked, this, [this] { loadMapButtonPressed(); });
@@ -231,6 +233,7 @@ QWidget *MapsPage::buildBuilderArea()
     QPushButton *set = button(tr("Set on Server"), "setBuiltRotation");
     set->setToolTip(tr("Make this list the server's map rotation and rotate to its first map"));
     connect(set, &QPushButton::clicked, this, [this] { m_maps->setBuiltRotationButtonPressed(m_rotation->editingList()); });
+    m_mapCommands.push_back(set);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_bytes);
     bottom->addStretch();
@@ -306,7 +309,7 @@ void MapsPage::refreshChoices()
 
 void MapsPage::updateLoadEnabled()
 {
-    m_load->setEnabled(m_gametypeChoice->currentIndex() >= 0 && m_mapChoice->currentItem() &&
+    m_load->setEnabled(m_mapCommandsEnabled && m_gametypeChoice->currentIndex() >= 0 && m_mapChoice->currentItem() &&
                        m_mapChoice->currentItem()->isSelected());
 }
 
@@ -330,6 +333,27 @@ void MapsPage::showCurrentGametype(const std::string &gametype)
 }
 void MapsPage::showCurrentMap(const std::string &map) { m_map->setText(toQt(map)); }
 void MapsPage::showNextMap(const std::string &next) { m_next->setText(toQt(next)); }
+
+void MapsPage::showValuesOld(bool old)
+{
+    const QString tip = old ? tr("The server did not answer the last refresh: this may be out of date.") : QString();
+    for (QLabel *label : {m_gametype, m_map, m_next}) {
+        label->setStyleSheet(old ? QStringLiteral("color: palette(mid); font-style: italic;") : QString());
+        label->setToolTip(tip);
+    }
+    m_serverTable->setToolTip(tip);
+}
+
+// A click that reached a button while it was off, also one the wait held
+// back, is dropped with it.
+void MapsPage::setMapCommandsEnabled(bool enabled)
+{
+    m_mapCommandsEnabled = enabled;
+    for (QPushButton *command : m_mapCommands)
+        if (command != m_load)
+            command->setEnabled(enabled);
+    updateLoadEnabled();
+}
 
 void MapsPage::showServerRotation(const std::vector<ServerRotationRow> &rows)
 {

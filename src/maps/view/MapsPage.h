@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -53,6 +55,8 @@ public:
     void showCurrentMap(const std::string &map) override;
     void showNextMap(const std::string &next) override;
     void showServerRotation(const std::vector<ServerRotationRow> &rows) override;
+    void showValuesOld(bool old) override;
+    void setMapCommandsEnabled(bool enabled) override;
 
     // KeyHandlingTableViewDelegate: Delete in the editing list.
     void deleteSelectionFromTableView(KeyHandlingTableView &table) override;
@@ -70,6 +74,8 @@ public:
     QComboBox *gametypePopUpButton() const { return m_gametypeChoice; }
     QListWidget *mapList() const { return m_mapChoice; }
     QPushButton *loadButton() const { return m_load; }
+    // Restart, Fast Restart, Next Map, Load and Set on Server.
+    const std::vector<QPushButton *> &mapCommandButtons() const { return m_mapCommands; }
     QAction *moveUpAction() const { return m_moveUp; }
     QAction *moveDownAction() const { return m_moveDown; }
 
@@ -105,6 +111,8 @@ private:
     QComboBox *m_gametypeChoice;
     QListWidget *m_mapChoice;
     QPushButton *m_load;
+    std::vector<QPushButton *> m_mapCommands;
+    bool m_mapCommandsEnabled = true;
     QLabel *m_rotationLabel;
     KeyHandlingTableView *m_rotationTable;
     RotationTableModel<MapRotationTraits> *m_rotationModel = nullptr;
