@@ -215,5 +215,29 @@ TEST(ToolProcess, ClientSendsAMapCommandOnceAndNeverJoinsReplies)
     EXPECT_EQ(readFileText(dir.path() / "slow.txt"), "teamstatus\nteamstatus\n");
 }
 
+// A change reaches the server once, from a server that answers late and
+// from one that lost the first transmission alike.
+TEST(ToolProcess, ClientRunsAChangeOnce)
+{
+    TempDir dir;
+    const struct {
+        std::vector<std::string> fault;
+        std::string transcript;
+    } cases[] = {
+        {{"--delay", "800"}, "say hello\n"},
+        {{"--ignore-first", "1"}, "#dropped ignored: say hello\nsay hello\n"},
+    };
+    for (const auto &c : cases) {
+        const auto path = dir.path() / ("transcript" + c.fault[0] + ".txt");
+        std::vector<std::string> options = c.fault;
+        options.insert(options.end(), {"--transcript", path.string()});
+        SimProcess sim(options);
+        ASSERT_NE(sim.port(), 0) << sim.firstLine();
+        const RconRun run = rcon({"127.0.0.1", std::to_string(sim.port()), "say", "hello"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(readFileText(path), c.transcript) << c.fault[0];
+    }
+}
+
 } // namespace
 } // namespace vx
