@@ -31,6 +31,7 @@ public:
                                 RecordTime now) override;
     RecordsResult recordAction(const ActionRecord &action) override;
     std::vector<ActionRecord> actions(const ActionFilter &filter) override;
+    std::int64_t countActions(const ActionFilter &filter) override;
     std::vector<PlayerRecord> searchPlayers(const std::string &text, int limit = 200) override;
     RecordsResult addBan(ConsoleBan &ban) override;
     RecordsResult liftBan(std::int64_t id, const std::string &by, RecordTime now) override;
@@ -44,6 +45,10 @@ public:
     // fill a large store inside the database.
     RecordsResult executeStatement(const std::string &sql);
     RecordsEngineKind engineKind() const;
+    // The database's plan for the search of `text` or a page of actions, one
+    // line per step, to check which indexes they use.
+    std::string explainSearch(const std::string &text);
+    std::string explainActions(const ActionFilter &filter);
     // The last error text, for the console's log.
     const std::string &lastError() const;
 
