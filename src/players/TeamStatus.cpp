@@ -134,6 +134,7 @@ bool readRow(std::string_view line, PlayerInst &row)
     row.ping = front[2];
     row.guid = front[3];
     row.name = ends.middle();
+    row.rawName = row.name;
     row.team = team;
     row.ipaddress = address;
     return true;

@@ -36,7 +36,7 @@ void ConsoleBanKeeper::refreshed(const std::vector<PlayerInst> &rows)
     seen.reserve(rows.size());
     for (const PlayerInst &row : rows)
         if (!row.guid.empty() && row.guid != "0")
-            seen.push_back({row.guid, row.name, row.ipaddress});
+            seen.push_back({row.guid, row.rawName.empty() ? row.name : row.rawName, row.ipaddress});
     store->recordRefresh(server, seen, now);
 
     liftExpiredBans();

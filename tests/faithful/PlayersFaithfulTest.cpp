@@ -51,8 +51,9 @@ constexpr const char *kFullServer =
 PlayerInst row(std::string id, std::string name, std::string guid, std::string address, std::string team,
                std::string score, std::string ping)
 {
-    return {std::move(id), std::move(name), std::move(guid), std::move(address),
-            std::move(team), std::move(score), std::move(ping)};
+    std::string raw = name;
+    return {std::move(id),    std::move(name), std::move(guid), std::move(address),
+            std::move(team),  std::move(score), std::move(ping), std::move(raw)};
 }
 
 class PlayersFaithfulTest : public FaithfulServerTest {

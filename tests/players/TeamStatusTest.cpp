@@ -14,8 +14,9 @@ struct ParseCase {
 PlayerInst row(std::string id, std::string score, std::string ping, std::string guid, std::string name,
                std::string team, std::string address)
 {
-    return {std::move(id), std::move(name), std::move(guid), std::move(address),
-            std::move(team), std::move(score), std::move(ping)};
+    std::string raw = name;
+    return {std::move(id),    std::move(name), std::move(guid), std::move(address),
+            std::move(team),  std::move(score), std::move(ping), std::move(raw)};
 }
 
 const PlayerInst kWolf = row("12", "150", "48", "0123456789abcdef", "Big Bad Wolf", "2", "192.0.2.5:5000");
