@@ -42,6 +42,11 @@ public:
     virtual std::vector<ConsoleBan> liftExpiredBans(RecordTime now) = 0;
 
     virtual int schemaVersion() = 0;
+
+    // A standing word about the store for the status line, said once when it
+    // opens (a team database reached over the network without TLS); empty
+    // for none. Known at opening: it asks the database nothing.
+    virtual std::string notice() const { return {}; }
 };
 
 } // namespace vx

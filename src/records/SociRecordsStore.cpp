@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -181,6 +182,7 @@ struct SociRecordsStore::Impl {
     const RecordsEngine &engine;
     soci::session sql;
     std::string lastError;
+    std::string notice;
 
     // recordRefresh hands the whole refresh to four statements, prepared
     // once, as one JSON array of [guid, raw name, plain name, address]: over
@@ -390,6 +392,11 @@ SociRecordsStore::Opened SociRecordsStore::openPostgreSQL(const std::string &con
         // Statements are prepared once and run many times; a plan made for
         // an unknown pattern would read every name instead of the index.
         impl->sql << "SET plan_cache_mode = force_custom_plan";
+        // The session was made by the PostgreSQL factory just above.
+        if (auto *backend = static_cast<soci::postgresql_session_backend *>(impl->sql.get_backend())) {
+            const char *host = PQhost(backend->conn_);
+            impl->notice = unencryptedNetworkNotice(host ? host : "", PQsslInUse(backend->conn_) != 0);
+        }
         impl->migrate(targetVersion);
         impl->prepareRefreshStatements();
         impl->prepareSearchTable();
@@ -458,6 +465,23 @@ std::string SociRecordsStore::explainActions(const ActionFilter &filter)
 RecordsEngineKind SociRecordsStore::engineKind() const
 {
     return m->engine.kind;
+}
+
+std::string SociRecordsStore::notice() const
+{
+    return m->notice;
+}
+
+std::string unencryptedNetworkNotice(std::string_view host, bool tls)
+{
+    // A socket path, or this machine by name or address, never leaves it.
+    const bool local = host.empty() || host.front() == '/' || host == "localhost" || host == "::1" ||
+                       host.rfind("127.", 0) == 0;
+    if (tls || local)
+        return {};
+    return "The records database on " + std::string(host) +
+           " is reached over the network without TLS: what the console records, players' addresses included, "
+           "can be read on the way. Add sslmode=require (or verify-full) to the PostgreSQL connection.";
 }
 
 const std::string &SociRecordsStore::lastError() const

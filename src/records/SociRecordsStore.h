@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -38,6 +39,7 @@ public:
     std::vector<ConsoleBan> activeBans(const std::string &server, RecordTime now) override;
     std::vector<ConsoleBan> liftExpiredBans(RecordTime now) override;
     int schemaVersion() override;
+    std::string notice() const override;
 
     // Brings the schema to `targetVersion` (never down); for an older file.
     RecordsResult migrate(int targetVersion = kRecordsSchemaVersion);
@@ -57,5 +59,9 @@ private:
     explicit SociRecordsStore(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m;
 };
+
+// What the administrator is told once of a PostgreSQL connection to `host`
+// (as libpq names it) without TLS; nothing for TLS or this machine.
+std::string unencryptedNetworkNotice(std::string_view host, bool tls);
 
 } // namespace vx

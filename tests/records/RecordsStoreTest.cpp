@@ -100,6 +100,7 @@ TEST_P(RecordsStoreTest, MigratesAnEmptyDatabaseOnceAndKeepsForeignKeys)
         auto s = store();
         ASSERT_TRUE(s);
         EXPECT_EQ(s->schemaVersion(), kRecordsSchemaVersion);
+        EXPECT_EQ(s->notice(), ""); // a file, or a server on this machine
         // A name of a player who does not exist is refused.
         EXPECT_FALSE(s->executeStatement("INSERT INTO player_names (player_id, raw, plain, first_seen, last_seen) "
                                          "VALUES (999, 'x', 'x', 0, 0)")
@@ -426,6 +427,19 @@ TEST_P(RecordsStoreTest, SearchesUseTheirIndexesWithAndWithoutStatistics)
         EXPECT_EQ(s->searchPlayers("ayer").size(), 200u);
         EXPECT_EQ(s->searchPlayers("10.1").size(), 200u);
     }
+}
+
+// A database on the network without TLS is said once; TLS, a socket or
+// this machine say nothing.
+TEST(RecordsNotice, ANetworkWithoutTlsIsSaid)
+{
+    for (const char *host : {"", "/var/run/postgresql", "localhost", "127.0.0.1", "::1"})
+        EXPECT_EQ(unencryptedNetworkNotice(host, false), "") << host;
+    EXPECT_EQ(unencryptedNetworkNotice("db.example.org", true), "");
+    EXPECT_NE(unencryptedNetworkNotice("db.example.org", false).find("on db.example.org is reached over the network "
+                                                                     "without TLS"),
+              std::string::npos);
+    EXPECT_NE(unencryptedNetworkNotice("192.0.2.4", false).find("sslmode=require"), std::string::npos);
 }
 
 std::string engineName(const ::testing::TestParamInfo<Engine> &info)
