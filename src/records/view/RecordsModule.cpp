@@ -83,7 +83,10 @@ RecordsModule::~RecordsModule()
 
 void RecordsModule::askForReason(PlayerActionKind kind)
 {
-    m_sheet->prepare(kind, m_presets.reasons());
+    std::vector<std::string> names;
+    for (const PlayerInst &player : m_players.view().selectedRows())
+        names.push_back(player.name);
+    m_sheet->prepare(kind, m_presets.reasons(), names);
     m_sheet->open();
 }
 
