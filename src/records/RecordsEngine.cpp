@@ -22,7 +22,8 @@ const RecordsEngine &RecordsEngine::sqlite()
         // name and ask the index for each).
         "SELECT n.player_id FROM player_name_search s CROSS JOIN player_names n ON n.id = s.rowid "
         "WHERE s.plain MATCH :pattern",
-        "SELECT n.player_id FROM player_names n WHERE n.plain LIKE :pattern ESCAPE '\\' ORDER BY n.last_seen DESC",
+        "SELECT n.player_id FROM (SELECT player_id, plain FROM player_names ORDER BY last_seen DESC LIMIT :window) "
+        "AS n WHERE n.plain LIKE :pattern ESCAPE '\\'",
         "DELETE FROM search_hits", // truncates in place
         "json_each(:j) AS e"};
     return engine;
@@ -39,7 +40,8 @@ const RecordsEngine &RecordsEngine::postgresql()
          "CREATE INDEX player_names_plain_trgm ON player_names USING gin (plain gin_trgm_ops)"},
         // The backslash is PostgreSQL's escape in a pattern already.
         "SELECT n.player_id FROM player_names n WHERE n.plain ILIKE :pattern",
-        "SELECT n.player_id FROM player_names n WHERE n.plain ILIKE :pattern ORDER BY n.last_seen DESC",
+        "SELECT n.player_id FROM (SELECT player_id, plain FROM player_names ORDER BY last_seen DESC LIMIT :window) "
+        "AS n WHERE n.plain ILIKE :pattern",
         "TRUNCATE search_hits",
         "json_array_elements(CAST(:j AS json)) AS e(value)"};
     return engine;

@@ -19,8 +19,8 @@ struct RecordsEngine {
     // full-text index, on PostgreSQL a LIKE pattern with '\' as escape.
     std::string nameMatch;
     // The same for a text too short for the index (under three characters):
-    // a LIKE pattern (escape '\') over the names latest seen first, which
-    // the caller limits so that the database stops early.
+    // a LIKE pattern (escape '\') over the :window names seen last, read
+    // through the index of the times they were seen.
     std::string shortNameMatch;
     // Empties the search's table of this connection, leaving no dead rows
     // behind that would make the planner think it large.
@@ -37,5 +37,9 @@ struct RecordsEngine {
 std::vector<std::vector<std::string>> recordsMigrations(const RecordsEngine &engine);
 
 inline constexpr int kRecordsSchemaVersion = 3;
+// A search of one or two characters, which no index can serve, looks among
+// this many names seen last, so that it answers at once however large the
+// records grow; a third character searches them all.
+inline constexpr int kShortSearchNames = 100000;
 
 } // namespace vx

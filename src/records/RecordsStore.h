@@ -28,7 +28,8 @@ public:
 
     // Players whose name (any seen, colour codes removed, in any case) holds
     // `text`, whose GUID is `text`, or whose address starts with it; every
-    // character of `text` is literal.
+    // character of `text` is literal. A name part of one or two characters
+    // is looked for among the kShortSearchNames names seen last.
     virtual std::vector<PlayerRecord> searchPlayers(const std::string &text, int limit = 200) = 0;
 
     virtual RecordsResult addBan(ConsoleBan &ban) = 0; // sets ban.id

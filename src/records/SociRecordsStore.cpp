@@ -1,6 +1,7 @@
 #include "records/SociRecordsStore.h"
 
 #include "base/TextUtils.h"
+#include "records/ServerIdentity.h"
 #include "records/Soci.h"
 
 #include <nlohmann/json.hpp>
@@ -42,7 +43,7 @@ struct ActionFilterBinding {
     const ActionFilter &filter;
 
     explicit ActionFilterBinding(const ActionFilter &f)
-        : server(f.server), guid(f.guid), from(f.from.value_or(0)), to(f.to.value_or(0)), filter(f)
+        : server(serverIdentity(f.server)), guid(f.guid), from(f.from.value_or(0)), to(f.to.value_or(0)), filter(f)
     {
         std::vector<std::string> conditions;
         if (!server.empty())
@@ -110,7 +111,7 @@ std::size_t characterCount(std::string_view text)
 
 // The players one search finds, each way limited where the database can
 // stop early: a part of a name (three characters or more through the
-// engine's trigram index, fewer through the names latest seen first), the
+// engine's trigram index, fewer among the names seen last), the
 // GUID, or the start of an address (a range of the address index; addresses
 // are ASCII, so every one that starts with the text sorts below the text
 // followed by DEL).
@@ -118,11 +119,12 @@ struct SearchBinding {
     std::string sql;
     std::string pattern, text, upper;
     long long limit;
+    long long window = kShortSearchNames;
+    bool shortText;
 
     SearchBinding(const RecordsEngine &engine, const std::string &searched, int lim)
-        : text(searched), upper(searched + "\x7f"), limit(std::max(lim, 0))
+        : text(searched), upper(searched + "\x7f"), limit(std::max(lim, 0)), shortText(characterCount(text) < 3)
     {
-        const bool shortText = characterCount(text) < 3;
         pattern =
             shortText || engine.kind != RecordsEngineKind::SQLite ? literalLikePattern(text) : literalPhrase(text);
         sql = "SELECT DISTINCT player_id FROM (SELECT player_id FROM (" +
@@ -136,6 +138,8 @@ struct SearchBinding {
     {
         prepared, soci::use(pattern, "pattern"), soci::use(limit, "l1"), soci::use(text, "g"), soci::use(text, "a1"),
             soci::use(upper, "a2"), soci::use(limit, "l3"), soci::use(limit, "l2");
+        if (shortText)
+            prepared, soci::use(window, "window");
     }
 };
 
@@ -467,6 +471,22 @@ RecordsEngineKind SociRecordsStore::engineKind() const
     return m->engine.kind;
 }
 
+std::vector<std::string> SociRecordsStore::serverLabels(const std::string &server)
+{
+    std::vector<std::string> labels;
+    m->guarded([&] {
+        const std::string identity = serverIdentity(server);
+        std::string label;
+        soci::statement st = (m->sql.prepare << "SELECT l.label FROM server_labels l JOIN servers s ON s.id = l.server_id "
+                                                "WHERE s.address = :a ORDER BY l.last_seen DESC, l.label",
+                              soci::into(label), soci::use(identity, "a"));
+        st.execute();
+        while (st.fetch())
+            labels.push_back(label);
+    });
+    return labels;
+}
+
 std::string SociRecordsStore::notice() const
 {
     return m->notice;
@@ -493,9 +513,17 @@ RecordsResult SociRecordsStore::recordRefresh(const std::string &server, const s
                                               RecordTime now)
 {
     return m->guarded([&] {
+        const std::string identity = serverIdentity(server);
         soci::transaction transaction(m->sql);
-        m->b.serverId = m->serverId(server);
+        m->b.serverId = m->serverId(identity);
         m->b.now = now;
+        // The name typed for it, when it was one, is kept as its label.
+        if (identity != server) {
+            const long long at = now;
+            m->sql << "INSERT INTO server_labels (server_id, label, last_seen) VALUES (:s, :l, :t) "
+                      "ON CONFLICT (server_id, label) DO UPDATE SET last_seen = excluded.last_seen",
+                soci::use(m->b.serverId, "s"), soci::use(server, "l"), soci::use(at, "t");
+        }
         nlohmann::json rows = nlohmann::json::array();
         for (const PlayerSighting &player : players)
             rows.push_back({player.guid, player.name, stringByStrippingColorCodes(player.name), player.address});
@@ -508,8 +536,10 @@ RecordsResult SociRecordsStore::recordRefresh(const std::string &server, const s
     });
 }
 
-RecordsResult SociRecordsStore::recordAction(const ActionRecord &a)
+RecordsResult SociRecordsStore::recordAction(const ActionRecord &action)
 {
+    ActionRecord a = action;
+    a.server = serverIdentity(action.server);
     return m->guarded([&] {
         m->sql << "INSERT INTO actions (at, login, server, what, guid, name, reason, duration, result) "
                   "VALUES (:at, :login, :server, :what, :guid, :name, :reason, :duration, :result)",
@@ -624,6 +654,7 @@ std::vector<PlayerRecord> SociRecordsStore::searchPlayers(const std::string &tex
 
 RecordsResult SociRecordsStore::addBan(ConsoleBan &ban)
 {
+    ban.server = serverIdentity(ban.server);
     return m->guarded([&] {
         const long long expires = ban.expiresAt.value_or(0);
         soci::indicator expiresInd = ban.expiresAt ? soci::i_ok : soci::i_null;
@@ -656,7 +687,7 @@ std::vector<ConsoleBan> SociRecordsStore::activeBans(const std::string &server, 
     m->guarded([&] {
         bans =
             m->readBans("(:s1 = '' OR server = :s2) AND lifted_at IS NULL AND (expires_at IS NULL OR expires_at > :n)",
-                        server, now);
+                        serverIdentity(server), now);
     });
     return bans;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -47,6 +48,9 @@ public:
     // fill a large store inside the database.
     RecordsResult executeStatement(const std::string &sql);
     RecordsEngineKind engineKind() const;
+    // The names a server (any of them, or its address) was reached by,
+    // latest first.
+    std::vector<std::string> serverLabels(const std::string &server);
     // The database's plan for the search of `text` or a page of actions, one
     // line per step, to check which indexes they use.
     std::string explainSearch(const std::string &text);

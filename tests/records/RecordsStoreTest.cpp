@@ -287,6 +287,33 @@ TEST_P(RecordsStoreTest, BansRunOutAndAreLifted)
     EXPECT_EQ(banned(s->activeBans("", 8000)), Strings{"33"});
 }
 
+// One server reached by name and by address is one server: one ban list,
+// one set of actions, with the names typed as its labels.
+TEST_P(RecordsStoreTest, AServerIsKnownByItsAddress)
+{
+    auto s = store();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->recordRefresh("localhost:28960", {{"1", "Ann", "a"}}, 10).ok);
+    ASSERT_TRUE(s->recordRefresh("127.0.0.1:28960", {{"1", "Ann", "a"}}, 20).ok);
+    const auto ann = s->searchPlayers("1");
+    ASSERT_EQ(ann.size(), 1u);
+    EXPECT_EQ(ann[0].servers, Strings{"127.0.0.1:28960"});
+    EXPECT_EQ(s->serverLabels("127.0.0.1:28960"), Strings{"localhost:28960"});
+
+    ConsoleBan ban{0, "localhost:28960", "1", "Ann", "", "dan", 10, {}, {}, {}};
+    ASSERT_TRUE(s->addBan(ban).ok);
+    EXPECT_EQ(s->activeBans("127.0.0.1:28960", 30).size(), 1u);
+    EXPECT_EQ(s->activeBans("localhost:28960", 30).size(), 1u);
+    EXPECT_TRUE(s->activeBans("127.0.0.1:28961", 30).empty());
+    ASSERT_TRUE(s->recordAction({0, 40, "dan", "localhost:28960", "kick", "1", "Ann", "", 0, "ok"}).ok);
+    ActionFilter byAddress;
+    byAddress.server = "127.0.0.1:28960";
+    EXPECT_EQ(s->actions(byAddress).size(), 1u);
+    // A name that does not resolve is kept as typed.
+    ASSERT_TRUE(s->recordRefresh("no-such-host.invalid:1", {{"2", "Bo", "b"}}, 50).ok);
+    EXPECT_EQ(s->searchPlayers("2").at(0).servers, Strings{"no-such-host.invalid:1"});
+}
+
 // Consoles that open a new database at the same moment, or one of the
 // previous version, all open it, and the schema is migrated once.
 TEST_P(RecordsStoreTest, StoresMigratingTogetherAllOpen)
@@ -406,7 +433,7 @@ TEST_P(RecordsStoreTest, SearchesUseTheirIndexesWithAndWithoutStatistics)
     const std::vector<std::pair<std::string, std::string>> cases{
         {"ayer123",
          sqlite ? "SCAN s VIRTUAL TABLE INDEX 0:M0\nSEARCH n USING INTEGER PRIMARY KEY" : "player_names_plain_trgm"},
-        {"ay", sqlite ? "SCAN n USING INDEX player_names_last_seen" : "player_names_last_seen"},
+        {"ay", sqlite ? "SCAN player_names USING INDEX player_names_last_seen" : "player_names_last_seen"},
         {"10.1", sqlite ? "SEARCH a USING INDEX player_addresses_address" : " player_addresses_"},
     };
     // A PostgreSQL table this small is read faster whole than through an
