@@ -26,7 +26,8 @@ std::vector<PlayerSighting> fullServer()
     return players;
 }
 
-std::unique_ptr<SociRecordsStore> openStore(bool postgres, TempDir &dir, benchmark::State &state)
+// A new store: a fresh PostgreSQL database, or the SQLite file `file`.
+std::unique_ptr<SociRecordsStore> openStore(bool postgres, const std::filesystem::path &file, benchmark::State &state)
 {
     SociRecordsStore::Opened opened;
     if (postgres) {
@@ -38,7 +39,7 @@ std::unique_ptr<SociRecordsStore> openStore(bool postgres, TempDir &dir, benchma
         }
         opened = SociRecordsStore::openPostgreSQL(server->freshDatabase());
     } else {
-        opened = SociRecordsStore::openSQLite(dir.path() / "Records.sqlite");
+        opened = SociRecordsStore::openSQLite(file);
     }
     if (!opened.store)
         state.SkipWithError(opened.error.c_str());
@@ -50,7 +51,7 @@ std::unique_ptr<SociRecordsStore> openStore(bool postgres, TempDir &dir, benchma
 void recordRefresh(benchmark::State &state, bool postgres)
 {
     TempDir dir;
-    auto store = openStore(postgres, dir, state);
+    auto store = openStore(postgres, dir.path() / "Records.sqlite", state);
     if (!store)
         return;
     const auto players = fullServer();
@@ -99,28 +100,15 @@ SociRecordsStore *filledStore(bool postgres, int players, benchmark::State &stat
     static std::map<std::pair<bool, int>, std::unique_ptr<SociRecordsStore>> stores;
     auto &store = stores[{postgres, players}];
     if (!store) {
-        SociRecordsStore::Opened opened;
-        if (postgres) {
-            std::string reason;
-            PostgresServer *server = PostgresServer::shared(reason);
-            if (!server) {
-                state.SkipWithError(reason.c_str());
-                return nullptr;
-            }
-            opened = SociRecordsStore::openPostgreSQL(server->freshDatabase());
-        } else {
-            opened = SociRecordsStore::openSQLite(dir.path() / ("Records-" + std::to_string(players) + ".sqlite"));
-        }
-        if (!opened.store) {
-            state.SkipWithError(opened.error.c_str());
+        auto opened = openStore(postgres, dir.path() / ("Records-" + std::to_string(players) + ".sqlite"), state);
+        if (!opened)
             return nullptr;
-        }
         std::fprintf(stderr, "filling %d players on %s...\n", players, postgres ? "PostgreSQL" : "SQLite");
-        if (const RecordsResult filled = fillPlayers(*opened.store, players); !filled.ok) {
+        if (const RecordsResult filled = fillPlayers(*opened, players); !filled.ok) {
             state.SkipWithError(filled.error.c_str());
             return nullptr;
         }
-        store = std::move(opened.store);
+        store = std::move(opened);
     }
     return store.get();
 }

@@ -599,6 +599,11 @@ std::vector<PlayerRecord> SociRecordsStore::searchPlayers(const std::string &tex
         soci::details::prepare_temp_type prepared = (m->sql.prepare << "INSERT INTO search_hits (player_id) " + search.sql);
         search.bind(prepared);
         soci::statement(prepared).execute(true);
+        // PostgreSQL keeps no statistics of a temporary table on its own;
+        // without them it guesses the table large and reads every player,
+        // name and address whole (26 ms at 100,000 players instead of 3).
+        if (m->engine.kind == RecordsEngineKind::PostgreSQL)
+            m->sql << "ANALYZE search_hits";
 
         std::map<long long, PlayerRecord> players;
         {
