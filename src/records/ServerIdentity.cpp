@@ -29,7 +29,9 @@ std::string resolvedAddress(const std::string &host)
 
 } // namespace
 
-std::string serverIdentity(const std::string &server)
+namespace {
+
+std::string identity(const std::string &server, bool resolve)
 {
     const auto colon = server.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == server.size())
@@ -46,10 +48,24 @@ std::string serverIdentity(const std::string &server)
         if (const auto found = known.find(host); found != known.end())
             return found->second.empty() ? server : found->second + server.substr(colon);
     }
+    if (!resolve)
+        return server;
     const std::string address = resolvedAddress(host);
     const std::lock_guard lock(mutex);
     known[host] = address;
     return address.empty() ? server : address + server.substr(colon);
+}
+
+} // namespace
+
+std::string serverIdentity(const std::string &server)
+{
+    return identity(server, true);
+}
+
+std::string knownServerIdentity(const std::string &server)
+{
+    return identity(server, false);
 }
 
 } // namespace vx

@@ -11,5 +11,9 @@ namespace vx {
 // text that is no "host:port", or a name that does not resolve, is its own
 // identity.
 std::string serverIdentity(const std::string &server);
+// The same without asking the resolver: a name resolved before, else the
+// text as it stands. For what the administrator types into a filter, which
+// must not wait on the network.
+std::string knownServerIdentity(const std::string &server);
 
 } // namespace vx

@@ -43,7 +43,7 @@ struct ActionFilterBinding {
     const ActionFilter &filter;
 
     explicit ActionFilterBinding(const ActionFilter &f)
-        : server(serverIdentity(f.server)), guid(f.guid), from(f.from.value_or(0)), to(f.to.value_or(0)), filter(f)
+        : server(knownServerIdentity(f.server)), guid(f.guid), from(f.from.value_or(0)), to(f.to.value_or(0)), filter(f)
     {
         std::vector<std::string> conditions;
         if (!server.empty())
