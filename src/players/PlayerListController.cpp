@@ -24,20 +24,52 @@ PlayerListController::~PlayerListController()
         m_scheduler.cancelPosted(refresh);
 }
 
-void PlayerListController::updatePlayerList()
+bool PlayerListController::mayRead()
 {
     if (!m_server.isConnected())
-        return;
-    if (!m_playersTabShown || !m_playersTabShown())
-        return;
-
+        return false;
+    if (!m_playersTabShown || !m_playersTabShown()) {
+        m_readWhenShown = true;
+        return false;
+    }
+    m_readWhenShown = false;
     // Every refresh that gets this far restarts the countdown.
     setupAutoupdatePlayerTimer();
+    return true;
+}
 
-    const RConReply reply = m_server.sendCommand("teamstatus");
+void PlayerListController::updatePlayerList()
+{
+    if (mayRead())
+        showReply(m_server.sendCommand("teamstatus"));
+}
+
+void PlayerListController::updatePlayerListInBackground()
+{
+    if (m_backgroundRead || !mayRead())
+        return;
+    m_backgroundRead = true;
+    m_server.sendCommandInBackground("teamstatus", [this, alive = std::weak_ptr<int>(m_alive)](const RConReply &reply) {
+        if (!alive.lock())
+            return;
+        m_backgroundRead = false;
+        // A silent server moves the next try back.
+        if (!m_server.isAnswering() && isAutoUpdateTimerRunning())
+            setupAutoupdatePlayerTimer();
+        showReply(reply);
+    });
+}
+
+void PlayerListController::playersTabShown()
+{
+    if (m_readWhenShown)
+        updatePlayerListInBackground();
+}
+
+void PlayerListController::showReply(const RConReply &reply)
+{
     if (!reply.ok())
         return;
-
     const std::vector<PlayerInst> selected = m_table.selectedRows();
     std::vector<PlayerInst> rows = parseTeamStatus(reply.text);
     const std::vector<std::size_t> reselect = rowsToReselect(rows, selected);
@@ -53,7 +85,7 @@ void PlayerListController::updatePlayerListAfter(std::chrono::milliseconds delay
     auto id = std::make_shared<TimerId>(kNoTimer);
     *id = m_scheduler.postDelayed(delay, [this, id] {
         m_delayedRefreshes.erase(*id);
-        updatePlayerList();
+        updatePlayerListInBackground();
     });
     m_delayedRefreshes.insert(*id);
 }
@@ -80,8 +112,8 @@ void PlayerListController::setupAutoupdatePlayerTimer()
     m_timer = kNoTimer;
     if (!autoUpdateEnabled())
         return;
-    const std::chrono::seconds interval(autoUpdateSeconds());
-    m_timer = m_scheduler.startTimer(interval, true, [this] { updatePlayerList(); });
+    const std::chrono::seconds interval(timerSeconds());
+    m_timer = m_scheduler.startTimer(interval, true, [this] { updatePlayerListInBackground(); });
 }
 
 void PlayerListController::autoupdatePlayerChanged(bool enabled)
@@ -104,6 +136,11 @@ bool PlayerListController::autoUpdateEnabled() const
 long long PlayerListController::autoUpdateSeconds() const
 {
     return std::clamp(m_preferences.intValue(kAutoUpdateTimeKey), kMinimumIntervalSeconds, kMaximumIntervalSeconds);
+}
+
+long long PlayerListController::timerSeconds() const
+{
+    return m_server.isAnswering() ? autoUpdateSeconds() : std::max(autoUpdateSeconds(), kSilentServerIntervalSeconds);
 }
 
 bool PlayerListController::isAutoUpdateTimerRunning() const

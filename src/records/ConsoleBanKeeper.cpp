@@ -55,7 +55,7 @@ void ConsoleBanKeeper::refreshed(const std::vector<PlayerInst> &rows)
         const ConsoleBan &ban = found->second;
         const RConReply reply =
             m_context.server.sendCommand(playerActionCommand(PlayerActionKind::Kick, row.identifier, ban.reason));
-        const bool failed = PlayerCommands::isFailedReply(reply);
+        const bool failed = !reply.ok();
         kicked = kicked || !failed;
         const std::string result = trimmedReply(reply.text);
         store->recordAction({0, now, m_context.login, server, "enforce", row.guid, row.name, ban.reason,

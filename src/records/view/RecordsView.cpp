@@ -5,6 +5,7 @@
 #include "records/ConsoleBanKeeper.h"
 #include "records/RecordsStore.h"
 #include "widgets/LocaleDateText.h"
+#include "widgets/SharedTableLook.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,6 +68,7 @@ QTableView *makeTable(QWidget *parent, const QString &name, QStandardItemModel *
     table->setSelectionMode(mode);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
+    applySharedTableLook(*table);
     // The columns are fitted to their text after each filling (fitColumns),
     // and the administrator may widen them.
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
