@@ -283,6 +283,10 @@ struct SociRecordsStore::Impl {
     {
         const auto steps = recordsMigrations(engine);
         target = std::min<int>(target, int(steps.size()));
+        // A version never goes down: a database that is current already
+        // needs no lock (nor waits for another console's writes).
+        if (readVersion() >= target)
+            return;
         for (;;) {
             // Each step and its version mark commit together, so a failed
             // step leaves the database at the version before it.
