@@ -28,9 +28,14 @@ protected:
 };
 
 // The data folder's name holds a blank; the file is made there in WAL mode,
-// and it and its journal files are the owner's alone, whatever the umask.
+// and it and its journal files are the owner's alone, whatever the umask
+// and whatever its mode before.
 TEST_F(RecordsOpenerTest, SQLiteIsTheDefaultInTheDataFolder)
 {
+    // A file from before, readable by all, is narrowed too.
+    writeFileText(file(), "");
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
     const mode_t umask = ::umask(0);
     auto store = opener.open();
     ::umask(umask);
