@@ -24,6 +24,10 @@ public:
     void liftExpiredBans();
     // The ban list's Lift: the console stops enforcing the ban.
     RecordsResult liftBan(const ConsoleBan &ban);
+    // Asks before a Lift, naming the players and saying that a ban the
+    // server keeps itself stays there.
+    bool confirmLift(const std::vector<ConsoleBan> &bans);
+    static constexpr const char *kLiftTitle = "Lift Console Bans";
 
     void setStore(RecordsStore *store) { m_context.store = store; }
 

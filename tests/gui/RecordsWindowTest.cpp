@@ -210,6 +210,9 @@ private slots:
         playersButton("banPlayer")->click();
         QTRY_VERIFY(sheet()->isVisible());
         QCOMPARE(sheet()->reasonBox()->itemText(0), QStringLiteral("spamming the chat"));
+        // The sheet names the player it is for.
+        QVERIFY2(sheet()->promptLabel()->text().startsWith(QStringLiteral("Ban Bob.")),
+                 qPrintable(sheet()->promptLabel()->text()));
         sheet()->reject();
     }
 

@@ -62,6 +62,8 @@ RecordsModule::RecordsModule(const ModuleServices &services, ModuleWindow &windo
     });
 
     window.setTabPage(MainTab::Records, m_view);
+    if (m_store && !m_store->notice().empty())
+        window.showStatusMessage(QString::fromStdString(m_store->notice()), 0);
     m_view->attach(m_store.get(), m_keeper, m_exporter, &systemSeconds);
     m_tabShown = window.tabShown().subscribe([this](std::optional<MainTab> tab, int) {
         if (tab == MainTab::Records)
@@ -81,7 +83,10 @@ RecordsModule::~RecordsModule()
 
 void RecordsModule::askForReason(PlayerActionKind kind)
 {
-    m_sheet->prepare(kind, m_presets.reasons());
+    std::vector<std::string> names;
+    for (const PlayerInst &player : m_players.view().selectedRows())
+        names.push_back(player.name);
+    m_sheet->prepare(kind, m_presets.reasons(), names);
     m_sheet->open();
 }
 

@@ -7,6 +7,7 @@
 #include "widgets/LocaleDateText.h"
 #include "widgets/SharedTableLook.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -24,12 +26,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace vx {
 
 namespace {
 
 // Typing pauses this long before the search runs.
 constexpr int kSearchDelayMs = 250;
+// The actions page reads this many rows at a time.
+constexpr int kActionsPage = 1000;
+// No column grows wider than this many average characters; a longer text is
+// elided and shown whole as the cell's tooltip.
+constexpr int kColumnCharacters = 40;
 
 QString text(const std::string &value)
 {
@@ -60,10 +69,27 @@ QTableView *makeTable(QWidget *parent, const QString &name, QStandardItemModel *
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
     applySharedTableLook(*table);
-    // A page shows a few hundred rows at most, so fitting the columns costs little.
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The columns are fitted to their text after each filling (fitColumns),
+    // and the administrator may widen them.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setStretchLastSection(true);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setWordWrap(false);
     return table;
+}
+
+// Each column as wide as its text, but none so wide that it pushes the
+// others off the screen: a 1,000-character name is cut short (the tooltip
+// holds it whole) and the other columns keep their own widths.
+void fitColumns(QTableView *table)
+{
+    QHeaderView *header = table->horizontalHeader();
+    const int widest = table->fontMetrics().averageCharWidth() * kColumnCharacters;
+    for (int column = 0; column < header->count(); ++column) {
+        table->resizeColumnToContents(column);
+        if (header->sectionSize(column) > widest)
+            header->resizeSection(column, widest);
+    }
 }
 
 QStandardItemModel *makeModel(QObject *parent, const QStringList &headers)
@@ -76,18 +102,26 @@ QStandardItemModel *makeModel(QObject *parent, const QStringList &headers)
 void addRow(QStandardItemModel *model, const QStringList &cells)
 {
     QList<QStandardItem *> items;
-    for (const QString &cell : cells)
-        items << new QStandardItem(cell);
+    for (const QString &cell : cells) {
+        auto *item = new QStandardItem(cell);
+        if (cell.size() > kColumnCharacters)
+            item->setToolTip(cell);
+        items << item;
+    }
     model->appendRow(items);
 }
 
-void showActions(QStandardItemModel *model, const std::vector<ActionRecord> &actions)
+// Adds the actions from `from` on; the rows before are shown already.
+void showActions(QStandardItemModel *model, const std::vector<ActionRecord> &actions, std::size_t from = 0)
 {
-    model->removeRows(0, model->rowCount());
-    for (const ActionRecord &a : actions)
+    if (from == 0)
+        model->removeRows(0, model->rowCount());
+    for (std::size_t i = from; i < actions.size(); ++i) {
+        const ActionRecord &a = actions[i];
         addRow(model,
                {timeText(a.at), text(a.login), text(a.server), text(a.what), text(a.guid), text(a.name), text(a.reason),
                 a.durationSeconds > 0 ? text(BanDuration::text(a.durationSeconds)) : QString(), text(a.result)});
+    }
 }
 
 QStringList actionHeaders()
@@ -114,6 +148,7 @@ RecordsView::RecordsView(QWidget *parent)
       m_bans(makeTable(this, QStringLiteral("recordsBansTable"), m_bansModel, QAbstractItemView::ExtendedSelection)),
       m_lift(new QPushButton(tr("Lift Ban"), this)), m_serverFilter(new QLineEdit(this)),
       m_dateFilter(new QCheckBox(tr("From"), this)), m_from(new QDateTimeEdit(this)), m_to(new QDateTimeEdit(this)),
+      m_actionsCount(new QLabel(this)), m_moreActions(new QPushButton(tr("Show More"), this)),
       m_actionsModel(makeModel(this, actionHeaders())),
       m_actions(makeTable(this, QStringLiteral("recordsActionsTable"), m_actionsModel, QAbstractItemView::NoSelection))
 {
@@ -170,10 +205,18 @@ RecordsView::RecordsView(QWidget *parent)
     filters->addWidget(m_to);
     filters->addStretch();
     filters->addWidget(save);
+    m_actionsCount->setObjectName(QStringLiteral("actionsCount"));
+    m_moreActions->setObjectName(QStringLiteral("moreActions"));
+    m_moreActions->setVisible(false);
+    auto *actionsFoot = new QHBoxLayout;
+    actionsFoot->addWidget(m_actionsCount);
+    actionsFoot->addStretch();
+    actionsFoot->addWidget(m_moreActions);
     auto *actionsPage = new QWidget(this);
     auto *actionsLayout = new QVBoxLayout(actionsPage);
     actionsLayout->addLayout(filters);
     actionsLayout->addWidget(m_actions);
+    actionsLayout->addLayout(actionsFoot);
 
     m_pages->setObjectName(QStringLiteral("recordsPages"));
     m_pages->addTab(playersPage, tr("Players"));
@@ -199,6 +242,7 @@ RecordsView::RecordsView(QWidget *parent)
     connect(m_from, &QDateTimeEdit::dateTimeChanged, this, &RecordsView::reloadActions);
     connect(m_to, &QDateTimeEdit::dateTimeChanged, this, &RecordsView::reloadActions);
     connect(save, &QPushButton::clicked, this, &RecordsView::saveActionsButtonPressed);
+    connect(m_moreActions, &QPushButton::clicked, this, &RecordsView::showMoreActions);
     connect(m_pages, &QTabWidget::currentChanged, this, &RecordsView::reload);
 
     m_status->setText(tr("The console has no records."));
@@ -234,6 +278,7 @@ void RecordsView::search()
         addRow(m_playersModel, {text(p.guid), names.empty() ? QString() : text(names.front()), joined(names, 1),
                                 joined(p.addresses), joined(p.servers), timeText(p.firstSeen), timeText(p.lastSeen)});
     }
+    fitColumns(m_players);
 }
 
 void RecordsView::showPlayerActions()
@@ -245,6 +290,7 @@ void RecordsView::showPlayerActions()
     ActionFilter filter;
     filter.guid = m_foundPlayers[std::size_t(rows.front().row())].guid;
     showActions(m_playerActionsModel, m_store->actions(filter));
+    fitColumns(m_playerActions);
 }
 
 void RecordsView::reload()
@@ -261,6 +307,7 @@ void RecordsView::reload()
             addRow(m_bansModel,
                    {text(ban.server), text(ban.guid), text(ban.name), text(ban.reason),
                     ban.expiresAt ? timeText(*ban.expiresAt) : tr("Never"), text(ban.setBy), timeText(ban.setAt)});
+        fitColumns(m_bans);
     }
     m_lift->setEnabled(false);
     reloadActions();
@@ -270,25 +317,75 @@ void RecordsView::liftSelectedBan()
 {
     if (!m_keeper)
         return;
+    std::vector<ConsoleBan> chosen;
+    int firstRow = -1;
     for (const QModelIndex &index : m_bans->selectionModel()->selectedRows())
-        if (std::size_t(index.row()) < m_shownBans.size())
-            m_keeper->liftBan(m_shownBans[std::size_t(index.row())]);
+        if (std::size_t(index.row()) < m_shownBans.size()) {
+            chosen.push_back(m_shownBans[std::size_t(index.row())]);
+            firstRow = firstRow < 0 ? index.row() : std::min(firstRow, index.row());
+        }
+    if (!m_keeper->confirmLift(chosen))
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    for (const ConsoleBan &ban : chosen)
+        m_keeper->liftBan(ban);
     reload();
+    // The next ban takes the lifted one's place, so the focus and the
+    // keyboard stay where they were.
+    if (m_bansModel->rowCount() > 0)
+        m_bans->selectRow(std::min(firstRow, m_bansModel->rowCount() - 1));
+    if (focused && focused->isEnabled())
+        focused->setFocus();
+    else
+        m_bans->setFocus();
+}
+
+ActionFilter RecordsView::actionFilter() const
+{
+    ActionFilter filter;
+    filter.server = m_serverFilter->text().trimmed().toStdString();
+    if (m_dateFilter->isChecked()) {
+        filter.from = m_from->dateTime().toSecsSinceEpoch();
+        filter.to = m_to->dateTime().toSecsSinceEpoch();
+    }
+    filter.limit = kActionsPage;
+    return filter;
 }
 
 void RecordsView::reloadActions()
 {
     m_shownActions.clear();
+    m_actionsTotal = 0;
     if (m_store) {
-        ActionFilter filter;
-        filter.server = m_serverFilter->text().trimmed().toStdString();
-        if (m_dateFilter->isChecked()) {
-            filter.from = m_from->dateTime().toSecsSinceEpoch();
-            filter.to = m_to->dateTime().toSecsSinceEpoch();
-        }
+        const ActionFilter filter = actionFilter();
         m_shownActions = m_store->actions(filter);
+        m_actionsTotal = m_store->countActions(filter);
     }
     showActions(m_actionsModel, m_shownActions);
+    fitColumns(m_actions);
+    showActionsCount();
+}
+
+void RecordsView::showMoreActions()
+{
+    if (!m_store)
+        return;
+    ActionFilter filter = actionFilter();
+    filter.offset = int(m_shownActions.size());
+    const std::vector<ActionRecord> more = m_store->actions(filter);
+    const std::size_t from = m_shownActions.size();
+    m_shownActions.insert(m_shownActions.end(), more.begin(), more.end());
+    showActions(m_actionsModel, m_shownActions, from);
+    showActionsCount();
+}
+
+void RecordsView::showActionsCount()
+{
+    const qlonglong shown = qlonglong(m_shownActions.size());
+    const qlonglong total = std::max<qlonglong>(m_actionsTotal, shown);
+    const QLocale locale;
+    m_actionsCount->setText(tr("%1 of %2 shown").arg(locale.toString(shown), locale.toString(total)));
+    m_moreActions->setVisible(shown < total);
 }
 
 void RecordsView::saveActionsButtonPressed()
@@ -300,11 +397,19 @@ void RecordsView::saveActionsButtonPressed()
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setNameFilters({tr("Comma-separated values (*.csv)")});
     dialog->setDefaultSuffix(QStringLiteral("csv"));
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) {
-        if (m_export)
-            m_export->save(std::filesystem::path(QFile::encodeName(file).toStdString()), m_shownActions);
-    });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString &file) { saveActions(std::filesystem::path(QFile::encodeName(file).toStdString())); });
     dialog->open();
+}
+
+void RecordsView::saveActions(const std::filesystem::path &file)
+{
+    if (!m_export || !m_store)
+        return;
+    // Every action of the filter, not only the rows shown.
+    ActionFilter filter = actionFilter();
+    filter.limit = std::numeric_limits<int>::max();
+    m_export->save(file, m_store->actions(filter));
 }
 
 } // namespace vx

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <filesystem>
 #include <vector>
 
 class QCheckBox;
@@ -50,13 +52,23 @@ public:
     QLabel *statusLabel() const { return m_status; }
 
     void search();
+    // Asks first, then lifts the selected bans; the focus stays where it was.
     void liftSelectedBan();
+    // The newest page of the actions of the filter, and how many it holds.
     void reloadActions();
+    // The next page below the rows shown.
+    void showMoreActions();
+    // Every action of the filter into a CSV file.
+    void saveActions(const std::filesystem::path &file);
     const std::vector<ActionRecord> &shownActions() const { return m_shownActions; }
+    QLabel *actionsCountLabel() const { return m_actionsCount; }
+    QPushButton *moreActionsButton() const { return m_moreActions; }
 
 private:
     void showPlayerActions();
     void saveActionsButtonPressed();
+    ActionFilter actionFilter() const;
+    void showActionsCount();
 
     RecordsStore *m_store = nullptr;
     ConsoleBanKeeper *m_keeper = nullptr;
@@ -65,6 +77,7 @@ private:
     std::vector<PlayerRecord> m_foundPlayers;
     std::vector<ConsoleBan> m_shownBans;
     std::vector<ActionRecord> m_shownActions;
+    std::int64_t m_actionsTotal = 0;
 
     QTabWidget *m_pages;
     QLabel *m_status;
@@ -81,6 +94,8 @@ private:
     QCheckBox *m_dateFilter;
     QDateTimeEdit *m_from;
     QDateTimeEdit *m_to;
+    QLabel *m_actionsCount;
+    QPushButton *m_moreActions;
     QStandardItemModel *m_actionsModel;
     QTableView *m_actions;
 };
