@@ -47,7 +47,7 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
         return {RConResultError, formatText("The command is too long for the server (%u bytes; at most %u).",
                                             requestBytes, kMaxRequestBytes)};
 
-    TrafficLog log(host, port);
+    TrafficLog log(host, port, options.trafficLog && options.trafficLog->load());
     const bool loadsMap = holdsMapCommand(command);
     // Never shorter than the wait of an ordinary first transmission.
     const std::chrono::milliseconds mapWait = std::max(options.mapCommandTimeout, DatagramPacket::timeout(1));

@@ -2,7 +2,9 @@
 
 #include "transport/ReceiveLimits.h"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace vx {
 
@@ -11,6 +13,10 @@ struct RConOptions {
     // A map command answers only once the server has loaded the map, so it
     // waits this long for the first datagram of its reply.
     std::chrono::milliseconds mapCommandTimeout{30000};
+    // The traffic log's switch as the console's preferences set it, read at
+    // every exchange; the environment variable VantorelixLog=1 turns the log
+    // on as well.
+    std::shared_ptr<const std::atomic<bool>> trafficLog{};
     ReceiveLimits limits;
 };
 
