@@ -1,5 +1,7 @@
 #include "RunningProgram.h"
+#include "app/window/ConsoleInputLine.h"
 #include "app/window/MainTabWidget.h"
+#include "connection/CoDServer.h"
 #include "players/PlayerListController.h"
 #include "preferences/ConsolePreferences.h"
 #include "preferences/view/PreferencesDialog.h"
@@ -15,7 +17,12 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 using namespace vx;
 
@@ -138,6 +145,39 @@ private slots:
         QCOMPARE(openPreferences(), dialog);
         QVERIFY(field->text().isEmpty());
         QVERIFY(dialog->reasonLabel(file)->isHidden());
+    }
+
+    void theTrafficLogFollowsItsSwitchFromTheNextExchange()
+    {
+        // The log is "log.txt" in the working directory, here a folder of our own.
+        struct WorkingDirectory {
+            explicit WorkingDirectory(const std::filesystem::path &to) { std::filesystem::current_path(to); }
+            ~WorkingDirectory() { std::filesystem::current_path(before); }
+            std::filesystem::path before = std::filesystem::current_path();
+        } in(r->paths.dataFolder());
+        ::unsetenv("VantorelixLog");
+        std::ofstream("log.txt").flush();
+
+        const auto logText = [] {
+            std::ifstream log("log.txt");
+            return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        };
+        r->window().hostField()->setText(QStringLiteral("127.0.0.1"));
+        r->window().portField()->setText(QString::number(r->sim.port()));
+        r->window().passwordLineEdit()->setText(QStringLiteral("secret"));
+        r->window().connectButton()->click();
+        QVERIFY(r->program->server().isConnected());
+        QCOMPARE(logText(), std::string());
+
+        PreferencesDialog *dialog = openPreferences();
+        qobject_cast<QCheckBox *>(dialog->field(kTrafficLogKey))->click();
+        dialog->reject();
+        r->window().consoleInput()->setFocus();
+        r->window().consoleInput()->QLineEdit::setText(QStringLiteral("serverinfo"));
+        QTest::keyClick(r->window().consoleInput(), Qt::Key_Return);
+        const std::string text = logText();
+        QVERIFY(text.find("serverinfo") != std::string::npos);
+        QVERIFY(text.find("secret") == std::string::npos);
     }
 
     void theWindowsKeepTheirSizeSplittersAndTabsBetweenRuns()
