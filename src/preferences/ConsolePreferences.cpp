@@ -67,8 +67,8 @@ std::vector<PreferenceDescription> describeAll()
 {
     using enum WhenApplied;
     return {
-        withNote(intPreference(kMapCommandTimeoutKey, kConnection, "Map command wait in seconds", 30, 1, 600,
-                               AfterRestart),
+        withNote(intPreference(kMapCommandTimeoutKey, kConnection, "Map command wait in seconds", 30, 1,
+                               kMapCommandTimeoutMaximum, AfterRestart),
                  "How long \"map\", \"map_rotate\" and the restarts wait for the server to load the map and answer."),
         withNote(textPreference(ConnectionController::kWebPageKey, kConnection, "Web page address", "", webPageRefusal),
                  "Shown as the Web Page button in the status line."),

@@ -9,6 +9,7 @@ namespace vx {
 // Keys that only the composition root reads.
 // Seconds a map command waits for the server to load the map and answer.
 inline constexpr const char *kMapCommandTimeoutKey = "mapCommandTimeout";
+inline constexpr long long kMapCommandTimeoutMaximum = 600;
 // Writes the traffic log, as the environment variable VantorelixLog=1 does.
 inline constexpr const char *kTrafficLogKey = "trafficLog";
 

@@ -94,7 +94,7 @@ RConExchange serverExchange(Preferences &preferences, BlockingWait *wait, MainWi
     options.trafficLog = std::move(trafficLog);
     // Unset or nonsense keeps the exchange's own default.
     if (const long long seconds = preferences.intValue(kMapCommandTimeoutKey); seconds > 0)
-        options.mapCommandTimeout = std::chrono::seconds(std::min<long long>(seconds, 600));
+        options.mapCommandTimeout = std::chrono::seconds(std::min(seconds, kMapCommandTimeoutMaximum));
     RConExchange queued = queuedExchange(exchangeWithOptions(options));
     return wait ? waitingExchange(std::move(queued), *wait, &window) : queued;
 }
@@ -228,6 +228,7 @@ struct ConsoleProgram::Parts {
     // Runs the exchanges that timers start, so that they never hold the
     // window's input. Its jobs hold nothing of the server's but copies.
     QtBackgroundWorker exchangeWorker;
+    // The traffic log's switch: set here, read by every exchange on its thread.
     std::shared_ptr<std::atomic<bool>> trafficLog;
     CoDServer server;
     ModuleServices services;
