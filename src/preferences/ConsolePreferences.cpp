@@ -105,6 +105,7 @@ std::vector<PreferenceDescription> describeAll()
         // window: changing it would leave every saved password unreadable,
         // since the saved passwords are not encrypted again under a new one.
         keptPreference(SavedServerStore::kPassPhraseKey, std::string(SavedServerStore::kDefaultPassPhrase)),
+        keptPreference(MapRotationTraits::kCurrentNameKey, std::string()),
         keptPreference(MessageRotationTraits::kCurrentNameKey, std::string()),
     };
 }
