@@ -63,8 +63,13 @@ void ConnectionController::start()
     m_savedServers = m_store.loadAtStart();
     m_view.showSavedServers(m_savedServers);
     m_view.setStatusText(kNotConnectedStatus);
-    m_view.setWebPageButtonVisible(!m_preferences.stringValue(kWebPageKey).empty());
+    webPageAddressChanged();
     showConnectionButtons();
+}
+
+void ConnectionController::webPageAddressChanged()
+{
+    m_view.setWebPageButtonVisible(!m_preferences.stringValue(kWebPageKey).empty());
 }
 
 // Connect follows the fields, also after an attempt (whatever field it came

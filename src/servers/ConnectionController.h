@@ -34,6 +34,8 @@ public:
 
     // Loads the saved servers and sets the buttons and the status line.
     void start();
+    // The web page address changed: the button shows or hides.
+    void webPageAddressChanged();
 
     // False when the disconnect guard kept the present connection, so no
     // attempt was made.

@@ -54,7 +54,7 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
         return {RConResultError, formatText("The command is too long for the server (%u bytes; at most %u).",
                                             requestBytes, kMaxRequestBytes)};
 
-    TrafficLog log(host, port);
+    TrafficLog log(host, port, options.trafficLog && options.trafficLog->load());
     if (holdsMapCommand(command))
         resend = ResendClass::MapCommand;
     const bool loadsMap = resend == ResendClass::MapCommand;

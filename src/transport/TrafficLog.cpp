@@ -11,11 +11,11 @@
 
 namespace vx {
 
-TrafficLog::TrafficLog(std::string host, std::int64_t port)
+TrafficLog::TrafficLog(std::string host, std::int64_t port, bool switchedOn)
     : m_server("(" + host + ":" + std::to_string(port) + ")")
 {
     const char *enabled = std::getenv("VantorelixLog");
-    if (enabled && std::string_view(enabled) == "1")
+    if (switchedOn || (enabled && std::string_view(enabled) == "1"))
         m_fd = openRegularFile("log.txt");
 }
 

@@ -9,11 +9,11 @@ namespace vx {
 
 // The optional traffic log of one exchange: "log.txt" in the working
 // directory, appended to only when it already exists and the environment
-// variable VantorelixLog is exactly "1", and only when it is a regular file.
-// The password is never written.
+// variable VantorelixLog is exactly "1" or the caller switches it on, and
+// only when it is a regular file. The password is never written.
 class TrafficLog final {
 public:
-    TrafficLog(std::string host, std::int64_t port);
+    TrafficLog(std::string host, std::int64_t port, bool switchedOn = false);
     ~TrafficLog();
     TrafficLog(const TrafficLog &) = delete;
     TrafficLog &operator=(const TrafficLog &) = delete;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class QMenu;
 class QWidget;
@@ -85,6 +86,9 @@ public:
     // The server's values changed behind the window's back (a config load):
     // whatever shows them reads them again.
     virtual void serverValuesChanged() {}
+    // A preference changed while the program runs (the Preferences window):
+    // what follows or shows it reads it again.
+    virtual void preferenceChanged(const std::string & /*key*/) {}
 
 protected:
     // One step per phase, so the composition root can place each phase's

@@ -396,6 +396,28 @@ TEST_F(TrafficLogTest, OnlyTheExactSwitchWritesAndNothingIsCreated)
     EXPECT_TRUE(logLines().empty());
 }
 
+// The preferences' switch is read at every exchange, so turning it on or off
+// takes effect with the next one; without it the environment still decides.
+TEST_F(TrafficLogTest, ThePreferenceSwitchTurnsTheLogOnBesideTheEnvironment)
+{
+    UdpTestServer server(answerFrom(0, {UdpTestServer::replyDatagram("")}));
+    createLog();
+    ::unsetenv("VantorelixLog");
+    auto on = std::make_shared<std::atomic<bool>>(true);
+    RConOptions options;
+    options.trafficLog = on;
+    EXPECT_TRUE(RCon::sendTo("127.0.0.1", server.port(), "pw", "status", options).ok());
+    EXPECT_EQ(logLines().size(), 2u);
+
+    on->store(false);
+    EXPECT_TRUE(RCon::sendTo("127.0.0.1", server.port(), "pw", "status", options).ok());
+    EXPECT_EQ(logLines().size(), 2u);
+
+    ::setenv("VantorelixLog", "1", 1);
+    EXPECT_TRUE(RCon::sendTo("127.0.0.1", server.port(), "pw", "status", options).ok());
+    EXPECT_EQ(logLines().size(), 4u);
+}
+
 TEST(TrafficLogFormat, TimestampIsUtc)
 {
     using namespace std::chrono;

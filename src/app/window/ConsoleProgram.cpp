@@ -13,20 +13,18 @@
 #include "connection/ConsoleController.h"
 #include "connection/ModuleServices.h"
 #include "connection/TabSetFollower.h"
-#include "maps/MapsController.h"
 #include "maps/view/MapsModule.h"
 #include "platform/FileWriter.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
-#include "players/PlayerListController.h"
 #include "players/view/PlayersModule.h"
 #include "playlists/view/PlaylistsModule.h"
-#include "records/ReasonPresets.h"
-#include "records/RecordsOpener.h"
+#include "preferences/ConsolePreferences.h"
+#include "preferences/PreferencesModel.h"
+#include "preferences/view/PreferencesDialog.h"
 #include "records/view/RecordsModule.h"
 #include "rotations/CoDMapRotation.h"
 #include "rotations/CoDMessageRotation.h"
-#include "rotations/MessageRotationPlayer.h"
 #include "rotations/view/MessagesModule.h"
 #include "servers/ConnectionController.h"
 #include "servers/SavedServerStore.h"
@@ -36,10 +34,12 @@
 #include "widgets/QtDialogs.h"
 #include "widgets/WindowModule.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QStatusBar>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -48,9 +48,6 @@
 namespace vx {
 
 namespace {
-
-// Seconds a map command waits for the server to load the map and answer.
-constexpr const char *kMapCommandTimeoutKey = "mapCommandTimeout";
 
 // What the modules see of the main window.
 class WindowForModules final : public ModuleWindow {
@@ -88,14 +85,17 @@ private:
 // after a wait fitted to the server's reply times, and a map command waits as
 // long as the preference says (read at start) for the server to load the
 // map. With a wait, the main thread keeps the window drawing meanwhile.
-RConExchange serverExchange(Preferences &preferences, BlockingWait *wait, MainWindow &window)
+RConExchange serverExchange(Preferences &preferences, BlockingWait *wait, MainWindow &window,
+                            std::shared_ptr<const std::atomic<bool>> trafficLog)
 {
     // Read once here, on the main thread: exchanges run on other threads,
-    // where the preferences are not to be touched.
+    // where the preferences are not to be touched. The traffic log's switch
+    // is an atomic the main thread sets when the preference changes.
     RConOptions options;
+    options.trafficLog = std::move(trafficLog);
     // Unset or nonsense keeps the exchange's own default.
     if (const long long seconds = preferences.intValue(kMapCommandTimeoutKey); seconds > 0)
-        options.mapCommandTimeout = std::chrono::seconds(std::min<long long>(seconds, 600));
+        options.mapCommandTimeout = std::chrono::seconds(std::min(seconds, kMapCommandTimeoutMaximum));
     RConExchange queued = serverExchange(options);
     return wait ? waitingExchange(std::move(queued), *wait, &window) : queued;
 }
@@ -106,13 +106,14 @@ struct ConsoleProgram::Parts {
     Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths, BlockingWait *wait,
           BackgroundWorker *worker)
         : ownWorker(worker ? nullptr : std::make_unique<QtBackgroundWorker>()),
-          server(alerts, scheduler, serverExchange(preferences, wait, window), &exchangeWorker),
+          trafficLog(std::make_shared<std::atomic<bool>>(preferences.boolValue(kTrafficLogKey))),
+          server(alerts, scheduler, serverExchange(preferences, wait, window, trafficLog), &exchangeWorker),
           services{server, alerts, scheduler, preferences, paths, writer, dialogs, worker ? *worker : *ownWorker},
           catalogs(server, alerts, paths, [] { QCoreApplication::exit(1); }),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
           connection(window, server, store, preferences),
           console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
-          tabSet(server, *window.tabs())
+          tabSet(server, *window.tabs()), preferencesModel(preferences, consolePreferences())
     {
         server.keepUnknownDvarChoicesIn(preferences);
         // The modules in the order they are built (and their close guards ask).
@@ -151,16 +152,40 @@ struct ConsoleProgram::Parts {
         });
         window.attach(connection, console);
         connection.start();
+
+        preferenceSubscription =
+            preferencesModel.changed().subscribe([this](const std::string &key) { preferenceChanged(key); });
+        QObject::connect(window.preferencesAction(), &QAction::triggered, &window, [this, &preferences] {
+            if (!preferencesWindow)
+                preferencesWindow = std::make_unique<PreferencesDialog>(preferencesModel, preferences, &window);
+            preferencesWindow->reload();
+            preferencesWindow->open();
+        });
+        window.keepStateIn(preferences);
     }
     // The modules go in the reverse of their making, before the window.
     ~Parts()
     {
+        preferencesWindow.reset();
+        preferencesModel.changed().unsubscribe(preferenceSubscription);
         server.passwordChanges().unsubscribe(passwordSubscription);
         while (!modules.empty())
             modules.pop_back();
     }
     Parts(const Parts &) = delete;
     Parts &operator=(const Parts &) = delete;
+
+    // What can follow a preference while the program runs follows it here;
+    // the rest is read at the next start.
+    void preferenceChanged(const std::string &key)
+    {
+        if (key == kTrafficLogKey)
+            trafficLog->store(preferencesModel.value(key) == PreferenceValue(true));
+        else if (key == ConnectionController::kWebPageKey)
+            connection.webPageAddressChanged();
+        for (const auto &module : modules)
+            module->preferenceChanged(key);
+    }
 
     template <typename Module>
     Module *add(std::unique_ptr<Module> module)
@@ -204,6 +229,8 @@ struct ConsoleProgram::Parts {
     // Runs the exchanges that timers start, so that they never hold the
     // window's input. Its jobs hold nothing of the server's but copies.
     QtBackgroundWorker exchangeWorker;
+    // The traffic log's switch: set here, read by every exchange on its thread.
+    std::shared_ptr<std::atomic<bool>> trafficLog;
     CoDServer server;
     ModuleServices services;
     Catalogs catalogs;
@@ -218,6 +245,10 @@ struct ConsoleProgram::Parts {
     ConnectionController connection;
     ConsoleController console;
     TabSetFollower tabSet;
+    PreferencesModel preferencesModel;
+    SubscriptionId preferenceSubscription = 0;
+    // Made when first asked for; it goes before the model it edits.
+    std::unique_ptr<PreferencesDialog> preferencesWindow;
 };
 
 ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
@@ -230,22 +261,7 @@ ConsoleProgram::~ConsoleProgram() = default;
 
 void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
 {
-    preferences.registerDefaults({
-        {PlayerListController::kAutoUpdateTimeKey, 30LL},
-        {PlayerListController::kAutoUpdateKey, false},
-        {MapsController::kAutoupdateMapsKey, false},
-        {MapsController::kAutoupdateMapsIntervalKey, 30LL},
-        {SavedServerStore::kPassPhraseKey, std::string(SavedServerStore::kDefaultPassPhrase)},
-        {ConnectionController::kWebPageKey, std::string()},
-        {kMapCommandTimeoutKey, 30LL},
-        {MessageRotationTraits::kCurrentNameKey, std::string()},
-        {MessageRotationPlayer::kLoopPreference, false},
-        {ReasonPresets::kPreferenceKey, std::string(ReasonPresets::defaultText())},
-        {RecordsOpener::kEngineKey, std::string("sqlite")},
-        {RecordsOpener::kConnectionKey, std::string()},
-        {RecordsOpener::kPasswordFileKey, std::string()},
-        {CoDServer::kUnknownDvarsSilencedKey, std::string()},
-    });
+    preferences.registerDefaults(preferenceDefaults(consolePreferences()));
 }
 
 MainWindow &ConsoleProgram::window() { return m_parts->window; }

@@ -8,6 +8,7 @@
 #include "app/window/MainTabWidget.h"
 #include "app/window/PasswordLineEdit.h"
 #include "connection/ConsoleController.h"
+#include "platform/Preferences.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,10 +20,12 @@
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
@@ -36,6 +39,46 @@ namespace vx {
 namespace {
 
 QString qs(const std::string &text) { return QString::fromStdString(text); }
+
+// Puts a splitter's kept state back once it is shown and laid out: sizes set
+// before its first layout give way to that layout's own.
+class SplitterRestorer final : public QObject {
+public:
+    SplitterRestorer(QSplitter *splitter, QByteArray state) : QObject(splitter), m_state(std::move(state))
+    {
+        splitter->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *splitter = static_cast<QSplitter *>(watched);
+            splitter->removeEventFilter(this);
+            QTimer::singleShot(0, splitter, [splitter, state = m_state] { splitter->restoreState(state); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QByteArray m_state;
+};
+
+// The kept splitter states, one "name<TAB>state" a line.
+QMap<QString, QByteArray> splitterStates(const QByteArray &kept)
+{
+    QMap<QString, QByteArray> states;
+    for (const QByteArray &line : kept.split('\n'))
+        if (const qsizetype tab = line.indexOf('\t'); tab > 0)
+            states.insert(QString::fromUtf8(line.left(tab)), line.mid(tab + 1));
+    return states;
+}
+
+// What the window keeps of itself is stored as Base64 text.
+QByteArray storedBytes(const Preferences &state, const char *key)
+{
+    return QByteArray::fromBase64(QByteArray::fromStdString(state.stringValue(key)));
+}
 
 QLabel *fieldLabel(const QString &text, QWidget *buddy)
 {
@@ -97,6 +140,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setTabOrder(m_consoleInput, m_stepper);
 
     buildServerMenu();
+    buildEditMenu();
     resize(980, 680);
 }
 
@@ -234,6 +278,65 @@ void MainWindow::buildServerMenu()
     connect(quit, &QAction::triggered, this, &QWidget::close);
 }
 
+void MainWindow::buildEditMenu()
+{
+    QMenu *menu = commandMenu(QStringLiteral("&Edit"));
+    m_preferencesAction = menu->addAction(QStringLiteral("&Preferences..."));
+    m_preferencesAction->setObjectName(QStringLiteral("preferencesAction"));
+    // Command-comma on macOS, where the role moves it to the application menu.
+    m_preferencesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_preferencesAction->setMenuRole(QAction::PreferencesRole);
+}
+
+void MainWindow::keepStateIn(Preferences &state)
+{
+    m_state = &state;
+    restoreGeometry(storedBytes(state, kGeometryKey));
+    const std::string tab = state.stringValue(kTabKey);
+    for (MainTab shown : m_tabs->tabs())
+        if (tab == mainTabLabel(shown))
+            m_tabs->selectTab(shown);
+    const QMap<QString, QByteArray> states = splitterStates(storedBytes(state, kSplittersKey));
+    for (const auto &[name, splitter] : namedSplitters())
+        if (states.contains(name))
+            new SplitterRestorer(splitter, QByteArray::fromBase64(states.value(name)));
+}
+
+// Named by their tab and their place among its splitters: the tabs' pages
+// move in the window as the tab set changes, their insides do not.
+std::vector<std::pair<QString, QSplitter *>> MainWindow::namedSplitters() const
+{
+    std::vector<std::pair<QString, QSplitter *>> named;
+    for (MainTab tab : MainTabWidget::allTabs()) {
+        const QList<QSplitter *> splitters = m_tabs->page(tab)->findChildren<QSplitter *>();
+        for (qsizetype i = 0; i < splitters.size(); ++i)
+            named.emplace_back(QString::fromUtf8(mainTabLabel(tab)) + QLatin1Char(' ') + QString::number(i),
+                               splitters[i]);
+    }
+    return named;
+}
+
+void MainWindow::saveState()
+{
+    if (!m_state)
+        return;
+    m_state->setString(kGeometryKey, saveGeometry().toBase64().toStdString());
+    // A splitter never shown this time has no sizes of its own yet: it
+    // keeps what it was given last time.
+    QMap<QString, QByteArray> states = splitterStates(storedBytes(*m_state, kSplittersKey));
+    for (const auto &[name, splitter] : namedSplitters()) {
+        const QList<int> sizes = splitter->sizes();
+        if (std::any_of(sizes.begin(), sizes.end(), [](int size) { return size > 0; }))
+            states.insert(name, splitter->saveState().toBase64());
+    }
+    QByteArrayList lines;
+    for (auto it = states.cbegin(); it != states.cend(); ++it)
+        lines.append(it.key().toUtf8() + '\t' + it.value());
+    m_state->setString(kSplittersKey, lines.join('\n').toBase64().toStdString());
+    if (m_tabs->currentWidget())
+        m_state->setString(kTabKey, mainTabLabel(m_tabs->selectedTab()));
+}
+
 QMenu *MainWindow::commandMenu(const QString &title)
 {
     for (QAction *action : menuBar()->actions())
@@ -309,6 +412,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+    saveState();
     QMainWindow::closeEvent(event);
 }
 

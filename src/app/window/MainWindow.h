@@ -10,11 +10,14 @@
 
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QStandardItemModel;
 class QTimer;
 
@@ -28,6 +31,7 @@ class HistoryStepper;
 class KeyHandlingTableView;
 class MainTabWidget;
 class PasswordLineEdit;
+class Preferences;
 
 // The main window: the connection area with the saved servers, the tabs with
 // the complete Console tab, and the status line. Its controls only call the
@@ -66,6 +70,16 @@ public:
     // A menu a module built whole, after the menus already there.
     void addCommandMenu(QMenu *menu);
     MainTabWidget *tabs() const { return m_tabs; }
+    // Edit > Preferences (the application menu on macOS); the composition
+    // root opens the window.
+    QAction *preferencesAction() const { return m_preferencesAction; }
+    // Puts back the size, place, splitters and tab kept in `state` at the
+    // last close, and keeps them there again when the window closes. Called
+    // once every page is in place.
+    void keepStateIn(Preferences &state);
+    static constexpr const char *kGeometryKey = "windowGeometry";
+    static constexpr const char *kSplittersKey = "windowSplitters";
+    static constexpr const char *kTabKey = "windowTab";
 
     // ConnectionAreaView
     std::string labelText() const override;
@@ -120,6 +134,9 @@ private:
     QWidget *buildSavedServersArea();
     QWidget *buildConsolePage();
     void buildServerMenu();
+    void buildEditMenu();
+    void saveState();
+    std::vector<std::pair<QString, QSplitter *>> namedSplitters() const;
     void connectFromField();
     void showStatus();
 
@@ -157,6 +174,8 @@ private:
     QAction *m_connectAction = nullptr;
     QAction *m_disconnectAction = nullptr;
     QAction *m_saveAction = nullptr;
+    QAction *m_preferencesAction = nullptr;
+    Preferences *m_state = nullptr;
 };
 
 } // namespace vx

@@ -53,4 +53,12 @@ void MapsModule::passwordChanged() { m_page->updateByteCount(); }
 // The labels show the server's map, gametype and rotation again.
 void MapsModule::serverValuesChanged() { m_controller.updateMapList(MapsController::kEverything); }
 
+void MapsModule::preferenceChanged(const std::string &key)
+{
+    if (key != MapsController::kAutoupdateMapsKey && key != MapsController::kAutoupdateMapsIntervalKey)
+        return;
+    m_controller.autoupdateMapsChanged();
+    m_page->syncAutoUpdateControls();
+}
+
 } // namespace vx

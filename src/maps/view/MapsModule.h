@@ -27,6 +27,9 @@ public:
     MainTab firstTab() const override { return MainTab::Maps; }
     void addCommands() override;
     void serverValuesChanged() override;
+    // The refresh switch and interval: the timer and the page follow, as
+    // they do the page's own controls.
+    void preferenceChanged(const std::string &key) override;
 
     CoDMapRotation &rotation() { return m_rotation; }
     // The server's password changed: every request Set sends carries it.

@@ -62,6 +62,8 @@ public:
     void deleteSelectionFromTableView(KeyHandlingTableView &table) override;
 
     QMenu *rotationMenu() const { return m_menu; }
+    // The refresh switch and interval show the preferences again.
+    void syncAutoUpdateControls();
 
     // The controls, for the tests.
     QLabel *currentGametypeField() const { return m_gametype; }
@@ -92,7 +94,6 @@ private:
     void loadMapButtonPressed();
     void addMapToRotation();
     void moveSelected(bool up);
-    void syncAutoUpdateControls();
 
     MapsController *m_maps = nullptr;
     CoDMapRotation *m_rotation = nullptr;

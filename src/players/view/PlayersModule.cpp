@@ -28,4 +28,12 @@ PlayersModule::PlayersModule(const ModuleServices &services, ModuleWindow &windo
 
 PlayersModule::~PlayersModule() { m_window.tabShown().unsubscribe(m_tabShown); }
 
+void PlayersModule::preferenceChanged(const std::string &key)
+{
+    if (key != PlayerListController::kAutoUpdateKey && key != PlayerListController::kAutoUpdateTimeKey)
+        return;
+    m_list.setupAutoupdatePlayerTimer();
+    m_view->syncAutoUpdateControls();
+}
+
 } // namespace vx

@@ -20,6 +20,8 @@ public:
     PlayersModule &operator=(const PlayersModule &) = delete;
 
     MainTab firstTab() const override { return MainTab::Players; }
+    // The refresh switch and interval: the timer and the page follow.
+    void preferenceChanged(const std::string &key) override;
 
     PlayerListController &list() { return m_list; }
     PlayersView &view() { return *m_view; }

@@ -47,12 +47,13 @@ public:
 
     QTableView *tableView() const { return m_table; }
     PlayerSendMessage *messageSheet() const { return m_message; }
+    // The refresh switch and interval show the preferences again.
+    void syncAutoUpdateControls();
 
 private:
     void selectedActionButtonPressed(SelectedAction action);
     void messagePlayerButtonPressed();
     void savePlayerListButtonPressed();
-    void syncAutoUpdateControls();
     int sourceRow(int proxyRow) const;
 
     PlayerListController *m_list = nullptr;

@@ -34,4 +34,10 @@ MessagesModule::~MessagesModule()
 
 void MessagesModule::addCommands() { m_window.addCommandMenu(m_menu); }
 
+void MessagesModule::preferenceChanged(const std::string &key)
+{
+    if (key == MessageRotationPlayer::kLoopPreference)
+        m_view->syncLoopControl();
+}
+
 } // namespace vx

@@ -22,6 +22,8 @@ public:
 
     MainTab firstTab() const override { return MainTab::Messages; }
     void addCommands() override;
+    // The loop switch: the player reads it at every step; the page follows.
+    void preferenceChanged(const std::string &key) override;
 
     CoDMessageRotation &rotation() { return m_rotation; }
 

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -186,6 +187,12 @@ void MessagesView::playerChanged()
     m_status->setText(QString::fromStdString(m_player.statusText()));
     const bool shown = m_player.isPlaying() && m_player.currentMessageIndex() < std::int64_t(m_list.count());
     m_model->setBroadcastRow(shown ? int(m_player.currentMessageIndex()) : -1);
+}
+
+void MessagesView::syncLoopControl()
+{
+    const QSignalBlocker block(m_loop);
+    m_loop->setChecked(m_preferences.boolValue(MessageRotationPlayer::kLoopPreference));
 }
 
 } // namespace vx

@@ -50,6 +50,8 @@ public:
     QPushButton *startButton() const { return m_start; }
     QPushButton *stopButton() const { return m_stop; }
     QCheckBox *loopCheckBox() const { return m_loop; }
+    // The Loop switch shows the preference again.
+    void syncLoopControl();
     QLabel *statusLabel() const { return m_status; }
     QuickMessageField *quickMessageField() const { return m_quickMessage; }
     QPushButton *sendButton() const { return m_send; }
