@@ -30,7 +30,17 @@ void PlayerListController::updatePlayerList()
         return;
     if (!m_playersTabShown || !m_playersTabShown())
         return;
+    readPlayerList();
+}
 
+void PlayerListController::updatePlayerListWhicheverTab()
+{
+    if (m_server.isConnected())
+        readPlayerList();
+}
+
+void PlayerListController::readPlayerList()
+{
     // Every refresh that gets this far restarts the countdown.
     setupAutoupdatePlayerTimer();
 

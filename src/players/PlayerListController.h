@@ -40,6 +40,9 @@ public:
     // leaves the rows and the selection as they were.
     void updatePlayerList();
     void refreshPlayersButtonPressed() { updatePlayerList(); }
+    // The same whichever tab is shown: for the console's bans, which must
+    // be kept while the administrator works elsewhere.
+    void updatePlayerListWhicheverTab();
     // Empties the table and its selection without asking the server: on
     // disconnect and before a connect attempt, so no row of another server
     // stays on screen for Kick or Ban to act on. Observers are not told:
@@ -68,6 +71,8 @@ public:
                                                    const std::vector<PlayerInst> &previouslySelected);
 
 private:
+    void readPlayerList();
+
     GameServer &m_server;
     PlayerTable &m_table;
     Scheduler &m_scheduler;

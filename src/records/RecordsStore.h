@@ -31,6 +31,13 @@ public:
     virtual std::vector<ConsoleBan> liftExpiredBans(RecordTime now) = 0;
 
     virtual int schemaVersion() = 0;
+
+    // How the last call went: reads give back what they could, so whether
+    // they reached the database is told here.
+    virtual RecordsResult lastResult() const { return {}; }
+    // Whether a change can be written now, without changing anything (a
+    // file opened read-only or a database that refuses writes says no).
+    virtual RecordsResult checkWritable() { return {}; }
 };
 
 } // namespace vx

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -33,6 +34,74 @@ bool containsFolded(std::string_view text, std::string_view part)
         if (caseInsensitiveCompare(text.substr(i, part.size()), part) == 0)
             return true;
     return false;
+}
+
+// Codes that say the file cannot be used now (held by another process,
+// read-only, damaged, out of room), not that the statement was wrong.
+bool sqliteAway(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Connection failures (08), the server shutting down or ending this session
+// (57P0x), statement timeouts (57014), no resources (53) and a database in
+// read-only mode (25006).
+bool postgresAway(const std::string &state)
+{
+    return state.rfind("08", 0) == 0 || state.rfind("57P0", 0) == 0 || state == "57014" ||
+           state.rfind("53", 0) == 0 || state == "25006";
+}
+
+// Bounds for every call to PostgreSQL: the connection attempt, a network
+// that stops answering (unacknowledged data, an idle link) and a statement
+// that runs too long. Values the connection string sets itself are kept.
+std::string postgresWithTimeouts(const std::string &connection)
+{
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(connection.c_str(), &error);
+    if (!options) {
+        if (error)
+            PQfreemem(error);
+        return connection; // the connection attempt reports it
+    }
+    static const std::pair<const char *, const char *> defaults[] = {
+        {"connect_timeout", "10"}, {"tcp_user_timeout", "15000"}, {"keepalives", "1"},
+        {"keepalives_idle", "15"}, {"keepalives_interval", "5"},  {"keepalives_count", "3"}};
+    std::string text;
+    auto add = [&text](const char *key, const std::string &value) {
+        std::string quoted = "'";
+        for (const char c : value) {
+            if (c == '\'' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        text += (text.empty() ? "" : " ") + std::string(key) + "=" + quoted + "'";
+    };
+    for (const PQconninfoOption *option = options; option->keyword; ++option)
+        if (option->val)
+            add(option->keyword, option->val);
+    for (const auto &[key, value] : defaults) {
+        bool set = false;
+        for (const PQconninfoOption *option = options; option->keyword; ++option)
+            set = set || (option->val && std::string_view(option->keyword) == key);
+        if (!set)
+            add(key, value);
+    }
+    PQconninfoFree(options);
+    return text;
 }
 
 } // namespace
@@ -144,12 +213,26 @@ struct SociRecordsStore::Impl {
         try {
             work();
             lastError.clear();
-            return {};
+            last = {};
+        } catch (const soci::sqlite3_soci_error &e) {
+            lastError = e.what();
+            last = {false, lastError, sqliteAway(e.result())};
+        } catch (const soci::postgresql_soci_error &e) {
+            lastError = e.what();
+            last = {false, lastError, postgresAway(e.sqlstate()) || !sql.is_connected()};
+        } catch (const soci::soci_error &e) {
+            lastError = e.what();
+            last = {false, lastError,
+                    e.get_error_category() == soci::soci_error::connection_error ||
+                        (engine.kind == RecordsEngineKind::PostgreSQL && !sql.is_connected())};
         } catch (const std::exception &e) {
             lastError = e.what();
-            return RecordsResult::failure(lastError);
+            last = RecordsResult::failure(lastError);
         }
+        return last;
     }
+
+    RecordsResult last;
 
     std::vector<ConsoleBan> readBans(const std::string &where, const std::string &server, long long now)
     {
@@ -211,10 +294,13 @@ SociRecordsStore::Opened SociRecordsStore::openPostgreSQL(const std::string &con
 {
     Opened opened;
     try {
-        auto impl = std::make_unique<Impl>(RecordsEngine::postgresql(), soci::postgresql, connection);
+        auto impl =
+            std::make_unique<Impl>(RecordsEngine::postgresql(), soci::postgresql, postgresWithTimeouts(connection));
         // Statements are prepared once and run many times; a plan made for
         // an unknown pattern would read every name instead of the index.
         impl->sql << "SET plan_cache_mode = force_custom_plan";
+        // No statement holds the records worker longer than this.
+        impl->sql << "SET statement_timeout = " + std::to_string(kPostgresStatementTimeoutMs);
         impl->migrate(targetVersion);
         impl->prepareRefreshStatements();
         impl->prepareSearchTable();
@@ -250,6 +336,22 @@ RecordsEngineKind SociRecordsStore::engineKind() const
 const std::string &SociRecordsStore::lastError() const
 {
     return m->lastError;
+}
+
+RecordsResult SociRecordsStore::lastResult() const
+{
+    return m->last;
+}
+
+RecordsResult SociRecordsStore::checkWritable()
+{
+    // A write that is taken back: a read-only file, a locked one or a
+    // database that refuses changes fails here as any change would.
+    return m->guarded([&] {
+        soci::transaction transaction(m->sql);
+        m->sql << "UPDATE schema_version SET version = version";
+        transaction.rollback();
+    });
 }
 
 RecordsResult SociRecordsStore::recordRefresh(const std::string &server, const std::vector<PlayerSighting> &players,

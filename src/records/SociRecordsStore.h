@@ -37,6 +37,11 @@ public:
     std::vector<ConsoleBan> activeBans(const std::string &server, RecordTime now) override;
     std::vector<ConsoleBan> liftExpiredBans(RecordTime now) override;
     int schemaVersion() override;
+    RecordsResult lastResult() const override;
+    RecordsResult checkWritable() override;
+
+    // The longest a statement may run on PostgreSQL.
+    static constexpr int kPostgresStatementTimeoutMs = 10000;
 
     // Brings the schema to `targetVersion` (never down); for an older file.
     RecordsResult migrate(int targetVersion = kRecordsSchemaVersion);

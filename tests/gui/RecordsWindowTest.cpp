@@ -148,7 +148,7 @@ private slots:
 
     void theRecordsTabSitsBeforeTheConsoleAndItsFileInTheDataFolder()
     {
-        QVERIFY(std::filesystem::exists(r->paths.dataFolder() / "Records.sqlite"));
+        QTRY_VERIFY(std::filesystem::exists(r->paths.dataFolder() / "Records.sqlite"));
         QVERIFY(recordsView());
         const auto shown = tabs()->tabs();
         const auto records = std::find(shown.begin(), shown.end(), MainTab::Records);
@@ -184,8 +184,8 @@ private slots:
         sheet()->reject();
     }
 
-    // Records that cannot be opened are reported once; the page says so and
-    // the kick still goes out, checked, with its reason.
+    // Records that cannot be opened are reported once; the page says since
+    // when and why, and the kick still goes out, checked, with its reason.
     void withoutRecordsTheSheetStillKicks()
     {
         r.reset();
@@ -194,9 +194,10 @@ private slots:
             prefs.setString(RecordsOpener::kConnectionKey, "host=127.0.0.1 port=1 dbname=none connect_timeout=1");
         });
         QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
-        QCOMPARE(r->alerts.shown.size(), std::size_t(1));
+        QTRY_COMPARE(r->alerts.shown.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(r->alerts.shown[0].title), QStringLiteral("Records Unavailable"));
-        QCOMPARE(recordsView()->statusLabel()->text(), QStringLiteral("The console has no records."));
+        QTRY_VERIFY2(recordsView()->statusLabel()->text().startsWith(QStringLiteral("Records unavailable since ")),
+                     qPrintable(recordsView()->statusLabel()->text()));
         r->alerts.shown.clear();
 
         kickBobThroughSheet("afk");

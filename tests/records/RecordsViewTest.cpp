@@ -5,6 +5,7 @@
 #include "players/QtTestEnvironment.h"
 #include "records/ActionLogExport.h"
 #include "records/ConsoleBanKeeper.h"
+#include "records/RecordsTabController.h"
 #include "records/view/PlayerActionSheet.h"
 
 #include <QComboBox>
@@ -28,34 +29,43 @@ class RecordsViewTest : public ::testing::Test, protected RecordsRig {
 protected:
     RecordsViewTest()
     {
-        keeper.setStore(store.get());
         store->recordRefresh("192.0.2.1:28960", {{"1111", "^1Bob", "198.51.100.1:28960"}, {"2222", "Ann", "a"}}, 100);
         store->recordRefresh("192.0.2.2:28960", {{"1111", "Robert", "198.51.100.9:28960"}}, 200);
         store->recordAction({0, 150, "ann", "192.0.2.1:28960", "kick", "1111", "Bob", "spam", 0, "ok"});
         store->recordAction({0, 160, "ann", "192.0.2.2:28960", "kick", "2222", "Ann", "afk", 0, "ok"});
     }
 
+    void attach()
+    {
+        view.attach(controller, exporter);
+        settle();
+    }
+
     FailingFileWriter writer;
-    ConsoleBanKeeper keeper{context()};
+    ConsoleBanKeeper keeper{context(), std::chrono::seconds(0)};
+    RecordsTabController controller{records.get(), keeper, [this] { return now; }};
     ActionLogExport exporter{writer, alerts, [](RecordTime t) { return std::to_string(t); }};
     RecordsView view;
 };
 
 TEST_F(RecordsViewTest, WithoutRecordsThePageSaysSo)
 {
-    view.attach(nullptr, keeper, exporter, [this] { return now; });
-    EXPECT_FALSE(view.statusLabel()->isHidden());
-    EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("The console has no records."));
-    view.search();
-    EXPECT_EQ(view.playersTable()->model()->rowCount(), 0);
+    RecordsTabController none{nullptr, keeper, [this] { return now; }};
+    RecordsView bare;
+    bare.attach(none, exporter);
+    EXPECT_FALSE(bare.statusLabel()->isHidden());
+    EXPECT_EQ(bare.statusLabel()->text(), QStringLiteral("The console has no records."));
+    bare.search();
+    EXPECT_EQ(bare.playersTable()->model()->rowCount(), 0);
 }
 
 TEST_F(RecordsViewTest, APlayerIsFoundWithHisAliasesServersAndActions)
 {
-    view.attach(store.get(), keeper, exporter, [this] { return now; });
+    attach();
     EXPECT_TRUE(view.statusLabel()->isHidden());
     QTest::keyClicks(view.searchField(), QStringLiteral("bob"));
     QTest::keyClick(view.searchField(), Qt::Key_Return);
+    settle();
     QTableView *players = view.playersTable();
     ASSERT_EQ(players->model()->rowCount(), 1);
     EXPECT_EQ(cell(players, 0, 0), QStringLiteral("1111"));
@@ -65,6 +75,7 @@ TEST_F(RecordsViewTest, APlayerIsFoundWithHisAliasesServersAndActions)
     EXPECT_EQ(cell(players, 0, 4), QStringLiteral("192.0.2.2:28960, 192.0.2.1:28960"));
 
     players->selectRow(0);
+    settle();
     ASSERT_EQ(view.playerActionsTable()->model()->rowCount(), 1);
     EXPECT_EQ(cell(view.playerActionsTable(), 0, 6), QStringLiteral("spam"));
 }
@@ -73,7 +84,7 @@ TEST_F(RecordsViewTest, ABanIsListedAndLifted)
 {
     ConsoleBan ban{0, "192.0.2.1:28960", "1111", "Bob", "camping", "dan", 500, 5000, {}, {}};
     ASSERT_TRUE(store->addBan(ban).ok);
-    view.attach(store.get(), keeper, exporter, [this] { return now; });
+    attach();
     QTableView *bans = view.bansTable();
     ASSERT_EQ(bans->model()->rowCount(), 1);
     EXPECT_EQ(cell(bans, 0, 3), QStringLiteral("camping"));
@@ -83,6 +94,7 @@ TEST_F(RecordsViewTest, ABanIsListedAndLifted)
     bans->selectRow(0);
     ASSERT_TRUE(view.liftButton()->isEnabled());
     QTest::mouseClick(view.liftButton(), Qt::LeftButton);
+    settle();
     EXPECT_EQ(bans->model()->rowCount(), 0);
     EXPECT_TRUE(store->activeBans({}, now).empty());
     EXPECT_EQ(store->actions({}).at(0).what, "lift");
@@ -92,17 +104,18 @@ TEST_F(RecordsViewTest, ABanThatRanOutIsLiftedWhenTheListIsShown)
 {
     ConsoleBan ban{0, "192.0.2.1:28960", "2222", "Ann", "afk", "dan", 500, 900, {}, {}};
     ASSERT_TRUE(store->addBan(ban).ok);
-    view.attach(store.get(), keeper, exporter, [this] { return now; });
+    attach();
     EXPECT_EQ(view.bansTable()->model()->rowCount(), 0);
     EXPECT_EQ(store->actions({}).at(0).what, "expire");
 }
 
 TEST_F(RecordsViewTest, TheActionsLogIsFilteredByServer)
 {
-    view.attach(store.get(), keeper, exporter, [this] { return now; });
+    attach();
     EXPECT_EQ(view.actionsTable()->model()->rowCount(), 2);
     view.serverFilter()->setText(QStringLiteral("192.0.2.2:28960"));
     view.reloadActions();
+    settle();
     ASSERT_EQ(view.actionsTable()->model()->rowCount(), 1);
     EXPECT_EQ(cell(view.actionsTable(), 0, 5), QStringLiteral("Ann"));
     EXPECT_EQ(view.shownActions().size(), 1u);

@@ -232,6 +232,7 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
         {RecordsOpener::kEngineKey, std::string("sqlite")},
         {RecordsOpener::kConnectionKey, std::string()},
         {RecordsOpener::kPasswordFileKey, std::string()},
+        {ConsoleBanKeeper::kWatchSecondsKey, ConsoleBanKeeper::kDefaultWatchSeconds},
     });
 }
 

@@ -2,8 +2,7 @@
 
 #include "records/ActionLogExport.h"
 #include "records/BanDuration.h"
-#include "records/ConsoleBanKeeper.h"
-#include "records/RecordsStore.h"
+#include "records/RecordsTabController.h"
 #include "widgets/LocaleDateText.h"
 
 #include <QCheckBox>
@@ -203,17 +202,51 @@ RecordsView::RecordsView(QWidget *parent)
     m_pages->setEnabled(false); // until attached to a store
 }
 
-RecordsView::~RecordsView() = default;
-
-void RecordsView::attach(RecordsStore *store, ConsoleBanKeeper &keeper, ActionLogExport &exporter, RecordClock clock)
+RecordsView::~RecordsView()
 {
-    m_store = store;
-    m_keeper = &keeper;
+    detach();
+}
+
+void RecordsView::detach()
+{
+    if (m_controller) {
+        m_controller->playersFound.unsubscribe(m_subscriptions[0]);
+        m_controller->playerActionsRead.unsubscribe(m_subscriptions[1]);
+        m_controller->bansRead.unsubscribe(m_subscriptions[2]);
+        m_controller->actionsRead.unsubscribe(m_subscriptions[3]);
+        m_controller->statusChanged.unsubscribe(m_subscriptions[4]);
+    }
+    m_controller = nullptr;
+    m_export = nullptr;
+    m_subscriptions.clear();
+}
+
+void RecordsView::attach(RecordsTabController &controller, ActionLogExport &exporter)
+{
+    m_controller = &controller;
     m_export = &exporter;
-    m_clock = std::move(clock);
-    m_pages->setEnabled(m_store != nullptr);
-    m_status->setVisible(m_store == nullptr);
+    m_subscriptions = {
+        controller.playersFound.subscribe([this](const std::vector<PlayerRecord> &found) { showFound(found); }),
+        controller.playerActionsRead.subscribe(
+            [this](const std::vector<ActionRecord> &actions) { showActions(m_playerActionsModel, actions); }),
+        controller.bansRead.subscribe([this](const std::vector<ConsoleBan> &bans) { showBans(bans); }),
+        controller.actionsRead.subscribe([this](const std::vector<ActionRecord> &actions) {
+            m_shownActions = actions;
+            showActions(m_actionsModel, m_shownActions);
+        }),
+        controller.statusChanged.subscribe([this](const std::string &text) { showStatus(text); }),
+    };
+    m_pages->setEnabled(controller.hasRecords());
+    showStatus(controller.statusText());
     reload();
+}
+
+void RecordsView::showStatus(const std::string &text)
+{
+    m_status->setText(QString::fromStdString(text));
+    m_status->setVisible(!text.empty());
+    if (m_controller)
+        m_pages->setEnabled(m_controller->hasRecords());
 }
 
 void RecordsView::search()
@@ -222,9 +255,15 @@ void RecordsView::search()
     m_playersModel->removeRows(0, m_playersModel->rowCount());
     m_playerActionsModel->removeRows(0, m_playerActionsModel->rowCount());
     m_foundPlayers.clear();
-    if (!m_store)
-        return;
-    m_foundPlayers = m_store->searchPlayers(m_search->text().trimmed().toStdString());
+    if (m_controller)
+        m_controller->search(m_search->text().trimmed().toStdString());
+}
+
+void RecordsView::showFound(const std::vector<PlayerRecord> &players)
+{
+    m_playersModel->removeRows(0, m_playersModel->rowCount());
+    m_playerActionsModel->removeRows(0, m_playerActionsModel->rowCount());
+    m_foundPlayers = players;
     for (const PlayerRecord &p : m_foundPlayers) {
         std::vector<std::string> names;
         for (const NameSeen &name : p.names)
@@ -238,55 +277,56 @@ void RecordsView::showPlayerActions()
 {
     m_playerActionsModel->removeRows(0, m_playerActionsModel->rowCount());
     const QModelIndexList rows = m_players->selectionModel()->selectedRows();
-    if (!m_store || rows.isEmpty() || std::size_t(rows.front().row()) >= m_foundPlayers.size())
+    if (!m_controller)
         return;
-    ActionFilter filter;
-    filter.guid = m_foundPlayers[std::size_t(rows.front().row())].guid;
-    showActions(m_playerActionsModel, m_store->actions(filter));
+    const bool chosen = !rows.isEmpty() && std::size_t(rows.front().row()) < m_foundPlayers.size();
+    m_controller->showPlayerActions(chosen ? m_foundPlayers[std::size_t(rows.front().row())].guid : std::string());
 }
 
 void RecordsView::reload()
 {
+    if (m_controller)
+        m_controller->reload(actionsFilter());
+}
+
+void RecordsView::showBans(const std::vector<ConsoleBan> &bans)
+{
     m_bansModel->removeRows(0, m_bansModel->rowCount());
-    m_shownBans.clear();
-    if (m_store) {
-        const RecordTime now = m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch();
-        // Bans that ran out while nobody refreshed go here as well.
-        if (m_keeper)
-            m_keeper->liftExpiredBans();
-        m_shownBans = m_store->activeBans({}, now);
-        for (const ConsoleBan &ban : m_shownBans)
-            addRow(m_bansModel,
-                   {text(ban.server), text(ban.guid), text(ban.name), text(ban.reason),
-                    ban.expiresAt ? timeText(*ban.expiresAt) : tr("Never"), text(ban.setBy), timeText(ban.setAt)});
-    }
+    m_shownBans = bans;
+    for (const ConsoleBan &ban : m_shownBans)
+        addRow(m_bansModel, {text(ban.server), text(ban.guid), text(ban.name), text(ban.reason),
+                             ban.expiresAt ? timeText(*ban.expiresAt) : tr("Never"), text(ban.setBy),
+                             timeText(ban.setAt)});
     m_lift->setEnabled(false);
-    reloadActions();
 }
 
 void RecordsView::liftSelectedBan()
 {
-    if (!m_keeper)
+    if (!m_controller)
         return;
+    std::vector<ConsoleBan> chosen;
     for (const QModelIndex &index : m_bans->selectionModel()->selectedRows())
         if (std::size_t(index.row()) < m_shownBans.size())
-            m_keeper->liftBan(m_shownBans[std::size_t(index.row())]);
-    reload();
+            chosen.push_back(m_shownBans[std::size_t(index.row())]);
+    m_lift->setEnabled(false);
+    m_controller->liftBans(chosen, actionsFilter());
+}
+
+ActionFilter RecordsView::actionsFilter() const
+{
+    ActionFilter filter;
+    filter.server = m_serverFilter->text().trimmed().toStdString();
+    if (m_dateFilter->isChecked()) {
+        filter.from = m_from->dateTime().toSecsSinceEpoch();
+        filter.to = m_to->dateTime().toSecsSinceEpoch();
+    }
+    return filter;
 }
 
 void RecordsView::reloadActions()
 {
-    m_shownActions.clear();
-    if (m_store) {
-        ActionFilter filter;
-        filter.server = m_serverFilter->text().trimmed().toStdString();
-        if (m_dateFilter->isChecked()) {
-            filter.from = m_from->dateTime().toSecsSinceEpoch();
-            filter.to = m_to->dateTime().toSecsSinceEpoch();
-        }
-        m_shownActions = m_store->actions(filter);
-    }
-    showActions(m_actionsModel, m_shownActions);
+    if (m_controller)
+        m_controller->reloadActions(actionsFilter());
 }
 
 void RecordsView::saveActionsButtonPressed()

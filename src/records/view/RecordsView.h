@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Observers.h"
 #include "records/RecordTypes.h"
 
 #include <QWidget>
@@ -19,8 +20,7 @@ class QTimer;
 namespace vx {
 
 class ActionLogExport;
-class ConsoleBanKeeper;
-class RecordsStore;
+class RecordsTabController;
 
 // The Records tab page: players searched by part of a name, a GUID or the
 // start of an address, with their aliases, servers and the actions taken on
@@ -32,8 +32,11 @@ public:
     explicit RecordsView(QWidget *parent = nullptr);
     ~RecordsView() override;
 
-    // The store may be none: the page then says the console has no records.
-    void attach(RecordsStore *store, ConsoleBanKeeper &keeper, ActionLogExport &exporter, RecordClock clock);
+    // Everything the page shows comes from the controller, when it has been
+    // read; without records the page says so.
+    void attach(RecordsTabController &controller, ActionLogExport &exporter);
+    // Before the controller goes (the page is the window's and may stay).
+    void detach();
     // Reads the bans and the actions again (the tab was shown, a ban set).
     void reload();
 
@@ -57,11 +60,14 @@ public:
 private:
     void showPlayerActions();
     void saveActionsButtonPressed();
+    ActionFilter actionsFilter() const;
+    void showStatus(const std::string &text);
+    void showFound(const std::vector<PlayerRecord> &players);
+    void showBans(const std::vector<ConsoleBan> &bans);
 
-    RecordsStore *m_store = nullptr;
-    ConsoleBanKeeper *m_keeper = nullptr;
+    RecordsTabController *m_controller = nullptr;
     ActionLogExport *m_export = nullptr;
-    RecordClock m_clock;
+    std::vector<SubscriptionId> m_subscriptions;
     std::vector<PlayerRecord> m_foundPlayers;
     std::vector<ConsoleBan> m_shownBans;
     std::vector<ActionRecord> m_shownActions;

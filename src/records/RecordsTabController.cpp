@@ -1,0 +1,141 @@
+#include "records/RecordsTabController.h"
+
+#include "records/AsyncRecords.h"
+#include "records/ConsoleBanKeeper.h"
+
+namespace vx {
+
+RecordsTabController::RecordsTabController(AsyncRecords *records, ConsoleBanKeeper &keeper, RecordClock clock)
+    : m_records(records), m_keeper(keeper), m_clock(std::move(clock))
+{
+    if (m_records)
+        m_statusSubscription =
+            m_records->statusChanged().subscribe([this](const RecordsStatus &s) { recordsStatusChanged(s); });
+}
+
+RecordsTabController::~RecordsTabController()
+{
+    *m_alive = false;
+    if (m_records)
+        m_records->statusChanged().unsubscribe(m_statusSubscription);
+}
+
+bool RecordsTabController::hasRecords() const
+{
+    return m_records && m_records->status().state != RecordsStatus::State::None;
+}
+
+std::string RecordsTabController::statusText() const
+{
+    if (!hasRecords())
+        return "The console has no records.";
+    const RecordsStatus &status = m_records->status();
+    switch (status.state) {
+    case RecordsStatus::State::Opening:
+        return "Opening the records…";
+    case RecordsStatus::State::Unavailable: {
+        std::string text = status.text();
+        if (status.waiting)
+            text += "; " + std::to_string(status.waiting) + " change(s) wait to be written";
+        return text + ".";
+    }
+    case RecordsStatus::State::Available:
+    case RecordsStatus::State::None:
+        break;
+    }
+    if (!m_readError.empty())
+        return "The records could not be read: " + m_readError;
+    return status.text();
+}
+
+void RecordsTabController::recordsStatusChanged(const RecordsStatus &status)
+{
+    if (status.state == RecordsStatus::State::Available)
+        m_readError.clear();
+    statusChanged.notify(statusText());
+}
+
+void RecordsTabController::failed(const RecordsResult &result)
+{
+    // The records' own status says when they are away.
+    if (result.ok || result.unreachable)
+        return;
+    m_readError = result.error;
+    statusChanged.notify(statusText());
+}
+
+template <typename T>
+void RecordsTabController::ask(std::uint64_t &counter, std::function<T(RecordsStore &)> work,
+                               Observers<const T &> &shown)
+{
+    const std::uint64_t job = ++counter;
+    if (!m_records) {
+        shown.notify({});
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    m_records->read<T>(std::move(work), [this, alive, job, &counter, &shown](T value, RecordsResult result) {
+        if (!alive.lock() || job != counter)
+            return; // asked again since
+        failed(result);
+        shown.notify(value);
+    });
+}
+
+void RecordsTabController::search(const std::string &text)
+{
+    if (text.empty()) {
+        ++m_searchJob;
+        playersFound.notify({});
+        return;
+    }
+    ask<std::vector<PlayerRecord>>(
+        m_searchJob, [text](RecordsStore &store) { return store.searchPlayers(text, kSearchLimit); }, playersFound);
+}
+
+void RecordsTabController::showPlayerActions(const std::string &guid)
+{
+    if (guid.empty()) {
+        ++m_playerActionsJob;
+        playerActionsRead.notify({});
+        return;
+    }
+    ActionFilter filter;
+    filter.guid = guid;
+    ask<std::vector<ActionRecord>>(
+        m_playerActionsJob, [filter](RecordsStore &store) { return store.actions(filter); }, playerActionsRead);
+}
+
+void RecordsTabController::readBans()
+{
+    const RecordTime now = m_clock();
+    ask<std::vector<ConsoleBan>>(
+        m_bansJob, [now](RecordsStore &store) { return store.activeBans({}, now); }, bansRead);
+}
+
+void RecordsTabController::reloadActions(const ActionFilter &filter)
+{
+    ask<std::vector<ActionRecord>>(
+        m_actionsJob, [filter](RecordsStore &store) { return store.actions(filter); }, actionsRead);
+}
+
+void RecordsTabController::reload(const ActionFilter &actionsFilter)
+{
+    m_readError.clear();
+    // Bans that ran out while nobody refreshed go here as well; the jobs
+    // run in order, so the list read next no longer has them.
+    m_keeper.liftExpiredBans();
+    readBans();
+    reloadActions(actionsFilter);
+}
+
+void RecordsTabController::liftBans(const std::vector<ConsoleBan> &bans, const ActionFilter &actionsFilter)
+{
+    for (const ConsoleBan &ban : bans)
+        m_keeper.liftBan(ban);
+    // Read after the lifts, which run first.
+    readBans();
+    reloadActions(actionsFilter);
+}
+
+} // namespace vx
