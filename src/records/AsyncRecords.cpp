@@ -248,6 +248,7 @@ RecordsResult AsyncRecords::applyWrite(const RecordsWrite &write)
     }
     if (!m_store || !m_waiting.empty() || closing) {
         keep(write);
+        publish();
         return RecordsResult::away(m_worker.reason);
     }
     RecordsResult result = applyRecordsWrite(*m_store, write);
@@ -255,6 +256,7 @@ RecordsResult AsyncRecords::applyWrite(const RecordsWrite &write)
         m_store.reset();
         lost(result.error);
         keep(write);
+        publish();
     }
     return result;
 }

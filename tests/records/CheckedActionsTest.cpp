@@ -216,6 +216,26 @@ TEST_F(CheckedActionsTest, TheConsoleKicksAPlayerItBannedWhenHeComesBack)
     EXPECT_TRUE(store->activeBans("", now).empty());
 }
 
+// With another tab shown the list is not read for the Players tab; while
+// this server has console bans it is read for them, one interval after the
+// last read.
+TEST_F(CheckedActionsTest, BansAreKeptWhicheverTabIsShown)
+{
+    keeper.setRecords(nullptr); // one keeper, as in the window
+    ConsoleBanKeeper watching{context(), 30s};
+    playersTabShown = false;
+    scheduler.advance(30s);
+    EXPECT_TRUE(sent().empty()) << "no bans here: nothing to watch for";
+
+    ConsoleBan ban{0, kServerName, "2222", "Ann", "wallhack", "dan", now, now + 86400, {}, {}};
+    ASSERT_TRUE(store->addBan(ban).ok);
+    scheduler.advance(29s);
+    EXPECT_TRUE(sent().empty());
+    scheduler.advance(1s);
+    EXPECT_EQ(sent(), (Strings{"teamstatus", "clientkick 5 \"wallhack\""}));
+    EXPECT_EQ(actions().at(0).what, "enforce");
+}
+
 TEST_F(CheckedActionsTest, ALiftedBanIsNoLongerEnforced)
 {
     table.selectByName({"Bob"});

@@ -84,7 +84,8 @@ public:
     FakeAlerts alerts;
     ManualScheduler scheduler;
     MemoryPreferences prefs;
-    PlayerListController list{server, table, scheduler, prefs, [] { return true; }};
+    bool playersTabShown = true;
+    PlayerListController list{server, table, scheduler, prefs, [this] { return playersTabShown; }};
     RecordTime now = 1000;
     std::unique_ptr<SociRecordsStore> store;
     std::unique_ptr<AsyncRecords> records;
