@@ -11,6 +11,9 @@
 #include "records/view/RecordsView.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,6 +204,53 @@ private slots:
         r->alerts.shown.clear();
 
         kickBobThroughSheet("afk");
+    }
+
+    // Another program holds the records file: the refreshes wait on the
+    // records thread, the window goes on, the page and one alert say why,
+    // and once the file is free what was seen is written.
+    void aLockedRecordsFileNeverHoldsTheWindow()
+    {
+        const auto file = r->paths.dataFolder() / "Records.sqlite";
+        QTRY_VERIFY(std::filesystem::exists(file));
+        QProcess holder;
+        holder.start(QStringLiteral(RECORDS_FILE_HOLDER), {QString::fromStdString(file.string())});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+        connectAndSelect(QStringLiteral("Bob"));
+        // The main loop's longest pause while the store waits for the lock.
+        QElapsedTimer clock;
+        qint64 last = 0, longest = 0;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, &beat, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        beat.start(5);
+        for (int i = 0; i < 3; ++i) {
+            playersButton("refreshPlayers")->click();
+            QTest::qWait(200);
+        }
+        QLabel *status = recordsView()->statusLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Records unavailable since ")), 15000);
+        beat.stop();
+        QVERIFY2(status->text().contains(QStringLiteral("database is locked")), qPrintable(status->text()));
+        qInfo("longest pause of the main loop: %lld ms", longest);
+        QVERIFY2(longest < 50, qPrintable(QStringLiteral("the window stalled %1 ms").arg(longest)));
+        QCOMPARE(r->alerts.shown.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(r->alerts.shown[0].title), QStringLiteral("Records Unavailable"));
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Records available again since ")),
+                                 15000);
+        show(MainTab::Records);
+        QTest::keyClicks(recordsView()->searchField(), QStringLiteral("Ann"));
+        QTest::keyClick(recordsView()->searchField(), Qt::Key_Return);
+        QTRY_COMPARE(recordsView()->playersTable()->model()->rowCount(), 1);
+        QCOMPARE(r->alerts.shown.size(), std::size_t(1));
     }
 
     void aTempBanBeyondTheServersOwnKicksThePlayerAgainWhenHeRejoins()

@@ -1,5 +1,6 @@
 // The Records tab page and the reason sheet on the offscreen platform.
 #include "records/view/RecordsView.h"
+#include "FlakyStore.h"
 #include "RecordsRig.h"
 #include "fakes/FailingFileWriter.h"
 #include "players/QtTestEnvironment.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace vx::test {
 namespace {
@@ -119,6 +122,56 @@ TEST_F(RecordsViewTest, TheActionsLogIsFilteredByServer)
     ASSERT_EQ(view.actionsTable()->model()->rowCount(), 1);
     EXPECT_EQ(cell(view.actionsTable(), 0, 5), QStringLiteral("Ann"));
     EXPECT_EQ(view.shownActions().size(), 1u);
+}
+
+// Every call to the store takes a third of a second here, as a database far
+// away or a file another program holds would: nothing the page or a refresh
+// does on the main thread waits for it.
+class SlowRecordsViewTest : public ::testing::Test, protected RecordsRig {
+protected:
+    bool slowDown()
+    {
+        store->recordRefresh(kServerName, {{"1111", "Bob", "198.51.100.1:28960"}}, 100);
+        switches.delayMs = 300;
+        records = std::make_unique<AsyncRecords>(scheduler, alerts, flakyOpener(file(), switches),
+                                                 AsyncRecords::Options{});
+        return true;
+    }
+    // How long the main thread spent in `work`.
+    template <typename Work> static std::chrono::milliseconds timed(Work &&work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+
+    StoreSwitches switches;
+    bool slowed = slowDown();
+    FailingFileWriter writer;
+    ConsoleBanKeeper keeper{context(), std::chrono::seconds(0)};
+    RecordsTabController controller{records.get(), keeper, [this] { return now; }};
+    ActionLogExport exporter{writer, alerts, [](RecordTime t) { return std::to_string(t); }};
+    RecordsView view;
+};
+
+TEST_F(SlowRecordsViewTest, TheWindowNeverWaitsForTheStore)
+{
+    server.clients = {{3, {"1111", "Bob", "198.51.100.1:28960"}}, {5, {"2222", "Ann", "198.51.100.5:28960"}}};
+    std::chrono::milliseconds longest{0};
+    auto onMain = [&](auto &&work) { longest = std::max(longest, timed(work)); };
+    onMain([&] { view.attach(controller, exporter); });
+    onMain([&] { list.updatePlayerList(); }); // records the refresh, reads the bans
+    onMain([&] {
+        QTest::keyClicks(view.searchField(), QStringLiteral("bob"));
+        QTest::keyClick(view.searchField(), Qt::Key_Return);
+    });
+    onMain([&] { view.reload(); });
+    EXPECT_LT(longest.count(), 50);
+    EXPECT_EQ(view.playersTable()->model()->rowCount(), 0) << "nothing is there before the store answers";
+
+    settle();
+    EXPECT_EQ(view.playersTable()->model()->rowCount(), 1);
+    EXPECT_EQ(store->searchPlayers("Ann").size(), 1u);
 }
 
 TEST(PlayerActionSheetTest, ReturnConfirmsEscapeCancelsAndATemporaryBanNeedsALength)
