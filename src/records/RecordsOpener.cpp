@@ -81,7 +81,7 @@ AsyncRecords::OpenAttempt RecordsOpener::openSQLite(const Settings &settings)
     if (!opened.corrupt)
         return {nullptr, opened.error,
                 "The records file \"" + std::string(kFileName) + "\" could not be opened (" + opened.error +
-                    "). The console goes on without records.",
+                    "). The console tries again and keeps what is done meanwhile.",
                 false};
     // The damaged file and its journal go aside together, so that nothing is
     // lost and the next start begins a new file.
@@ -99,7 +99,7 @@ AsyncRecords::OpenAttempt RecordsOpener::openSQLite(const Settings &settings)
     }
     return {nullptr, "the records file is damaged",
             keptAside ? "The records file \"" + std::string(kFileName) + "\" is damaged. It was kept aside as \"" +
-                            aside.filename().string() + "\", and the console goes on without records."
+                            aside.filename().string() + "\", and a new one is started."
                       : "The records file \"" + std::string(kFileName) +
                             "\" is damaged and could not be moved aside (" + ec.message() +
                             "). The console goes on without records.",
@@ -115,7 +115,8 @@ AsyncRecords::OpenAttempt RecordsOpener::openPostgreSQL(const Settings &settings
     if (opened.store)
         return {std::move(opened.store), {}, {}, false};
     return {nullptr, opened.error,
-            "The console could not open its records on PostgreSQL (" + opened.error + "). It goes on without records.",
+            "The console could not open its records on PostgreSQL (" + opened.error +
+                "). It tries again and keeps what is done meanwhile.",
             false};
 }
 

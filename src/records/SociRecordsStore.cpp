@@ -277,6 +277,15 @@ SociRecordsStore::Opened SociRecordsStore::openSQLite(const std::filesystem::pat
         // In WAL mode this keeps the file sound; at worst the last refreshes
         // before a power cut are lost.
         impl->sql << "PRAGMA synchronous = NORMAL";
+        // A file damaged in its middle opens like a sound one and fails only
+        // where a statement reads the damaged pages: look at every page once.
+        std::string check;
+        impl->sql << "PRAGMA quick_check(1)", soci::into(check);
+        if (check != "ok") {
+            opened.error = "the file is damaged (" + check + ")";
+            opened.corrupt = true;
+            return opened;
+        }
         impl->migrate(targetVersion);
         impl->prepareRefreshStatements();
         impl->prepareSearchTable();

@@ -71,6 +71,30 @@ TEST_F(RecordsOpenerTest, ADamagedFileIsKeptAsideAndTheConsoleGoesOn)
     EXPECT_EQ(alerts.shown.size(), 1u);
 }
 
+// Sound at its start, damaged further in: found at open, not at the first
+// write that reaches the damaged pages.
+TEST_F(RecordsOpenerTest, AFileDamagedInItsMiddleIsFoundAtOnce)
+{
+    {
+        auto store = opener.open();
+        ASSERT_TRUE(store);
+        std::vector<PlayerSighting> many;
+        for (int i = 0; i < 3000; ++i)
+            many.push_back({std::to_string(10000 + i), "Player " + std::to_string(i), "198.51.100.7:28960"});
+        ASSERT_TRUE(store->recordRefresh("s", many, 1).ok);
+    }
+    std::string bytes = readFileText(file());
+    ASSERT_GT(bytes.size(), 64u * 1024);
+    std::fill(bytes.begin() + std::ptrdiff_t(bytes.size() / 2), bytes.begin() + std::ptrdiff_t(bytes.size() / 2 + 8192),
+              '\x5a');
+    writeFileText(file(), bytes);
+
+    EXPECT_FALSE(opener.open());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].text.find("is damaged. It was kept aside"), std::string::npos) << alerts.shown[0].text;
+    EXPECT_FALSE(fs::exists(file()));
+}
+
 TEST_F(RecordsOpenerTest, AConnectionStringWithAPasswordIsRefused)
 {
     for (const std::string connection : {"host=db user=ann password=secret dbname=records",
