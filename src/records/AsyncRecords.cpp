@@ -215,6 +215,7 @@ bool AsyncRecords::writeWaiting()
             break;
         }
         // Refused outright: trying it again would fail the same way.
+        noteWritten(result);
         m_waiting.pop_front();
         ++written;
     }
@@ -259,6 +260,18 @@ RecordsResult AsyncRecords::applyWrite(const RecordsWrite &write)
         publish();
     }
     return result;
+}
+
+// A change the database refused is said until one is written.
+void AsyncRecords::noteWritten(const RecordsResult &result)
+{
+    if (result.unreachable)
+        return;
+    const std::string refused = result.ok ? std::string() : firstLine(result.error);
+    if (refused == m_worker.refused)
+        return;
+    m_worker.refused = refused;
+    publish();
 }
 
 void AsyncRecords::keep(const RecordsWrite &write)
@@ -317,7 +330,7 @@ void AsyncRecords::scheduleRetry()
     std::weak_ptr<bool> alive = m_alive;
     m_scheduler.postDelayed(delay, [this, alive] {
         if (const auto there = alive.lock(); there && *there)
-            post(Job::Write, [this] { reconnect(); });
+            post(Job::Read, [this] { reconnect(); }); // not worth waiting for at close
     });
 }
 
@@ -359,6 +372,7 @@ void AsyncRecords::write(RecordsWrite change, std::function<void(RecordsResult)>
 {
     post(Job::Write, [this, change = std::move(change), done = std::move(done)]() mutable {
         const RecordsResult result = applyWrite(change);
+        noteWritten(result);
         if (done)
             deliver([done = std::move(done), result] { done(result); });
     });

@@ -35,6 +35,7 @@ struct RecordsStatus {
     std::string reason;   // why they are away, or none
     std::size_t waiting = 0; // changes not yet written
     std::size_t dropped = 0; // changes given up because too many waited
+    std::string refused;     // why the database refused the last change, until one is written
 
     // "Records unavailable since 12:03 (reason)", "Records available again
     // since 12:07", or nothing while there is nothing to say. Local time.
@@ -128,6 +129,7 @@ private:
     RecordsResult runRead(const std::function<void(RecordsStore &)> &work);
     RecordsResult applyWrite(const RecordsWrite &write);
     void keep(const RecordsWrite &write);
+    void noteWritten(const RecordsResult &result);
     bool writeWaiting();
     void lost(const std::string &reason);
     void scheduleRetry();

@@ -45,6 +45,8 @@ std::string RecordsTabController::statusText() const
     }
     if (!m_readError.empty())
         return "The records could not be read: " + m_readError;
+    if (!status.refused.empty())
+        return "A change could not be recorded: " + status.refused;
     return status.text();
 }
 

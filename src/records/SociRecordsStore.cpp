@@ -65,10 +65,12 @@ bool postgresAway(const std::string &state)
            state.rfind("53", 0) == 0 || state == "25006";
 }
 
-// Bounds for every call to PostgreSQL: the connection attempt, a network
-// that stops answering (unacknowledged data, an idle link) and a statement
-// that runs too long. Values the connection string sets itself are kept.
-std::string postgresWithTimeouts(const std::string &connection)
+} // namespace
+
+// Bounds for every call to PostgreSQL: the connection attempt and a network
+// that stops answering (unacknowledged data, an idle link). Values the
+// connection string sets itself are kept.
+std::string SociRecordsStore::boundedConnection(const std::string &connection)
 {
     char *error = nullptr;
     PQconninfoOption *options = PQconninfoParse(connection.c_str(), &error);
@@ -103,8 +105,6 @@ std::string postgresWithTimeouts(const std::string &connection)
     PQconninfoFree(options);
     return text;
 }
-
-} // namespace
 
 struct SociRecordsStore::Impl {
     const RecordsEngine &engine;
@@ -304,15 +304,16 @@ SociRecordsStore::Opened SociRecordsStore::openPostgreSQL(const std::string &con
     Opened opened;
     try {
         auto impl =
-            std::make_unique<Impl>(RecordsEngine::postgresql(), soci::postgresql, postgresWithTimeouts(connection));
+            std::make_unique<Impl>(RecordsEngine::postgresql(), soci::postgresql, boundedConnection(connection));
         // Statements are prepared once and run many times; a plan made for
         // an unknown pattern would read every name instead of the index.
         impl->sql << "SET plan_cache_mode = force_custom_plan";
-        // No statement holds the records worker longer than this.
-        impl->sql << "SET statement_timeout = " + std::to_string(kPostgresStatementTimeoutMs);
         impl->migrate(targetVersion);
         impl->prepareRefreshStatements();
         impl->prepareSearchTable();
+        // From here no statement holds the records thread longer than this;
+        // a migration building an index over a large table may take longer.
+        impl->sql << "SET statement_timeout = " + std::to_string(kPostgresStatementTimeoutMs);
         opened.store.reset(new SociRecordsStore(std::move(impl)));
     } catch (const std::exception &e) {
         opened.error = e.what();

@@ -40,6 +40,9 @@ public:
     RecordsResult lastResult() const override;
     RecordsResult checkWritable() override;
 
+    // `connection` with bounds on the connection attempt and on a network
+    // that stops answering, where the string sets none itself.
+    static std::string boundedConnection(const std::string &connection);
     // The longest a statement may run on PostgreSQL.
     static constexpr int kPostgresStatementTimeoutMs = 10000;
 

@@ -278,5 +278,21 @@ TEST_F(RecordsTabControllerTest, ThePageSaysWhyTheRecordsAreAway)
     EXPECT_EQ(controller->statusText().rfind("Records available again since ", 0), 0u);
 }
 
+// A change the database refuses is not kept (it would fail again) but said
+// on the page until a change goes through.
+TEST_F(RecordsTabControllerTest, AChangeTheDatabaseRefusesIsSaid)
+{
+    switches.refuse = true;
+    records->write(action("x"));
+    settle();
+    EXPECT_EQ(records->status().waiting, 0u);
+    EXPECT_EQ(controller->statusText(), "A change could not be recorded: CHECK constraint failed: actions");
+    switches.refuse = false;
+    records->write(action("y"));
+    settle();
+    EXPECT_EQ(controller->statusText(), "");
+    EXPECT_EQ(actionReasons(), std::vector<std::string>{"y"});
+}
+
 } // namespace
 } // namespace vx::test

@@ -18,6 +18,7 @@ struct StoreSwitches {
     std::atomic<bool> down{false};
     std::atomic<bool> readOnly{false};
     std::atomic<bool> openFails{false};
+    std::atomic<bool> refuse{false}; // writes refused as a broken constraint is
     std::atomic<int> delayMs{0};
     std::atomic<int> opened{0};
 };
@@ -91,6 +92,8 @@ private:
             return m_last;
         if (m_switches.readOnly)
             return m_last = RecordsResult::away("attempt to write a readonly database");
+        if (m_switches.refuse)
+            return m_last = RecordsResult::failure("CHECK constraint failed: actions");
         return m_last = work();
     }
     template <typename T, typename Work> T reading(Work &&work)

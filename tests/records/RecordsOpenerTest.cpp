@@ -1,5 +1,10 @@
 // Opening the records the preferences ask for, and what happens when that fails.
 #include "records/RecordsOpener.h"
+#include "records/SociRecordsStore.h"
+
+#include <libpq-fe.h>
+
+#include <map>
 #include "PostgresServer.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/FileText.h"
@@ -121,6 +126,35 @@ TEST_F(RecordsOpenerTest, APasswordFileIsNamedAsAValue)
               "postgresql://db/r?sslmode=require&passfile=/p");
     EXPECT_NE(RecordsOpener::postgresConnection("host='db", "").error, "");
     EXPECT_NE(RecordsOpener::postgresConnection("", "").error, "");
+}
+
+// Every connection is bounded: what the string leaves open gets a limit,
+// what it sets stays, and every value reads back as it was.
+TEST(BoundedConnectionTest, LimitsWhatTheStringLeavesOpen)
+{
+    auto options = [](const std::string &text) {
+        std::map<std::string, std::string> values;
+        PQconninfoOption *parsed = PQconninfoParse(SociRecordsStore::boundedConnection(text).c_str(), nullptr);
+        for (const PQconninfoOption *o = parsed; o && o->keyword; ++o)
+            if (o->val)
+                values[o->keyword] = o->val;
+        PQconninfoFree(parsed);
+        return values;
+    };
+    auto plain = options("host=db dbname=records application_name='it\\'s \\\\ ours'");
+    EXPECT_EQ(plain["host"], "db");
+    EXPECT_EQ(plain["dbname"], "records");
+    EXPECT_EQ(plain["application_name"], "it's \\ ours");
+    EXPECT_EQ(plain["connect_timeout"], "10");
+    EXPECT_EQ(plain["tcp_user_timeout"], "15000");
+    EXPECT_EQ(plain["keepalives_idle"], "15");
+
+    auto uri = options("postgresql://db:6543/r?connect_timeout=3&sslmode=require");
+    EXPECT_EQ(uri["host"], "db");
+    EXPECT_EQ(uri["port"], "6543");
+    EXPECT_EQ(uri["connect_timeout"], "3");
+    EXPECT_EQ(uri["sslmode"], "require");
+    EXPECT_EQ(uri["tcp_user_timeout"], "15000");
 }
 
 TEST_F(RecordsOpenerTest, PostgreSQLFromThePreferences)

@@ -85,9 +85,12 @@ RecordsModule::RecordsModule(const ModuleServices &services, ModuleWindow &windo
     window.setTabPage(MainTab::Records, m_view);
     m_view->attach(m_controller, m_exporter);
     // The status line says when the records go away and when they are back.
-    m_statusShown = m_records->statusChanged().subscribe([&window](const RecordsStatus &status) {
-        if (const std::string text = status.text(); !text.empty())
+    m_statusShown = m_records->statusChanged().subscribe([&window, said = std::string()](
+                                                             const RecordsStatus &status) mutable {
+        if (std::string text = status.text(); !text.empty() && text != said) {
             window.showStatusMessage(QString::fromStdString(text), 0);
+            said = std::move(text);
+        }
     });
     m_tabShown = window.tabShown().subscribe([this](std::optional<MainTab> tab, int) {
         if (tab == MainTab::Records)
