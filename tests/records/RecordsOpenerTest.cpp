@@ -141,20 +141,20 @@ TEST(BoundedConnectionTest, LimitsWhatTheStringLeavesOpen)
         PQconninfoFree(parsed);
         return values;
     };
-    auto plain = options("host=db dbname=records application_name='it\\'s \\\\ ours'");
-    EXPECT_EQ(plain["host"], "db");
-    EXPECT_EQ(plain["dbname"], "records");
-    EXPECT_EQ(plain["application_name"], "it's \\ ours");
-    EXPECT_EQ(plain["connect_timeout"], "10");
-    EXPECT_EQ(plain["tcp_user_timeout"], "15000");
-    EXPECT_EQ(plain["keepalives_idle"], "15");
-
-    auto uri = options("postgresql://db:6543/r?connect_timeout=3&sslmode=require");
-    EXPECT_EQ(uri["host"], "db");
-    EXPECT_EQ(uri["port"], "6543");
-    EXPECT_EQ(uri["connect_timeout"], "3");
-    EXPECT_EQ(uri["sslmode"], "require");
-    EXPECT_EQ(uri["tcp_user_timeout"], "15000");
+    const std::string plain = "host=db dbname=records application_name='it\\'s \\\\ ours'";
+    const std::string uri = "postgresql://db:6543/r?connect_timeout=3&sslmode=require";
+    const struct {
+        const std::string &connection;
+        const char *key;
+        const char *value;
+    } cases[] = {
+        {plain, "host", "db"},         {plain, "dbname", "records"},        {plain, "application_name", "it's \\ ours"},
+        {plain, "connect_timeout", "10"}, {plain, "tcp_user_timeout", "15000"}, {plain, "keepalives_idle", "15"},
+        {uri, "host", "db"},           {uri, "port", "6543"},               {uri, "connect_timeout", "3"},
+        {uri, "sslmode", "require"},   {uri, "tcp_user_timeout", "15000"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(options(c.connection)[c.key], c.value) << c.connection << ": " << c.key;
 }
 
 TEST_F(RecordsOpenerTest, PostgreSQLFromThePreferences)
