@@ -67,27 +67,31 @@ void RecordsTabController::failed(const RecordsResult &result)
 }
 
 template <typename T>
-void RecordsTabController::ask(std::uint64_t &counter, std::function<T(RecordsStore &)> work,
-                               Observers<const T &> &shown)
+void RecordsTabController::ask(JobCounter &counter, std::function<T(RecordsStore &)> work, Observers<const T &> &shown)
 {
-    const std::uint64_t job = ++counter;
+    const std::uint64_t job = ++*counter;
     if (!m_records) {
         shown.notify({});
         return;
     }
     std::weak_ptr<bool> alive = m_alive;
-    m_records->read<T>(std::move(work), [this, alive, job, &counter, &shown](T value, RecordsResult result) {
-        if (!alive.lock() || job != counter)
-            return; // asked again since
-        failed(result);
-        shown.notify(value);
-    });
+    JobCounter latest = counter;
+    m_records->read<T>(
+        [work = std::move(work), latest, job](RecordsStore &store) {
+            return job == *latest ? work(store) : T{};
+        },
+        [this, alive, job, latest, &shown](T value, RecordsResult result) {
+            if (!alive.lock() || job != *latest)
+                return; // asked again since
+            failed(result);
+            shown.notify(value);
+        });
 }
 
 void RecordsTabController::search(const std::string &text)
 {
     if (text.empty()) {
-        ++m_searchJob;
+        ++*m_searchJob;
         playersFound.notify({});
         return;
     }
@@ -98,7 +102,7 @@ void RecordsTabController::search(const std::string &text)
 void RecordsTabController::showPlayerActions(const std::string &guid)
 {
     if (guid.empty()) {
-        ++m_playerActionsJob;
+        ++*m_playerActionsJob;
         playerActionsRead.notify({});
         return;
     }

@@ -3,6 +3,7 @@
 #include "base/Observers.h"
 #include "records/RecordTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,9 +53,13 @@ public:
     Observers<const std::string &> statusChanged;
 
 private:
+    // The number of the latest request of one kind; the records thread reads
+    // it too, to skip a request already gone past before it starts.
+    using JobCounter = std::shared_ptr<std::atomic<std::uint64_t>>;
+
     // Reads on the records thread; the answer is shown unless asked again since.
     template <typename T>
-    void ask(std::uint64_t &counter, std::function<T(RecordsStore &)> work, Observers<const T &> &shown);
+    void ask(JobCounter &counter, std::function<T(RecordsStore &)> work, Observers<const T &> &shown);
     void readBans();
     void failed(const RecordsResult &result);
     void recordsStatusChanged(const RecordsStatus &status);
@@ -62,10 +67,10 @@ private:
     AsyncRecords *m_records;
     ConsoleBanKeeper &m_keeper;
     RecordClock m_clock;
-    std::uint64_t m_searchJob = 0;
-    std::uint64_t m_playerActionsJob = 0;
-    std::uint64_t m_bansJob = 0;
-    std::uint64_t m_actionsJob = 0;
+    JobCounter m_searchJob = std::make_shared<std::atomic<std::uint64_t>>(0);
+    JobCounter m_playerActionsJob = std::make_shared<std::atomic<std::uint64_t>>(0);
+    JobCounter m_bansJob = std::make_shared<std::atomic<std::uint64_t>>(0);
+    JobCounter m_actionsJob = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::string m_readError;
     SubscriptionId m_statusSubscription = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

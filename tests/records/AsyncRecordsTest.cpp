@@ -260,6 +260,8 @@ TEST_F(RecordsTabControllerTest, AnswersToSearchesTypedPastAreDropped)
     controller->search("alb");
     settle();
     EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"2222"}}));
+    // "al" was gone past before its turn came: the database never saw it.
+    EXPECT_LE(switches.searches, 2);
 }
 
 TEST_F(RecordsTabControllerTest, ThePageSaysWhyTheRecordsAreAway)

@@ -21,6 +21,7 @@ struct StoreSwitches {
     std::atomic<bool> refuse{false}; // writes refused as a broken constraint is
     std::atomic<int> delayMs{0};
     std::atomic<int> opened{0};
+    std::atomic<int> searches{0};
 };
 
 // A SQLite store behind the switches.
@@ -48,6 +49,7 @@ public:
     }
     std::vector<PlayerRecord> searchPlayers(const std::string &text, int limit) override
     {
+        ++m_switches.searches;
         return reading<std::vector<PlayerRecord>>([&] { return m_store->searchPlayers(text, limit); });
     }
     RecordsResult addBan(ConsoleBan &ban) override
