@@ -1,6 +1,8 @@
 #include "records/AsyncRecords.h"
 
 #include "platform/Alerts.h"
+#include "platform/AtomicSave.h"
+#include "platform/ReadFile.h"
 #include "platform/Scheduler.h"
 
 #include <algorithm>
@@ -139,6 +141,9 @@ void AsyncRecords::open()
     if (!m_options.journal.empty())
         for (RecordsWrite &write : RecordsJournal(m_options.journal).load())
             m_waiting.push_back(std::move(write));
+    if (!m_options.banLists.empty())
+        if (const ReadFileResult read = readRegularFile(m_options.banLists, std::size_t(64) << 20); read.ok())
+            m_lastBans = banListsFromText(read.contents);
     OpenAttempt attempt = m_opener ? m_opener() : OpenAttempt{nullptr, "no records are set up", {}, true};
     if (attempt.lasting) {
         m_lasting = true;
@@ -348,6 +353,17 @@ void AsyncRecords::publish(std::string alert)
     });
 }
 
+void AsyncRecords::keepBanList(const std::string &server, const std::vector<ConsoleBan> &bans)
+{
+    auto &kept = m_lastBans[server];
+    if (kept == bans)
+        return;
+    kept = bans;
+    if (!m_options.banLists.empty())
+        saveFileAtomically(m_options.banLists, banListsText(m_lastBans),
+                           std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 std::vector<ConsoleBan> AsyncRecords::bansFromMemory(const std::string &server, RecordTime at) const
 {
     std::vector<ConsoleBan> bans;
@@ -386,7 +402,7 @@ void AsyncRecords::activeBans(const std::string &server, RecordTime at, BansDone
         if (m_store && m_waiting.empty()) {
             result = runRead([&](RecordsStore &store) { bans = store.activeBans(server, at); });
             if (result.ok)
-                m_lastBans[server] = bans;
+                keepBanList(server, bans);
         } else {
             result = RecordsResult::away(m_worker.reason);
         }

@@ -66,6 +66,7 @@ public:
 
     struct Options {
         std::filesystem::path journal; // empty: changes wait in memory only
+        std::filesystem::path banLists; // the last ban lists read; empty: in memory only
         std::size_t maxWaiting = 20000;
         std::chrono::milliseconds firstRetry{1000};
         std::chrono::milliseconds lastRetry{60000};
@@ -77,6 +78,7 @@ public:
 
     static constexpr const char *kAlertTitle = "Records Unavailable";
     static constexpr const char *kJournalName = "Records.journal";
+    static constexpr const char *kBanListsName = "Records.bans";
 
     AsyncRecords(Scheduler &scheduler, Alerts &alerts, Opener opener, Options options);
     ~AsyncRecords();
@@ -136,6 +138,7 @@ private:
     void publish(std::string alert = {});
     RecordTime now() const;
     std::vector<ConsoleBan> bansFromMemory(const std::string &server, RecordTime now) const;
+    void keepBanList(const std::string &server, const std::vector<ConsoleBan> &bans);
 
     Scheduler &m_scheduler;
     Alerts &m_alerts;
@@ -152,7 +155,7 @@ private:
     bool m_retryScheduled = false;
     std::chrono::milliseconds m_nextRetry{0};
     std::size_t m_keptSinceRewrite = 0;
-    std::map<std::string, std::vector<ConsoleBan>> m_lastBans;
+    BanLists m_lastBans;
 
     // Main thread.
     RecordsStatus m_status;

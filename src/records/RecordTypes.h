@@ -63,6 +63,7 @@ struct ConsoleBan {
     std::string liftedBy;
 
     bool activeAt(RecordTime now) const { return !liftedAt && (!expiresAt || *expiresAt > now); }
+    bool operator==(const ConsoleBan &) const = default;
 };
 
 struct NameSeen {

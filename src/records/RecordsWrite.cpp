@@ -95,6 +95,45 @@ RecordsResult systemFailure(const std::string &what)
 
 } // namespace
 
+std::string banListsText(const BanLists &lists)
+{
+    json all = json::object();
+    for (const auto &[server, bans] : lists) {
+        json rows = json::array();
+        for (const ConsoleBan &b : bans)
+            rows.push_back({b.id, b.guid, b.name, b.reason, b.setBy, b.setAt,
+                            b.expiresAt ? json(*b.expiresAt) : json(nullptr)});
+        all[server] = rows;
+    }
+    return all.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+BanLists banListsFromText(const std::string &text)
+{
+    BanLists lists;
+    try {
+        const json all = json::parse(text);
+        for (auto entry = all.begin(); entry != all.end(); ++entry)
+            for (const json &row : entry.value()) {
+                const std::string &server = entry.key();
+                ConsoleBan b;
+                b.server = server;
+                b.id = row.at(0).get<std::int64_t>();
+                b.guid = row.at(1).get<std::string>();
+                b.name = row.at(2).get<std::string>();
+                b.reason = row.at(3).get<std::string>();
+                b.setBy = row.at(4).get<std::string>();
+                b.setAt = row.at(5).get<RecordTime>();
+                if (!row.at(6).is_null())
+                    b.expiresAt = row.at(6).get<RecordTime>();
+                lists[server].push_back(std::move(b));
+            }
+    } catch (const json::exception &) {
+        return {};
+    }
+    return lists;
+}
+
 RecordsResult applyRecordsWrite(RecordsStore &store, const RecordsWrite &write)
 {
     return std::visit(Apply{store}, write);

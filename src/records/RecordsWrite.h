@@ -3,6 +3,7 @@
 #include "records/RecordTypes.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -35,6 +36,12 @@ struct LiftWrite {
     ActionRecord action;
 };
 using RecordsWrite = std::variant<RefreshWrite, ActionWrite, BanWrite, LiftWrite>;
+
+// The last ban lists read, by server, as kept beside the records so that a
+// console started while they are away still knows whom to keep off.
+using BanLists = std::map<std::string, std::vector<ConsoleBan>>;
+std::string banListsText(const BanLists &lists);
+BanLists banListsFromText(const std::string &text); // none when unreadable
 
 // Writes one change; the result of the first call that failed.
 RecordsResult applyRecordsWrite(RecordsStore &store, const RecordsWrite &write);

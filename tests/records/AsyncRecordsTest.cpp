@@ -33,6 +33,7 @@ protected:
     {
         AsyncRecords::Options options;
         options.journal = journal();
+        options.banLists = dir.path() / AsyncRecords::kBanListsName;
         options.maxWaiting = maxWaiting;
         options.clock = [this] { return now; };
         records = std::make_unique<AsyncRecords>(scheduler, alerts, flakyOpener(file(), switches), options);
@@ -166,6 +167,29 @@ TEST_F(AsyncRecordsTest, BansAreKeptFromTheLastListReadWhileAway)
     ASSERT_EQ(meanwhile.size(), 1u);
     EXPECT_EQ(meanwhile[0].guid, "3333");
     EXPECT_TRUE(bansFromRecords("192.0.2.9:28960").empty());
+}
+
+// A console started while the records are away keeps off whom the last
+// list it read named.
+TEST_F(AsyncRecordsTest, TheLastBanListsOutlastARestart)
+{
+    start();
+    records->write(ban("1111"));
+    settle();
+    ASSERT_EQ(bansFromRecords("192.0.2.1:28960").size(), 1u);
+    records.reset();
+    struct stat info {};
+    ASSERT_EQ(::stat((dir.path() / AsyncRecords::kBanListsName).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    switches.down = true;
+    start();
+    RecordsResult result;
+    const auto bans = bansFromRecords("192.0.2.1:28960", &result);
+    EXPECT_TRUE(result.unreachable);
+    ASSERT_EQ(bans.size(), 1u);
+    EXPECT_EQ(bans[0].guid, "1111");
+    EXPECT_EQ(bans[0].reason, "cheat");
 }
 
 TEST_F(AsyncRecordsTest, AStoreThatOpensButCannotWriteSaysSoAtOnce)

@@ -38,6 +38,7 @@ std::unique_ptr<AsyncRecords> openRecords(const ModuleServices &services)
     const RecordsOpener::Settings settings = RecordsOpener::settings(services.preferences, services.paths);
     AsyncRecords::Options options;
     options.journal = settings.dataFolder / AsyncRecords::kJournalName;
+    options.banLists = settings.dataFolder / AsyncRecords::kBanListsName;
     options.clock = &systemSeconds;
     return std::make_unique<AsyncRecords>(
         services.scheduler, services.alerts, [settings] { return RecordsOpener::attempt(settings); },
