@@ -22,6 +22,9 @@ struct StoreSwitches {
     std::atomic<int> delayMs{0};
     std::atomic<int> opened{0};
     std::atomic<int> searches{0};
+    // Calls made on the thread the switches were made on (the test's main).
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> callsOnMain{0};
 };
 
 // A SQLite store behind the switches.
@@ -82,6 +85,8 @@ public:
 private:
     bool gone()
     {
+        if (std::this_thread::get_id() == m_switches.mainThread)
+            ++m_switches.callsOnMain;
         if (const int ms = m_switches.delayMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         if (m_switches.down)

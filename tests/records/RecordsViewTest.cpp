@@ -172,6 +172,7 @@ TEST_F(SlowRecordsViewTest, TheWindowNeverWaitsForTheStore)
     settle();
     EXPECT_EQ(view.playersTable()->model()->rowCount(), 1);
     EXPECT_EQ(store->searchPlayers("Ann").size(), 1u);
+    EXPECT_EQ(switches.callsOnMain, 0);
 }
 
 TEST(PlayerActionSheetTest, ReturnConfirmsEscapeCancelsAndATemporaryBanNeedsALength)
