@@ -346,10 +346,12 @@ void AsyncRecords::publish(std::string alert)
     deliver([this, status, alert = std::move(alert)] {
         const bool changed = !(status == m_status);
         m_status = status;
-        if (!alert.empty())
-            m_alerts.showAlert(kAlertTitle, alert);
+        // The page and the status line first: the alert waits for the
+        // administrator.
         if (changed)
             m_statusChanged.notify(m_status);
+        if (!alert.empty())
+            m_alerts.showAlert(kAlertTitle, alert);
     });
 }
 
