@@ -37,6 +37,8 @@ std::string RecordsTabController::statusText() const
         std::string text = status.text();
         if (status.waiting)
             text += "; " + std::to_string(status.waiting) + " change(s) wait to be written";
+        if (status.dropped)
+            text += "; " + std::to_string(status.dropped) + " older change(s) were given up";
         return text + ".";
     }
     case RecordsStatus::State::Available:

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -237,6 +238,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Records unavailable since ")), 15000);
         beat.stop();
         QVERIFY2(status->text().contains(QStringLiteral("database is locked")), qPrintable(status->text()));
+        QVERIFY(r->window().statusBar()->currentMessage().startsWith(QStringLiteral("Records unavailable since ")));
         qInfo("longest pause of the main loop: %lld ms", longest);
         QVERIFY2(longest < 50, qPrintable(QStringLiteral("the window stalled %1 ms").arg(longest)));
         QCOMPARE(r->alerts.shown.size(), std::size_t(1));
@@ -246,6 +248,7 @@ private slots:
         QVERIFY(holder.waitForFinished(10000));
         QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Records available again since ")),
                                  15000);
+        QVERIFY(r->window().statusBar()->currentMessage().startsWith(QStringLiteral("Records available again since ")));
         show(MainTab::Records);
         QTest::keyClicks(recordsView()->searchField(), QStringLiteral("Ann"));
         QTest::keyClick(recordsView()->searchField(), Qt::Key_Return);
