@@ -11,6 +11,11 @@ endif()
 if(VANTORELIX_WERROR)
   target_compile_options(vantorelix_options INTERFACE -Werror)
 endif()
+if(VANTORELIX_SANITIZE)
+  target_compile_options(vantorelix_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                      -fno-sanitize-recover=undefined)
+  target_link_options(vantorelix_options INTERFACE -fsanitize=address,undefined)
+endif()
 target_include_directories(vantorelix_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
@@ -27,12 +32,13 @@ function(vantorelix_library name)
 endfunction()
 
 # Adds one GoogleTest executable; its tests are found by ctest automatically.
+# VANTORELIX_TEST_DATA is the data folder beside the test's own sources.
 function(vantorelix_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vantorelix_options GTest::gtest GTest::gmock GTest::gtest_main ${ARG_DEPS})
   target_compile_definitions(${name} PRIVATE
-    VANTORELIX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    VANTORELIX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     VANTORELIX_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
     VANTORELIX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   include(GoogleTest)

@@ -73,8 +73,10 @@ void runLoads(benchmark::State &bench, bool refreshPlayers)
             worker.join();
         worker = std::thread(std::move(job));
     });
-    loader.setCompletionHook([&](const vx::ConfigLoadResult &) {
+    std::size_t failed = 0;
+    loader.setCompletionHook([&](const vx::ConfigLoadResult &result) {
         std::lock_guard guard(lock);
+        failed += result.failed + result.refused + result.skipped;
         finished = true;
         done.notify_all();
     });
@@ -113,7 +115,7 @@ void runLoads(benchmark::State &bench, bool refreshPlayers)
     bench.counters["ms_per_setting"] = perSetting;
     bench.counters["over_floor_pct"] = (perSetting / 500.0 - 1) * 100;
     bench.counters["dropped"] = double(sim.server().droppedRequests().size());
-    bench.counters["failed_settings"] = double(alerts.shown.size());
+    bench.counters["failed_settings"] = double(failed);
     bench.counters["requests"] = double(sim.server().transcriptLines().size() - before);
 }
 

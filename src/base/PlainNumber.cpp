@@ -1,6 +1,7 @@
 #include "base/PlainNumber.h"
 
 #include <charconv>
+#include <limits>
 #include <string>
 
 namespace vx {
@@ -57,8 +58,19 @@ std::optional<double> parsePlainNumber(std::string_view text)
         return std::nullopt;
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1); // from_chars takes no plus sign
+    const bool negative = !text.empty() && text.front() == '-';
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Every text that passes the check is a number: past a double's range
+        // it is infinite, below its smallest step it is zero, as strtod says.
+        const std::string_view digits = text.substr(negative ? 1 : 0);
+        const std::size_t first = digits.find_first_not_of("0.");
+        const std::size_t point = digits.find('.');
+        const bool large = first != std::string_view::npos && (point == std::string_view::npos || first < point);
+        const double magnitude = large ? std::numeric_limits<double>::infinity() : 0.0;
+        return negative ? -magnitude : magnitude;
+    }
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;

@@ -7,7 +7,8 @@ namespace vx {
 
 // A number in the plain format an administrator types: an optional sign,
 // digits with at most one decimal point, nothing else (no spaces, no
-// exponent, no grouping). None when the whole text is not such a number.
+// exponent, no grouping). None when the whole text is not such a number;
+// every text that is one parses, past a double's range to an infinity.
 std::optional<double> parsePlainNumber(std::string_view text);
 
 // Whether the whole text is in that format: [-+]?([0-9]+\.?[0-9]*|\.[0-9]+).

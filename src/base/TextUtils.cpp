@@ -313,6 +313,17 @@ bool startsWithString(std::string_view text, std::string_view prefix)
     return !prefix.empty() && text.substr(0, prefix.size()) == prefix;
 }
 
+std::size_t NameHash::operator()(std::string_view name) const
+{
+    // FNV-1a over the letters folded to lower case.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        hash = (hash ^ (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u)) * 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
 int caseInsensitiveCompare(std::string_view a, std::string_view b)
 {
     const auto fold = [](char c) {

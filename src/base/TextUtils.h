@@ -56,6 +56,16 @@ std::size_t codePointCount(std::string_view text);
 
 // Byte-wise comparison with ASCII letters folded to lower case: <0, 0 or >0.
 int caseInsensitiveCompare(std::string_view a, std::string_view b);
+// The engine's names (dvars, commands) are the same whatever the case of their letters.
+inline bool sameName(std::string_view a, std::string_view b) { return caseInsensitiveCompare(a, b) == 0; }
+// A hashed dictionary keyed by such names: std::unordered_map<std::string, T,
+// NameHash, SameName>.
+struct NameHash {
+    std::size_t operator()(std::string_view name) const;
+};
+struct SameName {
+    bool operator()(std::string_view a, std::string_view b) const { return sameName(a, b); }
+};
 
 // The keys in case-insensitive ascending order; keys that differ only in case
 // come in no promised order relative to each other.

@@ -54,19 +54,30 @@ std::string whyUnreadable(const LoadedDocument &loaded)
 
 } // namespace
 
-bool isWritableFile(const fs::path &path)
+namespace {
+
+// Whether the permission bits grant `bits` (read or write, for the owner, the
+// group and others) to this process; root ignores the bits, but a file nobody
+// may use that way still counts as closed to it.
+bool permitted(const fs::path &path, int access, mode_t owner, mode_t group, mode_t other)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), W_OK) != 0)
+    if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), access) != 0)
         return false;
-    if (::geteuid() == 0) // root ignores the bits; a file nobody may write still counts as read-only
-        return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (::geteuid() == 0)
+        return (info.st_mode & (owner | group | other)) != 0;
     if (info.st_uid == ::geteuid())
-        return (info.st_mode & S_IWUSR) != 0;
+        return (info.st_mode & owner) != 0;
     if (info.st_gid == ::getegid())
-        return (info.st_mode & S_IWGRP) != 0;
-    return (info.st_mode & S_IWOTH) != 0;
+        return (info.st_mode & group) != 0;
+    return (info.st_mode & other) != 0;
 }
+
+} // namespace
+
+bool isWritableFile(const fs::path &path) { return permitted(path, W_OK, S_IWUSR, S_IWGRP, S_IWOTH); }
+
+bool isReadableFile(const fs::path &path) { return permitted(path, R_OK, S_IRUSR, S_IRGRP, S_IROTH); }
 
 DataFileLoader::DataFileLoader(Paths &paths, Alerts &alerts, std::function<void()> quit)
     : m_paths(paths), m_alerts(alerts), m_quit(std::move(quit))
@@ -115,13 +126,20 @@ DataFileLoader::Refresh DataFileLoader::refreshUserCopy(const DataFile &file)
         copyShipped(shipped, user);
         return Refresh::Copied;
     }
-    if (!haveShipped || !isWritableFile(user))
+    // A read-only copy is the administrator's to keep; one that cannot even
+    // be read is as good as damaged.
+    const bool unreadable = !isReadableFile(user);
+    if (!haveShipped || (!unreadable && !isWritableFile(user)))
         return Refresh::Kept;
 
     const auto userTime = fs::last_write_time(user, ec);
     const auto shippedTime = fs::last_write_time(shipped, ec);
     bool replace = shippedTime > userTime;
-    if (!replace && file.requiredVersion) {
+    if (!replace && unreadable && file.requiredVersion) {
+        replace = true;
+        if (!keepBrokenCopyAside(file, "permission denied"))
+            return Refresh::Kept;
+    } else if (!replace && file.requiredVersion) {
         pugi::xml_document document;
         const LoadedDocument loaded = loadDocument(document, user);
         const bool broken = !loaded.read.ok() || !loaded.parsed;

@@ -56,5 +56,7 @@ private:
 // True when this process may change the file, going by its permission bits as
 // well as by the system (a read-only copy counts as read-only even for root).
 bool isWritableFile(const std::filesystem::path &path);
+// The same for reading: a copy nobody may read counts as unreadable even for root.
+bool isReadableFile(const std::filesystem::path &path);
 
 } // namespace vx

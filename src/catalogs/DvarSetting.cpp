@@ -1,18 +1,13 @@
 #include "catalogs/DvarSetting.h"
 
 #include "platform/Alerts.h"
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "base/PlainNumber.h"
 #include "base/XmlReading.h"
 #include "base/TextUtils.h"
 
 namespace vx {
-
-namespace {
-
-constexpr const char *kFailureTitle = "Remote Command Failure";
-
-} // namespace
 
 DvarSetting::DvarSetting(std::string name, std::string dvar, std::string type, std::optional<std::string> category,
                          std::optional<std::string> description)
@@ -72,13 +67,16 @@ bool DvarSetting::dvarBoolValue(const GameServer &server) const
 void DvarSetting::setDvarValue(GameServer &server, Alerts &alerts, const std::string &value)
 {
     const RConReply reply = server.setDvar(m_dvar, value);
-    if (!reply.ok()) {
-        alerts.showAlert(kFailureTitle, formatText("Error setting dvar '%@': %@", m_dvar, reply.text));
+    if (reply.ok())
+        return;
+    // The server named the value it would not take: what it holds is read
+    // again, so the setting shows it.
+    const bool invalidValue = reply.refused && reply.text.find("not a valid value") != std::string::npos;
+    if (!invalidValue) {
+        showCommandFailure(alerts, formatText("Error setting dvar '%@': %@", m_dvar, reply.text));
         return;
     }
-    if (reply.text.find("not a valid value") == std::string::npos)
-        return;
-    alerts.showAlert(kFailureTitle, reply.text);
+    showCommandFailure(alerts, reply.text);
     m_dvarValueChanges.notify(ChangePhase::AboutToChange);
     server.updateDvarFromServer(m_dvar);
     m_dvarValueChanges.notify(ChangePhase::Changed);

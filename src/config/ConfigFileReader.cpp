@@ -57,6 +57,48 @@ constexpr ByteOrderMark kMarks[] = {
     {std::string_view("\xFE\xFF", 2), "UTF-16BE"},
 };
 
+// A mark repeated at the start (a file saved again by a tool that adds one)
+// is text of no meaning; left there, it would become part of the first name.
+std::string withoutLeadingMarks(std::string text)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF"; // U+FEFF in UTF-8
+    std::size_t start = 0;
+    while (std::string_view(text).substr(start, kMark.size()) == kMark)
+        start += kMark.size();
+    text.erase(0, start);
+    return text;
+}
+
+// Why decoded text is not the text of a configuration file, or none: it
+// holds a NUL or a control character that no text file has (tabs, line and
+// page breaks aside), as every binary file does.
+std::optional<std::string> notText(std::string_view text)
+{
+    std::size_t pos = 0;
+    char32_t cp = 0;
+    while (pos < text.size()) {
+        nextUtf8CodePoint(text, pos, cp);
+        if (cp == 0)
+            return "It holds NUL bytes, so it is no configuration file (a UTF-16 file needs its byte-order mark).";
+        const bool control = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
+        const bool lineOrSpace = (cp >= 0x09 && cp <= 0x0D) || cp == 0x85;
+        if (control && !lineOrSpace)
+            return formatText("It holds the control character U+%04X, which no text has, so it is no configuration "
+                              "file.",
+                              static_cast<unsigned>(cp));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> checkedText(std::string text, std::string &error)
+{
+    if (std::optional<std::string> reason = notText(text)) {
+        error = std::move(*reason);
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<std::string> ConfigFileReader::decode(std::string_view bytes, std::string &error)
@@ -72,14 +114,14 @@ std::optional<std::string> ConfigFileReader::decode(std::string_view bytes, std:
         } else {
             text = convertToUtf8(body, mark.encoding);
         }
-        if (!text)
+        if (!text) {
             error = std::string("The file is marked as ") + mark.encoding + " text but is not valid " +
                     mark.encoding + ".";
-        return text;
+            return std::nullopt;
+        }
+        return checkedText(withoutLeadingMarks(std::move(*text)), error);
     }
-    if (isValidUtf8(bytes))
-        return std::string(bytes);
-    return windows1252ToUtf8(bytes);
+    return checkedText(isValidUtf8(bytes) ? std::string(bytes) : windows1252ToUtf8(bytes), error);
 }
 
 ConfigFileText ConfigFileReader::read(const std::filesystem::path &path, std::size_t maxBytes)

@@ -30,7 +30,9 @@ public:
     // A byte-order mark decides the encoding (UTF-8, UTF-16 or UTF-32, either
     // byte order). Without one the text is UTF-8 if it is valid UTF-8, and
     // otherwise Windows-1252, as the servers' own configuration files are
-    // written. None, with the reason, when the marked encoding does not hold.
+    // written. Every mark at the start is dropped. None, with the reason,
+    // when the marked encoding does not hold or the text is no text (a NUL,
+    // a control character): the file is binary, not a configuration.
     static std::optional<std::string> decode(std::string_view bytes, std::string &error);
 };
 

@@ -44,7 +44,7 @@ void writeListSection(std::string &out, const DvarSettingList &list, const std::
 
 bool ConfigFileWriter::isNeverWritten(const std::string &dvar)
 {
-    return dvar == "sv_hostname" || dvar == "rcon_password";
+    return sameName(dvar, "sv_hostname") || sameName(dvar, "rcon_password");
 }
 
 ConfigFileWriter::ConfigFileWriter(GameServer &server, FileWriter &files, Alerts &alerts, DateText dateText)
@@ -75,6 +75,15 @@ std::string ConfigFileWriter::configFileText(const SettingLists &groups, const S
     }
     writeLine(out);
     return out;
+}
+
+bool ConfigFileWriter::hasChoice(const SettingLists &groups, const SettingLists &gametypes)
+{
+    if (!groups.empty() || !gametypes.empty())
+        return true;
+    m_alerts.showAlert("Nothing to Save", "No setting group and no gametype is selected. Select the groups and "
+                                          "gametypes to write, then save; the playlist settings go with them.");
+    return false;
 }
 
 bool ConfigFileWriter::saveConfig(const std::filesystem::path &path, const SettingLists &groups,

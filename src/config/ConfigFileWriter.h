@@ -32,6 +32,11 @@ public:
     static std::string configFileText(const SettingLists &groups, const SettingLists &gametypes,
                                       const std::map<std::string, std::string> &dvars, const std::string &dateText);
 
+    // Whether anything is chosen to write; when nothing is, the
+    // administrator is told so, instead of being asked for a file that
+    // would hold the header and the playlist settings only.
+    bool hasChoice(const SettingLists &groups, const SettingLists &gametypes);
+
     // Writes `path` (chosen in the save dialog) in one piece; tells the
     // administrator, naming the file and the reason, when it cannot.
     bool saveConfig(const std::filesystem::path &path, const SettingLists &groups, const SettingLists &gametypes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/ConfigFileParser.h"
+#include "config/ConfigLoadResult.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,18 +19,12 @@ class ConfigLoadView;
 class GameServer;
 class Scheduler;
 
-// What one load did, for the hook that refreshes the window afterwards.
-struct ConfigLoadResult {
-    std::size_t total = 0;  // settings in the file
-    std::size_t sent = 0;   // sent and accepted
-    std::size_t failed = 0; // refused before sending, failed or refused by the server
-    bool cancelled = false;
-};
-
 // Loads a configuration file into the server: every setting line becomes one
 // dvar assignment, sent one after another on a background worker while the
 // progress window covers the main window. Every step that touches the window
-// runs on the main thread while the worker waits.
+// runs on the main thread while the worker waits. Each failure is told as it
+// happens, with the choice to stop there; at the end a sheet says what the
+// load did, line by line.
 class ConfigLoader final {
 public:
     // Runs the job on a background worker.
@@ -40,6 +35,7 @@ public:
     // The engine answers one request every 500 ms, whoever sends it.
     static constexpr auto kServerSpacing = std::chrono::milliseconds(500);
     static constexpr const char *kTitle = "Loading configuration...";
+    static constexpr const char *kStopButton = "Stop Loading";
 
     ConfigLoader(GameServer &server, Scheduler &scheduler, Alerts &alerts, ConfigLoadView &view,
                  BackgroundRunner runInBackground);
@@ -48,8 +44,8 @@ public:
     ConfigLoader &operator=(const ConfigLoader &) = delete;
 
     // Reads `path` (chosen in the open dialog) and starts the load one second
-    // later. False, after an alert, when the file cannot be read; false too
-    // while a load is under way.
+    // later. False, after an alert, when the file cannot be read or no server
+    // is connected; false too while a load is under way.
     bool loadConfigFile(const std::filesystem::path &path);
     // The delayed part: shows the progress window, parses and starts the worker.
     void startLoad(const std::string &text);
@@ -58,7 +54,8 @@ public:
     void cancelLoad();
     bool isLoading() const { return m_loading; }
 
-    // Runs on the main thread after every load, once the window has closed.
+    // Runs on the main thread after every load, once the window has closed
+    // and the end sheet has been read.
     void setCompletionHook(CompletionHook hook) { m_completion = std::move(hook); }
 
     // "2 of 3: g_gametype", then the estimate on a second line.
@@ -74,6 +71,9 @@ public:
 private:
     struct Job;
     void run(const std::shared_ptr<Job> &job);
+    ConfigLineReport send(const ConfigSetting &setting);
+    // On the main thread; true when the administrator chose to stop.
+    bool tellFailure(const std::string &title, const std::string &text);
     void onMain(const std::function<void()> &work);
 
     GameServer &m_server;

@@ -1,8 +1,11 @@
 #include "connection/CoDServer.h"
 
-#include "connection/SetReply.h"
+#include "connection/CommandOutcome.h"
 #include "platform/Alerts.h"
+#include "platform/BackgroundWorker.h"
+#include "platform/Preferences.h"
 #include "platform/Scheduler.h"
+#include "transport/DatagramPacket.h"
 #include "base/TextUtils.h"
 
 #include <algorithm>
@@ -17,7 +20,7 @@ namespace {
 constexpr const char *kPasswordDvar = "rcon_password";
 
 // How many names an alert about unknown dvars lists before "and N more".
-constexpr std::size_t kUnknownNamesShown = 3;
+constexpr std::size_t kUnknownNamesShown = 5;
 
 // A dump line's name and value; the value may be empty.
 std::optional<std::pair<std::string, std::string>> parseDvarLine(const std::string &line)
@@ -79,8 +82,8 @@ struct CoDServer::DumpReading {
     bool complete = false;
 };
 
-CoDServer::CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange)
-    : m_alerts(alerts), m_scheduler(scheduler), m_exchange(std::move(exchange))
+CoDServer::CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange, BackgroundWorker *background)
+    : m_alerts(alerts), m_scheduler(scheduler), m_exchange(std::move(exchange)), m_background(background)
 {
 }
 
@@ -125,6 +128,8 @@ std::optional<std::int64_t> CoDServer::parsePort(const std::string &text)
 void CoDServer::connectToHost(const std::string &host, const std::string &portText, const std::string &password)
 {
     m_isConnected = false;
+    ++m_connectionNumber;
+    setAnswering(std::nullopt);
     // Nothing learned from the last server survives into this attempt.
     m_isRanked = false;
     m_playlistsActive = false;
@@ -143,7 +148,7 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         return;
     }
 
-    const RConReply dump = m_exchange(host, *port, password, "dvardump");
+    const RConReply dump = exchange({host, *port, password}, "dvardump");
     if (!dump.ok()) {
         m_alerts.showAlert("Command Send Error", dump.text);
         setConnectFailed();
@@ -286,33 +291,55 @@ bool CoDServer::checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &
     return ok;
 }
 
+void CoDServer::keepUnknownDvarChoicesIn(Preferences &preferences) { m_preferences = &preferences; }
+
 void CoDServer::reportUnknownDvars(const std::vector<std::string> &names)
 {
     if (names.empty())
         return;
+    // The choice is kept per server, one "host:port" a line.
+    const std::string server = m_host + ":" + std::to_string(m_port);
+    std::string silenced = m_preferences ? m_preferences->stringValue(kUnknownDvarsSilencedKey) : std::string();
+    if (("\n" + silenced + "\n").find("\n" + server + "\n") != std::string::npos)
+        return;
+
+    std::string text;
+    std::string details;
     if (names.size() == 1) {
-        m_alerts.showAlert("Unknown dvar", "The dvar '" + names.front() + "' was not recognized by the server");
+        text = "The dvar '" + names.front() + "' was not recognized by the server";
+    } else {
+        text = std::to_string(names.size()) + " dvars were not recognized by the server: ";
+        const std::size_t shown = std::min(names.size(), kUnknownNamesShown);
+        for (std::size_t i = 0; i < shown; ++i) {
+            if (i > 0)
+                text += i + 1 == shown && shown == names.size() ? " and " : ", ";
+            text += "'" + names[i] + "'";
+        }
+        if (shown < names.size())
+            text += " and " + std::to_string(names.size() - shown) + " more";
+        for (const auto &name : names)
+            details += name + "\n";
+    }
+    if (!m_preferences) {
+        m_alerts.showDetailedAlert("Unknown dvar", text, details);
         return;
     }
-    std::string text = std::to_string(names.size()) + " dvars were not recognized by the server: ";
-    const std::size_t shown = std::min(names.size(), kUnknownNamesShown);
-    for (std::size_t i = 0; i < shown; ++i) {
-        if (i > 0)
-            text += i + 1 == shown && shown == names.size() ? " and " : ", ";
-        text += "'" + names[i] + "'";
+    if (m_alerts.showDetailedAlertWithCheckBox("Unknown dvar", text, details, "Don't warn again for this server")) {
+        if (!silenced.empty())
+            silenced += "\n";
+        m_preferences->setString(kUnknownDvarsSilencedKey, silenced + server);
     }
-    if (shown < names.size())
-        text += " and " + std::to_string(names.size() - shown) + " more";
-    std::string details;
-    for (const auto &name : names)
-        details += name + "\n";
-    m_alerts.showDetailedAlert("Unknown dvar", text, details);
 }
 
 // The failed exchange has shown its alert and cleared the history.
 void CoDServer::failAttempt() { m_isConnected = false; }
 
-void CoDServer::disconnect() { m_isConnected = false; }
+void CoDServer::disconnect()
+{
+    m_isConnected = false;
+    ++m_connectionNumber;
+    setAnswering(std::nullopt);
+}
 
 void CoDServer::setConnectFailed() { clearCommandHistory(); }
 
@@ -342,14 +369,15 @@ bool CoDServer::verifyDvar(const std::string &name, const std::string &password)
 
 CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string &password)
 {
-    const Endpoint to = endpoint();
-    const RConReply reply = m_exchange(to.host, to.port, password, name);
+    Endpoint to = endpoint();
+    to.password = password;
+    const RConReply reply = exchange(to, name);
     if (!reply.ok()) {
         m_alerts.showAlert("Command Send Error", reply.text);
         setConnectFailed();
         return Query::Failed;
     }
-    if (startsWithString(reply.text, "Unknown command"))
+    if (commandOutcome(name, reply).refused)
         return Query::Unknown;
     // The name, the current value and the default, each quoted; a latched
     // value makes a fourth and the reply is not trusted.
@@ -370,13 +398,16 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
 {
     if (!m_isConnected)
         return {RConResultError, kNotConnectedText};
-    const std::string command = "setadmindvar " + name + " \"" + std::string(withoutEndQuotes(value)) + "\"";
+    if (auto reason = setRefusalReason(name, value))
+        return {RConResultError, std::move(*reason)};
+    const std::string command = setCommandText(name, value);
     // The console shows every command, but not a new password in the clear.
-    // Nor can the history stepper recall it.
-    const bool password = name == kPasswordDvar;
+    // Nor can the history stepper recall it. The engine takes the name in
+    // any case.
+    const bool password = sameName(name, kPasswordDvar);
     const std::string echo = password ? "setadmindvar " + name + " \"********\"" : command;
     return exchangeFromConsole(command, echo, !password, "\n", [&](const RConReply &reply) {
-        if (!reply.ok() || isRefusedSet(reply.text))
+        if (!reply.ok())
             return;
         if (password) {
             std::lock_guard lock(m_lock);
@@ -406,7 +437,7 @@ void CoDServer::updateDvarFromServer(const std::string &name)
 std::map<std::string, std::string> CoDServer::dvarList() const
 {
     std::lock_guard lock(m_lock);
-    return m_dvarListInternal;
+    return {m_dvarListInternal.begin(), m_dvarListInternal.end()};
 }
 
 RConReply CoDServer::sendCommand(const std::string &command)
@@ -422,14 +453,91 @@ RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::
 {
     if (record)
         onMain([&] { m_console.addToHistory(command); });
-    const Endpoint to = endpoint();
-    const RConReply reply = m_exchange(to.host, to.port, to.password, command);
+    const RConReply reply = commandOutcome(command, exchange(endpoint(), command));
     onMain([&] {
         m_console.append({"] " + echo + "\n", reply.text + replyEnd});
         if (finish)
             finish(reply);
     });
     return reply;
+}
+
+void CoDServer::sendCommandInBackground(const std::string &command, std::function<void(const RConReply &)> done)
+{
+    if (!m_background || !m_isConnected) {
+        done(sendCommand(command));
+        return;
+    }
+    m_console.addToHistory(command);
+    // The job keeps nothing of ours but copies: we may be gone when it ends.
+    m_background->runInBackground([exchange = m_exchange, to = endpoint(), command, connection = m_connectionNumber,
+                                   alive = std::weak_ptr<int>(m_alive), &scheduler = m_scheduler, this,
+                                   done = std::move(done)]() mutable {
+        RConReply reply = commandOutcome(command, exchange(to.host, to.port, to.password, command));
+        scheduler.postDelayed(std::chrono::milliseconds(0), [alive, this, command, connection,
+                                                             reply = std::move(reply), done = std::move(done)] {
+            if (!alive.lock())
+                return;
+            if (connection != m_connectionNumber) {
+                done({RConResultError, "The connection the command went out on has ended."});
+                return;
+            }
+            noteAnswer(reply);
+            m_console.append({"] " + command + "\n", reply.text});
+            done(reply);
+        });
+    });
+}
+
+RConReply CoDServer::exchange(const Endpoint &to, const std::string &command)
+{
+    RConReply reply = m_exchange(to.host, to.port, to.password, command);
+    noteAnswer(reply);
+    return reply;
+}
+
+void CoDServer::noteAnswer(const RConReply &reply)
+{
+    // No reply in time, or the host refused the port (no server listens).
+    const bool silent = reply.code == RConResultTimedOut ||
+                        (reply.code == RConResultError &&
+                         reply.text.find(DatagramPacket::kPortRefusedText) != std::string::npos);
+    if (silent) {
+        if (isAnswering())
+            setAnswering(std::chrono::system_clock::now());
+        return;
+    }
+    // Any datagram back, even a refusal, is an answer. Another failure
+    // tells nothing: nothing may have gone out (the program closing, a
+    // request too long to send).
+    if (reply.code != RConResultError)
+        setAnswering(std::nullopt);
+}
+
+void CoDServer::setAnswering(std::optional<std::chrono::system_clock::time_point> since)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_notAnsweringSince.has_value() == since.has_value())
+            return;
+        m_notAnsweringSince = since;
+    }
+    if (m_scheduler.isMainThread()) {
+        m_answeringChanges.notify();
+        return;
+    }
+    m_scheduler.postDelayed(std::chrono::milliseconds(0), [alive = std::weak_ptr<int>(m_alive), this] {
+        if (alive.lock())
+            m_answeringChanges.notify();
+    });
+}
+
+bool CoDServer::isAnswering() const { return !notAnsweringSince().has_value(); }
+
+std::optional<std::chrono::system_clock::time_point> CoDServer::notAnsweringSince() const
+{
+    std::lock_guard lock(m_lock);
+    return m_notAnsweringSince;
 }
 
 // The stepper keeps its upper bound; the console controller copes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TextUtils.h"
 #include "connection/CatalogDvars.h"
 #include "connection/ConnectionParticipants.h"
 #include "connection/ConnectionViews.h"
@@ -12,14 +13,18 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vx {
 
 class Alerts;
+class BackgroundWorker;
+class Preferences;
 class Scheduler;
 
 // The one link to one game server: its address, what the handshake learned,
@@ -28,7 +33,9 @@ class Scheduler;
 // knows no widget: views follow its notifications.
 class CoDServer final : public GameServer, public ServerLink {
 public:
-    CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange = defaultExchange());
+    // `background`, when given, runs the exchanges of sendCommandInBackground.
+    CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange = defaultExchange(),
+              BackgroundWorker *background = nullptr);
 
     // Connection and handshake.
     void connectToHost(const std::string &host, const std::string &portText, const std::string &password) override;
@@ -46,6 +53,11 @@ public:
     // shortcut: the tab set that fits may have changed.
     Observers<> &kindChanges() { return m_kindChanges; }
     Observers<const std::string &> &passwordChanges() override { return m_passwordChanges; }
+    // A server that leaves an exchange unanswered (it timed out) is not
+    // answering until one it answers; each attempt starts afresh.
+    bool isAnswering() const override;
+    std::optional<std::chrono::system_clock::time_point> notAnsweringSince() const override;
+    Observers<> &answeringChanges() override { return m_answeringChanges; }
 
     // Dvar cache and dvar commands.
     void addDvarLine(const std::string &line);
@@ -62,11 +74,20 @@ public:
 
     // Remote console.
     RConReply sendCommand(const std::string &command) override;
+    // Main thread. The history takes the command at once, the console its
+    // echo with the reply just before `done`; a reply from an earlier
+    // connection is not shown and reaches `done` as a failure.
+    void sendCommandInBackground(const std::string &command, std::function<void(const RConReply &)> done) override;
     ConsoleLog &console() { return m_console; }
     void clearCommandHistory();
     const std::vector<std::string> &commandHistory() const;
     // Commands added since the history was last cleared.
     std::uint64_t commandHistoryCursor() const;
+
+    // Where the "Don't warn again for this server" choices of the "Unknown
+    // dvar" alert are kept; without it the alert offers no such choice.
+    void keepUnknownDvarChoicesIn(Preferences &preferences);
+    static constexpr const char *kUnknownDvarsSilencedKey = "unknownDvarWarningsOff";
 
     static const std::vector<std::string> &requiredDvars();
     // What the console typed as "playlist_enabled <rest>": stored as typed,
@@ -113,14 +134,27 @@ private:
     bool cacheHolds(const std::string &name) const;
     void storeDvar(const std::string &name, const std::string &value);
     void onMain(const std::function<void()> &work);
+    // Every exchange goes through here, so every reply tells whether the
+    // server answers. Any thread.
+    RConReply exchange(const Endpoint &to, const std::string &command);
+    void noteAnswer(const RConReply &reply);
+    void setAnswering(std::optional<std::chrono::system_clock::time_point> since);
 
     Alerts &m_alerts;
     Scheduler &m_scheduler;
+    Preferences *m_preferences = nullptr;
     RConExchange m_exchange;
+    BackgroundWorker *m_background;
+    // Lets work posted to the main thread find out whether we are still there.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Counts attempts and disconnects (main thread): a background reply
+    // belongs to the connection it was sent over.
+    std::uint64_t m_connectionNumber = 0;
 
     ConnectionParticipants m_participants;
     Observers<> m_kindChanges;
     Observers<const std::string &> m_passwordChanges;
+    Observers<> m_answeringChanges;
 
     // Read by a worker's setDvar while the main thread owns the connection.
     std::atomic<bool> m_isConnected{false};
@@ -130,15 +164,18 @@ private:
     // Guards the cache, host and port: written on the main thread only, read
     // by workers for their exchanges and by dvarList() snapshots.
     mutable std::mutex m_lock;
-    std::map<std::string, std::string> m_dvarListInternal;
+    // The engine's dvar names are the same in any case: so are the cache's,
+    // and an entry keeps the spelling it was first stored with.
+    std::unordered_map<std::string, std::string, NameHash, SameName> m_dvarListInternal;
     // The defaults that query replies gave, beside the cache.
-    std::map<std::string, std::string> m_dvarDefaults;
+    std::unordered_map<std::string, std::string, NameHash, SameName> m_dvarDefaults;
     std::string m_host;
     std::int64_t m_port = 0;
     // The password of every exchange: the one the connection was opened
     // with, until a set of "rcon_password" succeeds. The cache holds the
     // dump's cleaned text, which is not the password when it has colour codes.
     std::string m_password;
+    std::optional<std::chrono::system_clock::time_point> m_notAnsweringSince;
 
     ConsoleLog m_console;
 };

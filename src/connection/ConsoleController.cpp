@@ -44,8 +44,9 @@ void ConsoleController::consoleInputDidChange()
     const std::string text = m_input.text();
     m_input.setText({});
     m_server.sendCommand(text);
-    // The tabs follow what was typed, whether or not the server took it.
-    if (startsWithString(text, kPlaylistShortcut)) {
+    // The tabs follow what was typed, whether or not the server took it; the
+    // engine takes the name in any case.
+    if (sameName(std::string_view(text).substr(0, kPlaylistShortcut.size()), kPlaylistShortcut)) {
         m_server.applyPlaylistShortcut(text.substr(kPlaylistShortcut.size()));
         if (m_tabs && !m_tabs->tabs().empty())
             m_tabs->selectTab(m_tabs->tabs().back());

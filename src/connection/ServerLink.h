@@ -2,6 +2,8 @@
 
 #include "base/Observers.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace vx {
@@ -23,6 +25,11 @@ public:
     virtual ConnectionParticipants &participants() = 0;
     // The new password, on the main thread, once a set of "rcon_password" succeeded.
     virtual Observers<const std::string &> &passwordChanges() = 0;
+
+    // Since when the connected server has left its exchanges unanswered;
+    // none while it answers. Told on the main thread when that changes.
+    virtual std::optional<std::chrono::system_clock::time_point> notAnsweringSince() const = 0;
+    virtual Observers<> &answeringChanges() = 0;
 };
 
 } // namespace vx

@@ -64,10 +64,14 @@ BuiltRotation buildRotationText(const std::vector<MapRotationInst> &entries, con
     return built;
 }
 
+std::size_t commandRequestBytes(const std::string &password, const std::string &command)
+{
+    return utf8ToWindows1252(password + " " + command).size();
+}
+
 std::size_t dvarSetRequestBytes(const std::string &password, const std::string &dvar, const std::string &value)
 {
-    const std::string command = "setadmindvar " + dvar + " \"" + value + "\"";
-    return utf8ToWindows1252(password + " " + command).size();
+    return commandRequestBytes(password, "setadmindvar " + dvar + " \"" + value + "\"");
 }
 
 } // namespace vx

@@ -36,10 +36,12 @@ struct BuiltRotation {
 };
 BuiltRotation buildRotationText(const std::vector<MapRotationInst> &entries, const MapNames &names);
 
-// The request text that sets `dvar` to `value`: password, blank and the set
-// command. The exchange refuses a longer one than kRequestLimit bytes (the
-// server would execute nothing of it).
+// The bytes of a request as the exchange counts them: password, blank and the
+// command, in the server's encoding. The exchange refuses a longer one than
+// kRequestLimit bytes (the server would execute nothing of it).
 inline constexpr std::size_t kRequestLimit = RCon::kMaxRequestBytes;
+std::size_t commandRequestBytes(const std::string &password, const std::string &command);
+// The same for the set command that sets `dvar` to `value`.
 std::size_t dvarSetRequestBytes(const std::string &password, const std::string &dvar, const std::string &value);
 
 } // namespace vx

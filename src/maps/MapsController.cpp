@@ -1,5 +1,6 @@
 #include "maps/MapsController.h"
 
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "maps/MapNames.h"
 #include "maps/MapsView.h"
@@ -8,19 +9,9 @@
 #include "rotations/CoDMapRotation.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace vx {
-
-namespace {
-
-constexpr const char *kFailureTitle = "Remote Command Failure";
-
-std::string failureText(const std::string &command, const std::string &error)
-{
-    return "'" + command + "' returned an error: " + error;
-}
-
-} // namespace
 
 MapsController::MapsController(GameServer &server, const MapNames &names, MapsView &view, Alerts &alerts,
                                Scheduler &scheduler, Preferences &preferences)
@@ -31,34 +22,123 @@ MapsController::MapsController(GameServer &server, const MapNames &names, MapsVi
 
 MapsController::~MapsController() { stopMapTimer(); }
 
-std::optional<std::string> MapsController::queryValue(const std::string &dvar)
+// Marks the map commands as running for as long as one of them goes on.
+class MapsController::MapCommandRun final {
+public:
+    explicit MapCommandRun(MapsController &maps) : m_maps(maps)
+    {
+        m_maps.m_mapCommandRunning = true;
+        m_maps.m_view.setMapCommandsEnabled(false);
+    }
+    ~MapCommandRun()
+    {
+        m_maps.m_mapCommandRunning = false;
+        m_maps.m_view.setMapCommandsEnabled(true);
+    }
+    MapCommandRun(const MapCommandRun &) = delete;
+    MapCommandRun &operator=(const MapCommandRun &) = delete;
+
+private:
+    MapsController &m_maps;
+};
+
+std::optional<std::string> MapsController::Reading::next() const
 {
-    const RConReply reply = m_server.sendCommand(dvar);
-    if (!reply.ok())
-        return std::nullopt;
-    return parseMapResponse(reply.text);
+    std::vector<const char *> asks;
+    if (bits & (kGametype | kRotation))
+        asks.push_back("g_gametype");
+    if (bits & kMap)
+        asks.push_back("mapname");
+    if (bits & kRotation) {
+        asks.push_back("sv_mapRotation");
+        asks.push_back("sv_mapRotationCurrent");
+    }
+    for (const char *dvar : asks) {
+        const auto reply = replies.find(dvar);
+        if (reply != replies.end()) {
+            // A silent server would only leave the rest unanswered too.
+            if (reply->second.code == RConResultTimedOut)
+                return std::nullopt;
+            continue;
+        }
+        // The next map is read only beside a rotation.
+        if (std::string_view(dvar) == "sv_mapRotationCurrent" && !replies.at("sv_mapRotation").ok())
+            return std::nullopt;
+        return dvar;
+    }
+    return std::nullopt;
 }
 
 void MapsController::updateMapList(unsigned bits)
 {
     if (!m_server.isConnected())
         return;
-    if (bits & (kGametype | kRotation)) {
-        const auto value = queryValue("g_gametype");
-        m_gametype = value ? m_names.gametypeNameForDvar(*value) : std::string();
-        m_view.showCurrentGametype(m_gametype);
+    Reading reading{bits, {}};
+    while (const auto dvar = reading.next())
+        reading.replies[*dvar] = m_server.sendCommand(*dvar);
+    show(reading);
+}
+
+void MapsController::updateMapListInBackground(unsigned bits)
+{
+    if (!m_server.isConnected() || m_backgroundRead)
+        return;
+    m_backgroundRead = true;
+    readOn(std::make_shared<Reading>(Reading{bits, {}}));
+}
+
+void MapsController::readOn(const std::shared_ptr<Reading> &reading)
+{
+    const auto dvar = reading->next();
+    if (!dvar) {
+        m_backgroundRead = false;
+        show(*reading);
+        retime();
+        return;
     }
-    if (bits & kMap) {
-        const auto value = queryValue("mapname");
-        m_view.showCurrentMap(value ? m_names.mapNameForDvar(*value) : std::string());
+    m_server.sendCommandInBackground(*dvar, [this, alive = std::weak_ptr<int>(m_alive), reading,
+                                             dvar = *dvar](const RConReply &reply) {
+        if (!alive.lock())
+            return;
+        reading->replies[dvar] = reply;
+        readOn(reading);
+    });
+}
+
+void MapsController::show(const Reading &reading)
+{
+    // The value a query read; none when it failed or was not asked.
+    const auto read = [&reading](const char *dvar) -> std::optional<std::string> {
+        const auto reply = reading.replies.find(dvar);
+        if (reply == reading.replies.end() || !reply->second.ok())
+            return std::nullopt;
+        return parseMapResponse(reply->second.text);
+    };
+    bool complete = true;
+    if (reading.bits & (kGametype | kRotation)) {
+        if (const auto value = read("g_gametype")) {
+            m_gametype = m_names.gametypeNameForDvar(*value);
+            m_view.showCurrentGametype(m_gametype);
+        } else {
+            complete = false;
+        }
     }
-    if (bits & kRotation) {
-        const auto value = queryValue("sv_mapRotation");
-        if (!value)
-            return; // the rows stay as they were
-        showRows(readServerRotation(*value, m_gametype, m_names));
-        showNextMap(queryValue("sv_mapRotationCurrent").value_or(""));
+    if (reading.bits & kMap) {
+        if (const auto value = read("mapname"))
+            m_view.showCurrentMap(m_names.mapNameForDvar(*value));
+        else
+            complete = false;
     }
+    if (reading.bits & kRotation) {
+        const auto rotation = read("sv_mapRotation");
+        const auto remaining = read("sv_mapRotationCurrent");
+        if (rotation)
+            showRows(readServerRotation(*rotation, m_gametype, m_names));
+        if (rotation && remaining)
+            showNextMap(*remaining);
+        complete = complete && rotation && remaining;
+    }
+    m_view.showValuesOld(!complete);
 }
 
 void MapsController::showRows(std::vector<ServerRotationRow> rows)
@@ -82,13 +162,25 @@ long long MapsController::autoupdateSeconds() const
                       kMaximumIntervalSeconds);
 }
 
+long long MapsController::timerSeconds() const
+{
+    return m_server.isAnswering() ? autoupdateSeconds() : std::max(autoupdateSeconds(), kSilentServerIntervalSeconds);
+}
+
 void MapsController::autoupdateMapsChanged()
 {
     stopMapTimer();
     if (!m_preferences.boolValue(kAutoupdateMapsKey))
         return;
-    m_timer = m_scheduler.startTimer(std::chrono::seconds(autoupdateSeconds()), true,
-                                     [this] { updateMapList(kShown); });
+    m_timerSeconds = timerSeconds();
+    m_timer = m_scheduler.startTimer(std::chrono::seconds(m_timerSeconds), true,
+                                     [this] { updateMapListInBackground(kShown); });
+}
+
+void MapsController::retime()
+{
+    if (isMapTimerRunning() && timerSeconds() != m_timerSeconds)
+        autoupdateMapsChanged();
 }
 
 void MapsController::stopMapTimer()
@@ -102,11 +194,14 @@ bool MapsController::isMapTimerRunning() const { return m_timer != kNoTimer && m
 
 void MapsController::runMapCommand(const std::string &command)
 {
+    if (m_mapCommandRunning)
+        return;
+    const MapCommandRun run(*this);
     const RConReply reply = m_server.sendCommand(command);
     if (reply.ok())
         updateMapList(kShown);
     else
-        m_alerts.showAlert(kFailureTitle, failureText(command, reply.text));
+        showCommandFailure(m_alerts, returnedAnErrorText(command, reply));
 }
 
 void MapsController::restartMapButtonPressed() { runMapCommand("map_restart"); }
@@ -118,7 +213,7 @@ bool MapsController::setOrAlert(const std::string &dvar, const std::string &valu
     const RConReply reply = m_server.setDvar(dvar, value);
     if (reply.ok())
         return true;
-    m_alerts.showAlert(kFailureTitle, failureText(dvar, reply.text));
+    showCommandFailure(m_alerts, returnedAnErrorText(dvar, reply));
     return false;
 }
 
@@ -126,15 +221,16 @@ void MapsController::loadMapButtonPressed(const std::string &gametype, const std
 {
     const auto gametypeDvar = m_names.gametypeDvarForName(gametype);
     const auto mapDvar = m_names.mapDvarForName(map);
-    if (!gametypeDvar || !mapDvar)
+    if (!gametypeDvar || !mapDvar || m_mapCommandRunning)
         return; // the tab offers only catalog names
+    const MapCommandRun run(*this);
     if (!setOrAlert("g_gametype", *gametypeDvar))
         return;
     m_gametype = gametype;
     m_view.showCurrentGametype(gametype);
     const RConReply reply = m_server.sendCommand("map " + *mapDvar);
     if (!reply.ok()) {
-        m_alerts.showAlert(kFailureTitle, failureText("map", reply.text));
+        showCommandFailure(m_alerts, returnedAnErrorText("map", reply));
         return;
     }
     m_view.showCurrentMap(map);
@@ -152,12 +248,27 @@ void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotation
         m_alerts.showAlert("Unable to Set Map Rotation", text);
         return;
     }
+    if (m_mapCommandRunning)
+        return;
+    // Every request must fit before the first goes out: a rotation set
+    // without its current copy and the rotate leaves the server half set.
+    for (const SetRequest &request : setRequests(built.text))
+        if (request.bytes > kRequestLimit) {
+            m_alerts.showAlert("Unable to Set Map Rotation",
+                               "The map rotation was not set: the request that sets '" + request.name + "' takes " +
+                                   std::to_string(request.bytes) + " bytes, " +
+                                   std::to_string(request.bytes - kRequestLimit) + " more than the " +
+                                   std::to_string(kRequestLimit) +
+                                   " the server takes. Nothing was sent; remove entries to shorten it.");
+            return;
+        }
+    const MapCommandRun run(*this);
     showRows({});
     if (!setOrAlert("sv_mapRotation", built.text) || !setOrAlert("sv_mapRotationCurrent", built.text))
         return;
     const RConReply reply = m_server.sendCommand("map_rotate");
     if (!reply.ok()) {
-        m_alerts.showAlert(kFailureTitle, failureText("map_rotate", reply.text));
+        showCommandFailure(m_alerts, returnedAnErrorText("map_rotate", reply));
         return;
     }
     updateMapList(kEverything);
@@ -166,16 +277,30 @@ void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotation
 void MapsController::copyCurrentMapRotationToBuilderButtonPressed(CoDMapRotation &store)
 {
     store.saveUnsavedChanges([this, &store] {
+        // The edits were saved or let go; the copied rows mark the list anew.
         store.clearEditingList();
+        store.setUnsavedChanges(false);
         for (const auto &row : m_rows)
             store.addToRotationMap(row.map, row.gametype);
     });
 }
 
-std::size_t MapsController::setRequestBytes(const std::vector<MapRotationInst> &entries) const
+std::vector<MapsController::SetRequest> MapsController::setRequests(const std::string &text) const
 {
-    return dvarSetRequestBytes(m_server.dvarValue("rcon_password").value_or(""), "sv_mapRotation",
-                               buildRotationText(entries, m_names).text);
+    const std::string password = m_server.dvarValue("rcon_password").value_or("");
+    return {{"sv_mapRotation", dvarSetRequestBytes(password, "sv_mapRotation", text)},
+            {"sv_mapRotationCurrent", dvarSetRequestBytes(password, "sv_mapRotationCurrent", text)},
+            {"map_rotate", commandRequestBytes(password, "map_rotate")}};
+}
+
+MapsController::SetRequestSize MapsController::setRequestSize(const std::vector<MapRotationInst> &entries) const
+{
+    const BuiltRotation built = buildRotationText(entries, m_names);
+    SetRequestSize size;
+    size.unknownEntries = built.unknown.size();
+    for (const SetRequest &request : setRequests(built.text))
+        size.longest = std::max(size.longest, request.bytes);
+    return size;
 }
 
 } // namespace vx

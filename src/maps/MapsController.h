@@ -3,6 +3,8 @@
 #include "maps/MapRotationText.h"
 #include "platform/Scheduler.h"
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +39,8 @@ public:
     // As for the player list: shorter intervals only keep the server busy.
     static constexpr long long kMinimumIntervalSeconds = 5;
     static constexpr long long kMaximumIntervalSeconds = 86400;
+    // While the server does not answer, the timer tries no more often.
+    static constexpr long long kSilentServerIntervalSeconds = 30;
 
     MapsController(GameServer &server, const MapNames &names, MapsView &view, Alerts &alerts, Scheduler &scheduler,
                    Preferences &preferences);
@@ -44,8 +48,14 @@ public:
     MapsController(const MapsController &) = delete;
     MapsController &operator=(const MapsController &) = delete;
 
-    // Refreshes never alert; their failures show only in the console.
+    // Refreshes never alert; their failures show only in the console. What
+    // could not be read keeps its last value, marked as old; after a query
+    // the server left unanswered nothing more is asked.
     void updateMapList(unsigned bits);
+    // The same refresh for what the timer starts: the exchanges run in the
+    // background, one after another, and the tab follows once all are in.
+    // One at a time.
+    void updateMapListInBackground(unsigned bits);
     void refreshCurrentMapButtonPressed() { updateMapList(kShown); }
 
     // (Re)starts or stops the map timer from the preferences.
@@ -55,7 +65,8 @@ public:
     long long autoupdateSeconds() const;
 
     // Each map command that the server took is followed by a refresh of
-    // what the tab shows.
+    // what the tab shows. While one runs the view's map commands are off and
+    // another is not started.
     void restartMapButtonPressed();
     void fastRestartMapButtonPressed();
     void startNextMapButtonPressed();
@@ -64,20 +75,47 @@ public:
 
     // Writes the entries as the server's rotation and rotates to it. An entry
     // the catalogs cannot name refuses the whole rotation with an alert: the
-    // server would fail on it at the next rotation.
+    // server would fail on it at the next rotation. So does a request of the
+    // three that would not fit the exchange's limit, before any is sent.
     void setBuiltRotationButtonPressed(const std::vector<MapRotationInst> &entries);
     // Settles the store's unsaved changes, then replaces its editing list
     // with the server's rotation as last read.
     void copyCurrentMapRotationToBuilderButtonPressed(CoDMapRotation &store);
 
-    // Bytes of the request that would set `entries` (kRequestLimit is the limit).
-    std::size_t setRequestBytes(const std::vector<MapRotationInst> &entries) const;
+    // What Set would send for `entries`: the bytes of its longest request
+    // (kRequestLimit is the limit) and how many entries the catalogs cannot
+    // name (left out of the count; Set refuses them).
+    struct SetRequestSize {
+        std::size_t longest = 0;
+        std::size_t unknownEntries = 0;
+    };
+    SetRequestSize setRequestSize(const std::vector<MapRotationInst> &entries) const;
 
     const std::vector<ServerRotationRow> &serverRotation() const { return m_rows; }
+    bool isMapCommandRunning() const { return m_mapCommandRunning; }
 
 private:
-    // The value of a dvar queried by name; none when the exchange failed.
-    std::optional<std::string> queryValue(const std::string &dvar);
+    // One request that Set sends, by what it names, and its bytes.
+    struct SetRequest {
+        std::string name;
+        std::size_t bytes = 0;
+    };
+    // Every request Set sends for the rotation text, in order.
+    std::vector<SetRequest> setRequests(const std::string &text) const;
+    // The replies of one refresh, in the order it asks.
+    struct Reading {
+        unsigned bits = 0;
+        std::map<std::string, RConReply> replies;
+        // The next dvar to ask for; none once the refresh has what it needs.
+        std::optional<std::string> next() const;
+    };
+    class MapCommandRun;
+
+    void readOn(const std::shared_ptr<Reading> &reading);
+    void show(const Reading &reading);
+    // The timer's interval follows whether the server answers.
+    void retime();
+    long long timerSeconds() const;
     void runMapCommand(const std::string &command);
     bool setOrAlert(const std::string &dvar, const std::string &value);
     void showRows(std::vector<ServerRotationRow> rows);
@@ -90,8 +128,13 @@ private:
     Scheduler &m_scheduler;
     Preferences &m_preferences;
     TimerId m_timer = kNoTimer;
+    long long m_timerSeconds = 0;
     std::string m_gametype; // as last shown
     std::vector<ServerRotationRow> m_rows;
+    bool m_mapCommandRunning = false;
+    bool m_backgroundRead = false;
+    // Background replies find out through it whether we are still there.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace vx

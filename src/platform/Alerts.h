@@ -20,6 +20,29 @@ public:
         showAlert(title, text + "\n\n" + details, button);
     }
 
+    // The detailed form with a check box under the text (such as "Don't warn
+    // again"); true when the administrator left it ticked. Without a place
+    // for the box it is the detailed form, never ticked.
+    virtual bool showDetailedAlertWithCheckBox(const std::string &title, const std::string &text,
+                                               const std::string &details, const std::string &checkBox,
+                                               const std::string &button = "OK")
+    {
+        (void)checkBox;
+        showDetailedAlert(title, text, details, button);
+        return false;
+    }
+
+    // The one-button form with a second button beside it that stops the
+    // work the alert interrupts (a load's "Stop Loading"); true when the
+    // administrator chose `stopButton`. Escape is the default button.
+    virtual bool showAlertOfferingStop(const std::string &title, const std::string &text,
+                                       const std::string &stopButton, const std::string &button = "OK")
+    {
+        showAlert(title, text, button);
+        (void)stopButton;
+        return false;
+    }
+
     // The two-button form; true when the administrator chose `yesButton`.
     virtual bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton = "Yes",
                           const std::string &noButton = "No") = 0;

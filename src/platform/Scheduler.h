@@ -34,6 +34,10 @@ public:
     // loop that has ended.
     virtual bool runOnMainAndWait(const std::function<void()> &work) = 0;
     virtual bool isMainThread() const = 0;
+
+    // The clock the timers run on, for work that keeps to a beat of its own
+    // instead of waiting a whole interval after it finished.
+    virtual std::chrono::steady_clock::time_point clockTime() const { return std::chrono::steady_clock::now(); }
 };
 
 } // namespace vx

@@ -1,58 +1,15 @@
 #include "players/PlayerCommands.h"
 
 #include "base/TextUtils.h"
-#include "platform/Alerts.h"
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
+#include "platform/Alerts.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerTable.h"
 
-#include <algorithm>
-#include <array>
-#include <string_view>
 #include <vector>
 
 namespace vx {
-
-namespace {
-
-constexpr const char *kFailureTitle = "Remote Command Failure";
-
-std::string_view trimSpacesAndLineFeeds(std::string_view text) { return trimmed(text, " \n"); }
-
-// How the engine begins a line when it refuses a command on a client number;
-// the exchange itself succeeds.
-constexpr std::array<std::string_view, 4> kRefusalStarts{"Bad slot number: ", "Bad client slot: ",
-                                                         "No player specified.", "Can't ban user, GUID is 0"};
-
-bool isRefusalLine(std::string_view line)
-{
-    for (const std::string_view start : kRefusalStarts)
-        if (startsWithString(line, start))
-            return true;
-    return startsWithString(line, "This GUID (") && line.find(") is already banned") != std::string_view::npos;
-}
-
-bool isRefusal(std::string_view reply)
-{
-    // "Client N is not active" counts wherever it stands.
-    if (reply.find("is not active") != std::string_view::npos)
-        return true;
-    std::size_t start = 0;
-    while (start < reply.size()) {
-        const std::size_t end = std::min(reply.find('\n', start), reply.size());
-        if (isRefusalLine(reply.substr(start, end - start)))
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-} // namespace
-
-bool PlayerCommands::isFailedReply(const RConReply &reply)
-{
-    return !reply.ok() || isRefusal(reply.text);
-}
 
 PlayerCommands::PlayerCommands(GameServer &server, PlayerTable &table, Alerts &alerts, PlayerListController &list)
     : m_server(server), m_table(table), m_alerts(alerts), m_list(list)
@@ -67,9 +24,8 @@ void PlayerCommands::sendCommandToSelectedPlayers(const std::string &command, co
         if (!argument.empty())
             line += " " + argument;
         const RConReply reply = m_server.sendCommand(line);
-        if (!isFailedReply(reply))
-            continue;
-        failures.push_back(player.name + " (" + std::string(trimSpacesAndLineFeeds(reply.text)) + ")");
+        if (!reply.ok())
+            failures.push_back(player.name + " (" + std::string(trimmed(reply.text, " \n")) + ")");
     }
     if (failures.empty())
         return;
@@ -77,7 +33,7 @@ void PlayerCommands::sendCommandToSelectedPlayers(const std::string &command, co
     std::string report = "The following player(s) failed to process the '" + command + "' command: ";
     for (const auto &failure : failures)
         report += "\n  " + failure;
-    m_alerts.showAlert(kFailureTitle, report);
+    showCommandFailure(m_alerts, report);
 }
 
 void PlayerCommands::kickPlayerButtonPressed()
@@ -112,7 +68,7 @@ void PlayerCommands::kickAll()
         return;
     const RConReply reply = m_server.sendCommand("kick all");
     if (!reply.ok())
-        m_alerts.showAlert(kFailureTitle, "KickAll returned an error: " + reply.text);
+        showCommandFailure(m_alerts, "KickAll returned an error: " + reply.text);
     m_list.updatePlayerListAfter(kKickAllRefreshDelay);
 }
 

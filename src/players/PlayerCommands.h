@@ -34,11 +34,6 @@ public:
     void sendMessagePanelDidEnd(const std::string &message);
     void kickAll();
 
-    // A failed exchange, or one in which the engine refused the command on a
-    // client number: not active, a bad slot, no player, a guid of 0 (a bot)
-    // or a guid already banned.
-    static bool isFailedReply(const RConReply &reply);
-
 private:
     GameServer &m_server;
     PlayerTable &m_table;

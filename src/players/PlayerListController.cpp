@@ -24,30 +24,65 @@ PlayerListController::~PlayerListController()
         m_scheduler.cancelPosted(refresh);
 }
 
-void PlayerListController::updatePlayerList()
+bool PlayerListController::mayRead()
 {
     if (!m_server.isConnected())
+        return false;
+    if (!m_playersTabShown || !m_playersTabShown()) {
+        m_readWhenShown = true;
+        return false;
+    }
+    m_readWhenShown = false;
+    // Every refresh that gets this far restarts the countdown.
+    setupAutoupdatePlayerTimer();
+    return true;
+}
+
+void PlayerListController::updatePlayerList()
+{
+    if (mayRead())
+        showReply(m_server.sendCommand("teamstatus"));
+}
+
+void PlayerListController::updatePlayerListInBackground()
+{
+    if (m_backgroundRead || !mayRead())
         return;
-    if (!m_playersTabShown || !m_playersTabShown())
-        return;
-    readPlayerList();
+    readInBackground();
 }
 
 void PlayerListController::updatePlayerListWhicheverTab()
 {
-    if (m_server.isConnected())
-        readPlayerList();
+    if (m_backgroundRead || !m_server.isConnected())
+        return;
+    setupAutoupdatePlayerTimer();
+    readInBackground();
 }
 
-void PlayerListController::readPlayerList()
+void PlayerListController::readInBackground()
 {
-    // Every refresh that gets this far restarts the countdown.
-    setupAutoupdatePlayerTimer();
+    m_backgroundRead = true;
+    m_server.sendCommandInBackground("teamstatus", [this, alive = std::weak_ptr<int>(m_alive)](const RConReply &reply) {
+        if (!alive.lock())
+            return;
+        m_backgroundRead = false;
+        // A silent server moves the next try back.
+        if (!m_server.isAnswering() && isAutoUpdateTimerRunning())
+            setupAutoupdatePlayerTimer();
+        showReply(reply);
+    });
+}
 
-    const RConReply reply = m_server.sendCommand("teamstatus");
+void PlayerListController::playersTabShown()
+{
+    if (m_readWhenShown)
+        updatePlayerListInBackground();
+}
+
+void PlayerListController::showReply(const RConReply &reply)
+{
     if (!reply.ok())
         return;
-
     const std::vector<PlayerInst> selected = m_table.selectedRows();
     std::vector<PlayerInst> rows = parseTeamStatus(reply.text);
     const std::vector<std::size_t> reselect = rowsToReselect(rows, selected);
@@ -63,7 +98,7 @@ void PlayerListController::updatePlayerListAfter(std::chrono::milliseconds delay
     auto id = std::make_shared<TimerId>(kNoTimer);
     *id = m_scheduler.postDelayed(delay, [this, id] {
         m_delayedRefreshes.erase(*id);
-        updatePlayerList();
+        updatePlayerListInBackground();
     });
     m_delayedRefreshes.insert(*id);
 }
@@ -90,8 +125,8 @@ void PlayerListController::setupAutoupdatePlayerTimer()
     m_timer = kNoTimer;
     if (!autoUpdateEnabled())
         return;
-    const std::chrono::seconds interval(autoUpdateSeconds());
-    m_timer = m_scheduler.startTimer(interval, true, [this] { updatePlayerList(); });
+    const std::chrono::seconds interval(timerSeconds());
+    m_timer = m_scheduler.startTimer(interval, true, [this] { updatePlayerListInBackground(); });
 }
 
 void PlayerListController::autoupdatePlayerChanged(bool enabled)
@@ -114,6 +149,11 @@ bool PlayerListController::autoUpdateEnabled() const
 long long PlayerListController::autoUpdateSeconds() const
 {
     return std::clamp(m_preferences.intValue(kAutoUpdateTimeKey), kMinimumIntervalSeconds, kMaximumIntervalSeconds);
+}
+
+long long PlayerListController::timerSeconds() const
+{
+    return m_server.isAnswering() ? autoUpdateSeconds() : std::max(autoUpdateSeconds(), kSilentServerIntervalSeconds);
 }
 
 bool PlayerListController::isAutoUpdateTimerRunning() const

@@ -1,7 +1,7 @@
 #include "players/PlayerListExport.h"
 
 #include "platform/Alerts.h"
-#include "platform/AtomicSave.h"
+#include "platform/FileWriter.h"
 #include "base/CsvText.h"
 #include "base/TextUtils.h"
 #include "players/PlayerTable.h"
@@ -54,21 +54,25 @@ RowValues rowValues(const PlayerInst &row)
 }
 
 // A player picks his own name; the numbers (a negative guid among them) are
-// ours and stay as they are.
+// ours and stay as they are, but the reader takes a GUID as any text.
 void appendCsvPlayer(std::string &out, const PlayerInst &row)
 {
     RowValues values = rowValues(row);
     const std::string name = csvSafeText(row.name);
-    for (std::size_t i = 0; i < kPlayerColumns.size(); ++i)
+    const std::string guid = csvSafeNumber(row.guid);
+    for (std::size_t i = 0; i < kPlayerColumns.size(); ++i) {
         if (kPlayerColumns[i] == PlayerColumn::Name)
             values[i] = name;
+        else if (kPlayerColumns[i] == PlayerColumn::Guid)
+            values[i] = guid;
+    }
     appendCsvRow(out, values);
 }
 
 } // namespace
 
-PlayerListExport::PlayerListExport(PlayerTable &table, Alerts &alerts, DateText dateText)
-    : m_table(table), m_alerts(alerts), m_dateText(std::move(dateText))
+PlayerListExport::PlayerListExport(PlayerTable &table, FileWriter &writer, Alerts &alerts, DateText dateText)
+    : m_table(table), m_writer(writer), m_alerts(alerts), m_dateText(std::move(dateText))
 {
 }
 
@@ -111,7 +115,7 @@ bool PlayerListExport::savePlayerList(const std::filesystem::path &path)
 {
     const std::string text =
         playerListText(m_table.arrangedRows(), layoutForPath(path), m_dateText ? m_dateText() : std::string());
-    const IoResult saved = saveFileAtomically(path, text);
+    const IoResult saved = m_writer.write(path, text);
     if (!saved) {
         m_alerts.showAlert("Player List Not Saved", "The player list could not be written to the file \"" +
                                                         path.string() + "\": " + saved.error);

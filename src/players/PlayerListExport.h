@@ -10,6 +10,7 @@
 namespace vx {
 
 class Alerts;
+class FileWriter;
 class PlayerTable;
 
 enum class PlayerListLayout { Aligned, CommaSeparated };
@@ -18,7 +19,7 @@ enum class PlayerListLayout { Aligned, CommaSeparated };
 // comma-separated file.
 class PlayerListExport final {
 public:
-    PlayerListExport(PlayerTable &table, Alerts &alerts, DateText dateText);
+    PlayerListExport(PlayerTable &table, FileWriter &writer, Alerts &alerts, DateText dateText);
 
     // "csv" in any case is comma-separated; every other extension is aligned.
     static PlayerListLayout layoutForPath(const std::filesystem::path &path);
@@ -31,6 +32,7 @@ public:
 
 private:
     PlayerTable &m_table;
+    FileWriter &m_writer;
     Alerts &m_alerts;
     DateText m_dateText;
 };

@@ -110,6 +110,21 @@ bool takeAddressAndQport(LineEnds &ends, std::string_view &address)
     return true;
 }
 
+// The engine prints the port as a signed 16-bit number, so every port above
+// 32767 comes out negative ("198.51.100.23:-25536" is port 40000).
+std::string withRealPort(std::string_view address)
+{
+    const std::size_t colon = address.rfind(':');
+    if (colon == std::string_view::npos || colon + 1 >= address.size() || address[colon + 1] != '-')
+        return std::string(address);
+    const std::string_view digits = address.substr(colon + 2);
+    int port = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (error != std::errc() || end != digits.data() + digits.size() || port < 1 || port > 32768)
+        return std::string(address);
+    return std::string(address.substr(0, colon + 1)) + std::to_string(65536 - port);
+}
+
 // One player from one line, or false when the line is no player row. The
 // fixed columns are read from both ends; the name is whatever lies between
 // and may be empty (a name of colour codes alone arrives empty).
@@ -135,7 +150,7 @@ bool readRow(std::string_view line, PlayerInst &row)
     row.guid = front[3];
     row.name = ends.middle();
     row.team = team;
-    row.ipaddress = address;
+    row.ipaddress = withRealPort(address);
     return true;
 }
 

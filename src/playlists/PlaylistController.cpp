@@ -5,6 +5,7 @@
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDMapList.h"
 #include "catalogs/CoDPlaylists.h"
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "platform/Alerts.h"
 #include "playlists/PlaylistExclusions.h"
@@ -15,12 +16,6 @@
 #include <set>
 
 namespace vx {
-
-namespace {
-
-constexpr const char *kFailureTitle = "Remote Command Failure";
-
-} // namespace
 
 PlaylistController::PlaylistController(GameServer &server, Alerts &alerts, CoDPlaylists &playlists, CoDMapList &maps,
                                        CoDGametype &gametypes, PlaylistView &view, PickExclusion pickExclusion)
@@ -38,6 +33,10 @@ void PlaylistController::showPlaylists() { m_view.showPlaylists(m_playlists.play
 
 void PlaylistController::updateControls() { refresh(Rows::Replace); }
 
+void PlaylistController::serverValuesChanged() { refresh(Rows::KeepUnapplied); }
+
+ExclusionNames PlaylistController::names() const { return ExclusionNames::fromCatalogs(m_maps, m_gametypes); }
+
 void PlaylistController::refresh(Rows rows)
 {
     std::string current;
@@ -52,21 +51,29 @@ void PlaylistController::refresh(Rows rows)
         }
     m_view.showCurrentPlaylist(current);
 
-    const bool keep = rows == Rows::KeepUnapplied && unappliedCount() > 0;
-    m_serverRows = readExclusions(m_server.dvarValue(ExclusionDvars::kMapDvar),
-                                  m_server.dvarValue(ExclusionDvars::kGametypeDvar),
-                                  m_server.dvarValue(ExclusionDvars::kPairDvar),
-                                  ExclusionNames::fromCatalogs(m_maps, m_gametypes));
-    if (!keep)
-        m_rows = m_serverRows;
+    auto now = readExclusions(m_server.dvarValue(ExclusionDvars::kMapDvar),
+                              m_server.dvarValue(ExclusionDvars::kGametypeDvar),
+                              m_server.dvarValue(ExclusionDvars::kPairDvar));
+    m_rows = rows == Rows::KeepUnapplied ? carryEdits(m_serverRows, m_rows, now) : now;
+    m_serverRows = std::move(now);
     showRows();
 }
 
 void PlaylistController::showRows()
 {
-    m_view.showExclusions(m_rows);
+    m_view.showExclusions(exclusions());
     const std::size_t count = unappliedCount();
     m_view.showUnapplied(unappliedNote(count), count > 0);
+}
+
+std::vector<ExclusionRow> PlaylistController::exclusions() const
+{
+    const ExclusionNames shownNames = names();
+    std::vector<ExclusionRow> rows;
+    rows.reserve(m_rows.size());
+    for (const ExclusionWords &words : m_rows)
+        rows.push_back(shownNames.shown(words));
+    return rows;
 }
 
 std::optional<PlaylistInst> PlaylistController::selectedPlaylist() const
@@ -80,7 +87,21 @@ std::optional<PlaylistInst> PlaylistController::selectedPlaylist() const
 
 void PlaylistController::addExclusionWithMap(const std::string &map, const std::string &gametype)
 {
-    m_rows.push_back({gametype, map});
+    const ExclusionRow row{gametype, map};
+    std::string why;
+    const auto words = names().picked(row, why);
+    if (!words) {
+        m_alerts.showAlert("Exclusion Not Added", why);
+        return;
+    }
+    if (holdsExclusion(m_rows, *words)) {
+        const std::string what = row.anyMap()        ? row.gametype
+                                 : row.anyGametype() ? row.map
+                                                     : formatText("%@ on %@", row.gametype, row.map);
+        m_alerts.showAlert("Exclusion Not Added", formatText("The list already excludes %@.", what));
+        return;
+    }
+    m_rows.push_back(*words);
     showRows();
 }
 
@@ -90,7 +111,7 @@ void PlaylistController::deleteSelectedExclusions()
     const std::set<std::size_t> doomed(selected.begin(), selected.end());
     if (doomed.empty())
         return;
-    std::vector<ExclusionRow> kept;
+    std::vector<ExclusionWords> kept;
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         if (!doomed.count(i))
             kept.push_back(m_rows[i]);
@@ -105,7 +126,7 @@ void PlaylistController::startPlaylistButtonPressed()
         return;
     const RConReply set = m_server.setDvar(kPlaylistDvar, std::to_string(playlist->ID));
     if (!set.ok()) {
-        m_alerts.showAlert(kFailureTitle, formatText("'playlist' returned an error: %@", set.text));
+        showCommandFailure(m_alerts, returnedAnErrorText(kPlaylistDvar, set));
         refresh(Rows::KeepUnapplied);
         return;
     }
@@ -120,12 +141,14 @@ void PlaylistController::startPlaylistButtonPressed()
     }
     const RConReply rotate = m_server.sendCommand("map_rotate");
     if (!rotate.ok())
-        m_alerts.showAlert(kFailureTitle, formatText("'map_rotate' returned an error: %@", rotate.text));
+        showCommandFailure(m_alerts, returnedAnErrorText("map_rotate", rotate));
 }
 
 void PlaylistController::applyPlaylistChangesButtonPressed()
 {
-    const ExclusionDvars values = exclusionDvarValues(m_rows, ExclusionNames::fromCatalogs(m_maps, m_gametypes));
+    // Every word goes back as it stands: the server's own exactly as it held
+    // them, the picker's as the catalogs named them when they were added.
+    const ExclusionDvars values = exclusionDvarValues(m_rows);
     const std::pair<const char *, const std::string *> sets[] = {
         {ExclusionDvars::kMapDvar, &values.maps},
         {ExclusionDvars::kGametypeDvar, &values.gametypes},
@@ -134,7 +157,7 @@ void PlaylistController::applyPlaylistChangesButtonPressed()
     for (const auto &[dvar, value] : sets) {
         const RConReply reply = m_server.setDvar(dvar, *value);
         if (!reply.ok())
-            m_alerts.showAlert(kFailureTitle, formatText("'%@' returned an error: %@", dvar, reply.text));
+            showCommandFailure(m_alerts, returnedAnErrorText(dvar, reply));
     }
     updateControls();
 }
@@ -152,7 +175,7 @@ std::size_t PlaylistController::unappliedCount() const
     auto server = m_serverRows;
     std::sort(working.begin(), working.end());
     std::sort(server.begin(), server.end());
-    std::vector<ExclusionRow> differing;
+    std::vector<ExclusionWords> differing;
     std::set_symmetric_difference(working.begin(), working.end(), server.begin(), server.end(),
                                   std::back_inserter(differing));
     return differing.size();
@@ -165,17 +188,21 @@ std::string PlaylistController::unappliedNote(std::size_t count)
     return formatText(count == 1 ? "%@ exclusion not applied" : "%@ exclusions not applied", count);
 }
 
-bool PlaylistController::confirmLeavingUnappliedExclusions()
+bool PlaylistController::mayLeaveUnappliedExclusions()
 {
     const std::size_t count = unappliedCount();
     if (count == 0)
         return true;
-    const bool discard = m_alerts.askYesNo(
+    return m_alerts.askYesNo(
         "Unapplied Exclusions",
         formatText("%@. Leave them unapplied? The server keeps its own list; Apply writes yours.",
                    unappliedNote(count)),
         "Discard Changes", "Keep Editing");
-    if (!discard)
+}
+
+bool PlaylistController::confirmLeavingUnappliedExclusions()
+{
+    if (!mayLeaveUnappliedExclusions())
         return false;
     m_rows = m_serverRows;
     showRows();

@@ -3,6 +3,7 @@
 #include "base/Observers.h"
 #include "catalogs/PlaylistInst.h"
 #include "playlists/ExclusionRow.h"
+#include "playlists/PlaylistExclusions.h"
 
 #include <functional>
 #include <optional>
@@ -36,9 +37,17 @@ public:
     // The current playlist and the exclusions as the dvar cache holds them;
     // unapplied rows are replaced.
     void updateControls();
+    // The same after the server's values changed behind the tab's back (a
+    // config load): the additions and deletions not applied yet are carried
+    // over to the server's new list.
+    void serverValuesChanged();
 
     std::optional<PlaylistInst> selectedPlaylist() const;
-    const std::vector<ExclusionRow> &exclusions() const { return m_rows; }
+    // The rows as the table shows them.
+    std::vector<ExclusionRow> exclusions() const;
+    // Display names or the wildcards, as the picker hands them. A name Apply
+    // could not write, or an exclusion the list already holds, is refused
+    // with an alert.
     void addExclusionWithMap(const std::string &map, const std::string &gametype);
     // The Delete key in the exclusion table.
     void deleteSelectedExclusions();
@@ -53,6 +62,9 @@ public:
     // Before the window leaves the tab or the server: true to go on. With
     // unapplied rows it asks; going on puts the server's list back.
     bool confirmLeavingUnappliedExclusions();
+    // The same question without putting anything back, for a close that may
+    // yet be abandoned.
+    bool mayLeaveUnappliedExclusions();
 
     static constexpr const char *kPlaylistDvar = "playlist";
 
@@ -60,6 +72,7 @@ private:
     enum class Rows { Replace, KeepUnapplied };
     void refresh(Rows rows);
     void showRows();
+    ExclusionNames names() const;
     void showPlaylists();
 
     GameServer &m_server;
@@ -71,8 +84,8 @@ private:
     PickExclusion m_pickExclusion;
     SubscriptionId m_playlistsSubscription = 0;
     // What the server's dvars held at the last refresh, and the working copy.
-    std::vector<ExclusionRow> m_serverRows;
-    std::vector<ExclusionRow> m_rows;
+    std::vector<ExclusionWords> m_serverRows;
+    std::vector<ExclusionWords> m_rows;
 };
 
 } // namespace vx

@@ -1,5 +1,6 @@
 #include "playlists/PlaylistExclusions.h"
 
+#include "base/TextUtils.h"
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDMapList.h"
 
@@ -35,35 +36,6 @@ std::string lookUp(const std::map<std::string, std::string> &table, const std::s
 {
     const auto found = table.find(key);
     return found == table.end() ? key : found->second;
-}
-
-// A dvar name read from the server is one word; anything else cannot be one.
-bool isRawDvarName(const std::string &name)
-{
-    return !name.empty() && name.find_first_of(" \t\r\n\"") == std::string::npos;
-}
-
-std::optional<std::string> gametypeDvar(const std::string &name, const ExclusionNames &names)
-{
-    const auto found = names.gametypeDvars.find(name);
-    if (found != names.gametypeDvars.end())
-        return found->second;
-    if (isRawDvarName(name))
-        return name;
-    return std::nullopt;
-}
-
-std::optional<std::string> mapDvar(const std::string &name, const ExclusionNames &names)
-{
-    const auto found = names.mapDvars.find(name);
-    if (found != names.mapDvars.end()) {
-        if (!names.usableMaps.count(name))
-            return std::nullopt;
-        return found->second;
-    }
-    if (isRawDvarName(name))
-        return name;
-    return std::nullopt;
 }
 
 void appendWord(std::string &text, const std::string &word)
@@ -112,43 +84,108 @@ void ExclusionNames::addGametype(const std::string &name, const std::string &dva
 std::string ExclusionNames::mapName(const std::string &dvar) const { return lookUp(mapNames, dvar); }
 std::string ExclusionNames::gametypeName(const std::string &dvar) const { return lookUp(gametypeNames, dvar); }
 
-std::vector<ExclusionRow> readExclusions(const std::optional<std::string> &maps,
-                                         const std::optional<std::string> &gametypes,
-                                         const std::optional<std::string> &pairs, const ExclusionNames &names)
+ExclusionRow ExclusionNames::shown(const ExclusionWords &words) const
 {
-    std::vector<ExclusionRow> rows;
-    for (const auto &word : exclusionWords(maps))
-        rows.push_back({ExclusionRow::kAnyGametype, names.mapName(word)});
-    for (const auto &word : exclusionWords(gametypes))
-        rows.push_back({names.gametypeName(word), ExclusionRow::kAnyMap});
-    const auto pairWords = exclusionWords(pairs);
-    for (std::size_t i = 0; i + 1 < pairWords.size(); i += 2)
-        rows.push_back({names.gametypeName(pairWords[i]), names.mapName(pairWords[i + 1])});
-    return rows;
+    return {words.gametype.empty() ? std::string(ExclusionRow::kAnyGametype) : gametypeName(words.gametype),
+            words.map.empty() ? std::string(ExclusionRow::kAnyMap) : mapName(words.map)};
 }
 
-ExclusionDvars exclusionDvarValues(const std::vector<ExclusionRow> &rows, const ExclusionNames &names)
+std::optional<ExclusionWords> ExclusionNames::picked(const ExclusionRow &row, std::string &why) const
+{
+    if (row.anyGametype() && row.anyMap()) {
+        why = "An exclusion needs a map, a gametype or both.";
+        return std::nullopt;
+    }
+    ExclusionWords words;
+    if (!row.anyGametype()) {
+        const auto found = gametypeDvars.find(row.gametype);
+        if (found == gametypeDvars.end()) {
+            why = formatText("The gametype catalog knows no gametype named '%@'.", row.gametype);
+            return std::nullopt;
+        }
+        words.gametype = found->second;
+    }
+    if (!row.anyMap()) {
+        const auto found = mapDvars.find(row.map);
+        if (found == mapDvars.end()) {
+            why = formatText("The map catalog knows no map named '%@'.", row.map);
+            return std::nullopt;
+        }
+        if (!usableMaps.count(row.map)) {
+            why = formatText("This server does not play '%@': its map pack is taken out.", row.map);
+            return std::nullopt;
+        }
+        words.map = found->second;
+    }
+    return words;
+}
+
+std::vector<ExclusionWords> readExclusions(const std::optional<std::string> &maps,
+                                           const std::optional<std::string> &gametypes,
+                                           const std::optional<std::string> &pairs)
+{
+    std::vector<ExclusionWords> exclusions;
+    for (auto &word : exclusionWords(maps))
+        exclusions.push_back({{}, std::move(word)});
+    for (auto &word : exclusionWords(gametypes))
+        exclusions.push_back({std::move(word), {}});
+    auto pairWords = exclusionWords(pairs);
+    for (std::size_t i = 0; i + 1 < pairWords.size(); i += 2)
+        exclusions.push_back({std::move(pairWords[i]), std::move(pairWords[i + 1])});
+    return exclusions;
+}
+
+ExclusionDvars exclusionDvarValues(const std::vector<ExclusionWords> &exclusions)
 {
     ExclusionDvars values;
-    for (const ExclusionRow &row : rows) {
-        if (row.anyGametype() && row.anyMap())
+    for (const ExclusionWords &words : exclusions) {
+        if (words.gametype.empty() && words.map.empty())
             continue;
-        if (row.anyMap()) {
-            if (const auto gametype = gametypeDvar(row.gametype, names))
-                appendWord(values.gametypes, *gametype);
-        } else if (row.anyGametype()) {
-            if (const auto map = mapDvar(row.map, names))
-                appendWord(values.maps, *map);
+        if (words.map.empty()) {
+            appendWord(values.gametypes, words.gametype);
+        } else if (words.gametype.empty()) {
+            appendWord(values.maps, words.map);
         } else {
-            const auto gametype = gametypeDvar(row.gametype, names);
-            const auto map = mapDvar(row.map, names);
-            if (gametype && map) {
-                appendWord(values.pairs, *gametype);
-                appendWord(values.pairs, *map);
-            }
+            appendWord(values.pairs, words.gametype);
+            appendWord(values.pairs, words.map);
         }
     }
     return values;
+}
+
+std::vector<ExclusionWords> carryEdits(const std::vector<ExclusionWords> &before,
+                                       const std::vector<ExclusionWords> &edited,
+                                       const std::vector<ExclusionWords> &now)
+{
+    // Takes one of `words` out of `list`; false when it holds none.
+    const auto takeOne = [](std::vector<ExclusionWords> &list, const ExclusionWords &words) {
+        const auto found = std::find(list.begin(), list.end(), words);
+        if (found == list.end())
+            return false;
+        list.erase(found);
+        return true;
+    };
+    std::vector<ExclusionWords> deleted = before;
+    std::vector<ExclusionWords> added;
+    for (const ExclusionWords &words : edited)
+        if (!takeOne(deleted, words))
+            added.push_back(words);
+
+    std::vector<ExclusionWords> result = now;
+    for (const ExclusionWords &words : deleted)
+        takeOne(result, words);
+    for (const ExclusionWords &words : added)
+        if (!holdsExclusion(result, words))
+            result.push_back(words);
+    return result;
+}
+
+bool holdsExclusion(const std::vector<ExclusionWords> &list, const ExclusionWords &words)
+{
+    return std::any_of(list.begin(), list.end(), [&words](const ExclusionWords &held) {
+        return caseInsensitiveCompare(held.gametype, words.gametype) == 0 &&
+               caseInsensitiveCompare(held.map, words.map) == 0;
+    });
 }
 
 } // namespace vx

@@ -13,6 +13,17 @@ namespace vx {
 class CoDGametype;
 class CoDMapList;
 
+// One exclusion as the server's dvars hold it: the words that Apply writes,
+// a gametype dvar name and a map dvar name, an empty word standing for any.
+// A word read from the server is kept exactly as the server held it.
+struct ExclusionWords {
+    std::string gametype;
+    std::string map;
+
+    friend bool operator==(const ExclusionWords &, const ExclusionWords &) = default;
+    friend auto operator<=>(const ExclusionWords &, const ExclusionWords &) = default;
+};
+
 // The catalogs' names as the exclusion dvars need them, both ways.
 struct ExclusionNames {
     // Display name to dvar name, every map of the catalog.
@@ -33,6 +44,13 @@ struct ExclusionNames {
     // An unknown dvar name is given back unchanged.
     std::string mapName(const std::string &dvar) const;
     std::string gametypeName(const std::string &dvar) const;
+
+    // The row the table shows for an exclusion.
+    ExclusionRow shown(const ExclusionWords &words) const;
+    // The words for a row picked by display names (or the wildcards); none,
+    // with the reason in `why`, for a name the catalogs do not know or a map
+    // the server may not use, and for a row of both wildcards.
+    std::optional<ExclusionWords> picked(const ExclusionRow &row, std::string &why) const;
 };
 
 // What the three exclusion dvars hold, or are to hold.
@@ -48,17 +66,30 @@ struct ExclusionDvars {
     friend bool operator==(const ExclusionDvars &, const ExclusionDvars &) = default;
 };
 
-// The rows of three cached exclusion values (none: the cache lacks the dvar):
-// the maps first, then the gametypes, then the pairs, each in its value's
-// order. A pair value's last word without a partner is ignored.
-std::vector<ExclusionRow> readExclusions(const std::optional<std::string> &maps,
-                                         const std::optional<std::string> &gametypes,
-                                         const std::optional<std::string> &pairs, const ExclusionNames &names);
+// The exclusions of three cached exclusion values (none: the cache lacks the
+// dvar): the maps first, then the gametypes, then the pairs, each in its
+// value's order. Double quotes at both ends of a value are removed and runs
+// of spaces separate words; every other character, a tab or a quote among
+// them, belongs to its word. A pair value's last word without a partner is
+// ignored.
+std::vector<ExclusionWords> readExclusions(const std::optional<std::string> &maps,
+                                           const std::optional<std::string> &gametypes,
+                                           const std::optional<std::string> &pairs);
 
-// The values that Apply writes. A row with both wildcards is skipped; a map
-// that the server may not use is dropped; a name the catalogs do not know is
-// a dvar name the server reported and goes back unchanged, so applying never
-// removes an exclusion nobody touched.
-ExclusionDvars exclusionDvarValues(const std::vector<ExclusionRow> &rows, const ExclusionNames &names);
+// The values that Apply writes: every exclusion's words as they stand,
+// joined by single spaces; one of two empty words is skipped.
+ExclusionDvars exclusionDvarValues(const std::vector<ExclusionWords> &exclusions);
+
+// The administrator's additions and deletions (`edited` against `before`,
+// each repeated exclusion counted one by one) carried over to the server's
+// newer list `now`: `now` without each deleted exclusion it still holds,
+// then the additions it does not hold yet.
+std::vector<ExclusionWords> carryEdits(const std::vector<ExclusionWords> &before,
+                                       const std::vector<ExclusionWords> &edited,
+                                       const std::vector<ExclusionWords> &now);
+
+// Whether the list holds an exclusion naming the same thing: the engine takes
+// map and gametype names in any letter case.
+bool holdsExclusion(const std::vector<ExclusionWords> &list, const ExclusionWords &words);
 
 } // namespace vx

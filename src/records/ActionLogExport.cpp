@@ -21,7 +21,7 @@ std::string ActionLogExport::csvText(const std::vector<ActionRecord> &actions, c
                                                 csvSafeText(a.login),
                                                 csvSafeText(a.server),
                                                 a.what,
-                                                a.guid,
+                                                csvSafeNumber(a.guid),
                                                 csvSafeText(a.name),
                                                 csvSafeText(a.reason),
                                                 a.durationSeconds > 0 ? std::to_string(a.durationSeconds) : "",

@@ -1,9 +1,9 @@
 #include "records/CheckedPlayerActions.h"
 
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "platform/Alerts.h"
 #include "platform/Scheduler.h"
-#include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerTable.h"
 #include "players/TeamStatus.h"
@@ -57,8 +57,8 @@ void CheckedPlayerActions::actOn(PlayerActionKind kind, const Options &options, 
     // One fresh look at the slots for all the chosen players.
     const RConReply status = m_context.server.sendCommand("teamstatus");
     if (!status.ok()) {
-        m_context.alerts.showAlert(kFailureTitle, "The player list could not be read again, so '" + word +
-                                                      "' was sent to nobody: " + trimmedReply(status.text));
+        showCommandFailure(m_context.alerts, "The player list could not be read again, so '" + word +
+                                                 "' was sent to nobody: " + trimmedReply(status.text));
         m_context.list.updatePlayerListAfter(delay);
         return;
     }
@@ -90,7 +90,7 @@ void CheckedPlayerActions::actOn(PlayerActionKind kind, const Options &options, 
         std::string text = "The following player(s) failed to process the '" + word + "' command: ";
         for (const auto &line : failures)
             text += "\n  " + line;
-        m_context.alerts.showAlert(kFailureTitle, text);
+        showCommandFailure(m_context.alerts, text);
     }
     if (!sent.empty())
         m_pending = Pending{kind, options, sent, m_context.clock()};
@@ -102,7 +102,7 @@ void CheckedPlayerActions::send(PlayerActionKind kind, const Options &options, c
 {
     const std::string reason = options.reason;
     const RConReply reply = m_context.server.sendCommand(playerActionCommand(kind, player.identifier, reason));
-    const bool failed = PlayerCommands::isFailedReply(reply);
+    const bool failed = !reply.ok();
     const std::string result = trimmedReply(reply.text);
     if (failed)
         failures.push_back(player.name + " (" + result + ")");

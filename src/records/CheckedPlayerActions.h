@@ -22,7 +22,6 @@ class CheckedPlayerActions final {
 public:
     static constexpr const char *kChangedTitle = "Player Changed";
     static constexpr const char *kStillPresentTitle = "Player Still Present";
-    static constexpr const char *kFailureTitle = "Remote Command Failure";
     // A check older than this when a refresh comes is dropped: the player
     // may well have come back since.
     static constexpr RecordTime kCheckLifetimeSeconds = 60;

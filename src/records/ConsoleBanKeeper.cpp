@@ -78,7 +78,7 @@ void ConsoleBanKeeper::enforce(const std::vector<PlayerInst> &rows, const std::s
         const ConsoleBan &ban = *found->second;
         const RConReply reply =
             m_context.server.sendCommand(playerActionCommand(PlayerActionKind::Kick, row.identifier, ban.reason));
-        const bool failed = PlayerCommands::isFailedReply(reply);
+        const bool failed = !reply.ok();
         kicked = kicked || !failed;
         const std::string result = trimmedReply(reply.text);
         if (m_context.records)

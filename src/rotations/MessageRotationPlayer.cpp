@@ -2,6 +2,7 @@
 
 #include "base/PlainNumber.h"
 #include "base/TextUtils.h"
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 #include "platform/Alerts.h"
 #include "platform/Preferences.h"
@@ -34,13 +35,16 @@ MessageRotationPlayer::~MessageRotationPlayer()
     m_list.unsubscribeChanges(m_listSubscription);
 }
 
-void MessageRotationPlayer::startRotation()
+void MessageRotationPlayer::startRotation() { playFrom(m_scheduler.clockTime()); }
+
+void MessageRotationPlayer::playFrom(Clock::time_point due)
 {
     cancelPendingStep();
     if (m_list.count() == 0)
         return;
     m_playing = true;
     m_index = 0;
+    m_shownDue = due;
     updateTransportButtons();
     displayCurrentMessage();
 }
@@ -54,17 +58,22 @@ void MessageRotationPlayer::stopRotation()
 
 void MessageRotationPlayer::advanceRotation()
 {
+    // The step was due when its timer was set to fire; called before that,
+    // it is due now.
+    const Clock::time_point due = std::min(m_nextDue, m_scheduler.clockTime());
     cancelPendingStep();
     if (!m_playing)
         return;
     const std::int64_t next = m_index + 1;
     setCurrentMessageIndex(next);
-    if (m_index == next)
+    if (m_index == next) {
+        m_shownDue = due;
         displayCurrentMessage();
-    else if (m_preferences.boolValue(kLoopPreference))
-        startRotation();
-    else
+    } else if (m_preferences.boolValue(kLoopPreference)) {
+        playFrom(due);
+    } else {
         stopRotation();
+    }
 }
 
 void MessageRotationPlayer::displayCurrentMessage()
@@ -75,12 +84,15 @@ void MessageRotationPlayer::displayCurrentMessage()
         return;
     }
     const MessageRow entry = m_list.row(static_cast<std::size_t>(m_index));
-    broadcast(entry.message);
-    // Any alert has been dismissed by now, so the wait starts after it. A
-    // Stop that came meanwhile leaves nothing to schedule.
+    // The next step counts from when this message was due. After an alert
+    // it counts from its dismissal instead: the administrator has seen
+    // nothing of the message's time. A Stop that came meanwhile leaves
+    // nothing to schedule.
+    const bool sent = broadcast(entry.message);
+    const Clock::time_point from = sent ? m_shownDue : m_scheduler.clockTime();
     if (m_playing)
         if (const auto seconds = durationSeconds(entry.duration))
-            scheduleNextStep(*seconds);
+            scheduleNextStep(from, *seconds);
     updateTransportButtons();
 }
 
@@ -92,21 +104,29 @@ void MessageRotationPlayer::setCurrentMessageIndex(std::int64_t index)
 
 void MessageRotationPlayer::sendQuickMessage(const std::string &text) { broadcast(text); }
 
-void MessageRotationPlayer::broadcast(const std::string &message)
+bool MessageRotationPlayer::broadcast(const std::string &message)
 {
     const RConReply reply = m_server.sendCommand(sayCommand(message));
-    if (reply.code != RConResultSuccess)
-        m_alerts.showAlert(kFailureTitle, "'Say' returned an error: " + reply.text);
+    if (reply.ok())
+        return true;
+    showCommandFailure(m_alerts, "'Say' returned an error: " + reply.text);
+    return false;
 }
 
-void MessageRotationPlayer::scheduleNextStep(std::int64_t seconds)
+void MessageRotationPlayer::scheduleNextStep(Clock::time_point from, std::int64_t seconds)
 {
-    m_secondsLeft = seconds;
-    m_stepTimer = m_scheduler.startTimer(std::chrono::seconds(seconds), false, [this] {
+    using std::chrono::milliseconds;
+    const Clock::time_point now = m_scheduler.clockTime();
+    // A step already past (an exchange longer than the message's time) comes
+    // at once and counts as due now, so later steps do not crowd in to catch up.
+    m_nextDue = std::max(from + std::chrono::seconds(seconds), now);
+    const milliseconds wait = std::chrono::ceil<milliseconds>(m_nextDue - now);
+    m_secondsLeft = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    m_stepTimer = m_scheduler.startTimer(wait, false, [this] {
         m_stepTimer = kNoTimer; // a one-shot timer is gone once it fired
         advanceRotation();
     });
-    if (seconds > 0)
+    if (m_secondsLeft > 0)
         m_countdownTimer = m_scheduler.startTimer(std::chrono::seconds(1), true, [this] { countDown(); });
 }
 
@@ -116,6 +136,7 @@ void MessageRotationPlayer::cancelPendingStep()
     m_scheduler.stopTimer(m_countdownTimer);
     m_stepTimer = kNoTimer;
     m_countdownTimer = kNoTimer;
+    m_nextDue = Clock::time_point::max();
 }
 
 void MessageRotationPlayer::countDown()

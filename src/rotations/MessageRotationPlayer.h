@@ -3,6 +3,7 @@
 #include "base/Observers.h"
 #include "platform/Scheduler.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +23,6 @@ class Preferences;
 class MessageRotationPlayer final {
 public:
     static constexpr const char *kLoopPreference = "checkBoxLoopMessages";
-    static constexpr const char *kFailureTitle = "Remote Command Failure";
 
     MessageRotationPlayer(GameServer &server, Alerts &alerts, Scheduler &scheduler, Preferences &preferences,
                           MessageEditingList &list);
@@ -72,8 +72,14 @@ public:
     static std::string textAsBroadcast(std::string_view message);
 
 private:
-    void broadcast(const std::string &message);
-    void scheduleNextStep(std::int64_t seconds);
+    using Clock = std::chrono::steady_clock;
+
+    // Plays from the first message, which was due at `due`.
+    void playFrom(Clock::time_point due);
+    // False when the server refused it (the alert has been shown).
+    bool broadcast(const std::string &message);
+    // The next step is due `seconds` after `from`, or at once when that is past.
+    void scheduleNextStep(Clock::time_point from, std::int64_t seconds);
     void cancelPendingStep();
     void countDown();
     void updateTransportButtons() { m_changes.notify(); }
@@ -87,6 +93,11 @@ private:
 
     bool m_playing = false;
     std::int64_t m_index = 0;
+    // When the message now shown was due, and when the pending step is. Each
+    // step counts from the last one's due time, so neither the exchange nor
+    // the wait for the server's queue lengthens a message.
+    Clock::time_point m_shownDue{};
+    Clock::time_point m_nextDue = Clock::time_point::max();
     TimerId m_stepTimer = kNoTimer;
     // A once-a-second tick that only counts down for the status line.
     TimerId m_countdownTimer = kNoTimer;

@@ -54,7 +54,10 @@ public:
             return result;
         }
         pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_buffer(file.contents.data(), file.contents.size());
+        // A text of blanks alone is the administrator's: a name of blanks is
+        // not the empty name, and a message of one blank is not empty.
+        const pugi::xml_parse_result parsed = document.load_buffer(file.contents.data(), file.contents.size(),
+                                                                   pugi::parse_default | pugi::parse_ws_pcdata_single);
         if (!parsed) {
             result.status = ReadResult::Status::Unreadable;
             result.error = std::string(parsed.description()) + " (at byte " + std::to_string(parsed.offset) + ")";

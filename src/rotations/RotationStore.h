@@ -177,11 +177,13 @@ public:
         return true;
     }
 
-    // Settles pending changes, then runs `then`. With changes it asks; "Yes"
+    // Settles pending changes, then runs `then`, which replaces the editing
+    // list and so has to clear the mark itself. With changes it asks: "Yes"
     // saves under the current name or, without one, through the Save As
-    // sheet, and `then` runs only once that sheet has saved. "No" drops the
-    // mark. A failed write or a cancelled sheet stops there: `then` would
-    // replace the editing list and the edits would be gone.
+    // sheet, and `then` runs only once that sheet has saved; "No" runs
+    // `then` and leaves the mark to it, so edits that a closed sheet left
+    // in place are still asked about; Cancel (Escape, closing the question)
+    // does nothing. A failed write or a cancelled Save As stops there too.
     void saveUnsavedChanges(std::function<void()> then)
     {
         if (!m_unsavedChanges) {
@@ -189,14 +191,14 @@ public:
                 then();
             return;
         }
-        const bool save = m_alerts.askYesNo("Unsaved Changes to " + std::string(Traits::kKind), unsavedChangesText());
-        if (!save) {
-            setUnsavedChanges(false);
+        m_dialogs.askQuestion(unsavedChangesQuestion(), [this, then = std::move(then)](QuestionAnswer answer) {
+            if (answer == QuestionAnswer::Cancel)
+                return;
+            if (answer == QuestionAnswer::Yes)
+                return saveUnderCurrentOrAsk(then);
             if (then)
                 then();
-            return;
-        }
-        saveUnderCurrentOrAsk(std::move(then));
+        });
     }
 
     // Closing the window: Yes saves (closing after it saved), No closes,
@@ -207,17 +209,16 @@ public:
             mayClose(true);
             return;
         }
-        m_dialogs.askQuestion(QuestionSheet{"Unsaved Changes to " + std::string(Traits::kKind), unsavedChangesText()},
-                              [this, mayClose](QuestionAnswer answer) {
-                                  if (answer == QuestionAnswer::Cancel)
-                                      return mayClose(false);
-                                  if (answer == QuestionAnswer::No)
-                                      return mayClose(true);
-                                  const std::string name = currentRotation();
-                                  if (!name.empty())
-                                      return mayClose(saveUIChanges(name));
-                                  saveAsCommand([mayClose](bool saved) { mayClose(saved); });
-                              });
+        m_dialogs.askQuestion(unsavedChangesQuestion(), [this, mayClose](QuestionAnswer answer) {
+            if (answer == QuestionAnswer::Cancel)
+                return mayClose(false);
+            if (answer == QuestionAnswer::No)
+                return mayClose(true);
+            const std::string name = currentRotation();
+            if (!name.empty())
+                return mayClose(saveUIChanges(name));
+            saveAsCommand([mayClose](bool saved) { mayClose(saved); });
+        });
     }
 
     // Entries of the editing list.
@@ -328,8 +329,11 @@ public:
         saveUnsavedChanges([this] {
             m_dialogs.chooseNames(ListSheet{"Open " + std::string(Traits::kKind), "Open", sortedKeys(m_rotations), false},
                                   [this](const std::vector<std::string> &chosen) {
-                                      if (chosen.size() == 1)
-                                          openRotationNamed(chosen.front());
+                                      // Closed without a choice: the list and its mark stay.
+                                      if (chosen.size() != 1)
+                                          return;
+                                      openRotationNamed(chosen.front());
+                                      setUnsavedChanges(false);
                                   });
         });
     }
@@ -348,7 +352,7 @@ public:
         m_dialogs.askForName(NameSheet{"Save " + std::string(Traits::kKind) + " As", "Name:", "Save"},
                              [this, written](const std::string &typed) {
                                  const std::string name = trimmedName(typed);
-                                 if (m_rotations.count(name)) {
+                                 if (holdsNameWithoutEndBlanks(name)) {
                                      alertNameInUse(name);
                                      return false;
                                  }
@@ -390,6 +394,10 @@ public:
     {
         return "You have made changes in the " + std::string(Traits::kKind) +
                " which have not been saved.\n\nDo you want to save them?";
+    }
+    static QuestionSheet unsavedChangesQuestion()
+    {
+        return QuestionSheet{"Unsaved Changes to " + std::string(Traits::kKind), unsavedChangesText()};
     }
 
 protected:
@@ -435,6 +443,14 @@ private:
                                    kept.keptName + "' before the " + std::string(Traits::kKindLower) +
                                    "s were saved again.");
         return true;
+    }
+
+    // Whether a rotation's name, its end blanks aside, is `trimmed`: Save As
+    // stores the name as typed, so " Day" would otherwise replace " Day".
+    bool holdsNameWithoutEndBlanks(const std::string &trimmed) const
+    {
+        return std::any_of(m_rotations.begin(), m_rotations.end(),
+                           [&trimmed](const auto &rotation) { return trimmedName(rotation.first) == trimmed; });
     }
 
     void alertNameInUse(const std::string &name)

@@ -7,6 +7,8 @@
 #include "platform/Preferences.h"
 #include "servers/SavedServerStore.h"
 
+#include <ctime>
+
 namespace vx {
 
 ConnectionController::ConnectionController(ConnectionAreaView &view, ServerLink &server, SavedServerStore &store,
@@ -15,11 +17,16 @@ ConnectionController::ConnectionController(ConnectionAreaView &view, ServerLink 
       m_passwordSubscription(server.passwordChanges().subscribe([this](const std::string &password) {
           if (m_passwordField)
               m_passwordField->setText(password);
-      }))
+      })),
+      m_answeringSubscription(server.answeringChanges().subscribe([this] { showAnswering(); }))
 {
 }
 
-ConnectionController::~ConnectionController() { m_server.passwordChanges().unsubscribe(m_passwordSubscription); }
+ConnectionController::~ConnectionController()
+{
+    m_server.passwordChanges().unsubscribe(m_passwordSubscription);
+    m_server.answeringChanges().unsubscribe(m_answeringSubscription);
+}
 
 std::string ConnectionController::connectingStatus(const std::string &label)
 {
@@ -29,6 +36,26 @@ std::string ConnectionController::connectingStatus(const std::string &label)
 std::string ConnectionController::connectedStatus(const std::string &label, bool ranked)
 {
     return "Connected to " + label + (ranked ? " (Ranked)" : " (Unranked)");
+}
+
+std::string ConnectionController::notAnsweringStatus(std::chrono::system_clock::time_point since)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(since);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char clock[16] = {};
+    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+    return std::string("Not answering since ") + clock;
+}
+
+// While connected the status line says whether the server answers; the
+// other texts belong to the attempts and the disconnect.
+void ConnectionController::showAnswering()
+{
+    if (!m_server.isConnected())
+        return;
+    const auto since = m_server.notAnsweringSince();
+    m_view.setStatusText(since ? notAnsweringStatus(*since) : connectedStatus(m_connectedLabel, m_server.isRanked()));
 }
 
 void ConnectionController::start()
@@ -48,9 +75,12 @@ void ConnectionController::showConnectionButtons()
     m_view.setDisconnectEnabled(m_server.isConnected());
 }
 
-void ConnectionController::connectToServerWithLabel(const std::string &label, const std::string &host,
+bool ConnectionController::connectToServerWithLabel(const std::string &label, const std::string &host,
                                                     const std::string &port, const std::string &password)
 {
+    // A new attempt leaves the server connected now, as Disconnect does.
+    if (m_server.isConnected() && m_disconnectGuard && !m_disconnectGuard())
+        return false;
     m_server.participants().beforeConnect();
 
     m_view.setStatusText(connectingStatus(label));
@@ -64,16 +94,18 @@ void ConnectionController::connectToServerWithLabel(const std::string &label, co
 
     if (!m_server.isConnected()) {
         m_view.setStatusText(kNotConnectedStatus);
-        return;
+        return true;
     }
+    m_connectedLabel = label;
     m_view.setStatusText(connectedStatus(label, m_server.isRanked()));
     m_server.participants().afterConnect();
+    return true;
 }
 
 void ConnectionController::connectButtonPressed()
 {
-    connectToServerWithLabel(kQuickConnectLabel, m_view.hostText(), m_view.portText(), m_view.passwordText());
-    m_passwordField = m_view.passwordField();
+    if (connectToServerWithLabel(kQuickConnectLabel, m_view.hostText(), m_view.portText(), m_view.passwordText()))
+        m_passwordField = m_view.passwordField();
 }
 
 void ConnectionController::disconnectButtonPressed()
@@ -129,8 +161,8 @@ void ConnectionController::connectToSavedServerButtonPressed()
     const std::string label = it->first;
     const SavedServer server = it->second;
     const std::string password = m_typedSavedPassword.value_or(server.password.value_or(std::string()));
-    connectToServerWithLabel(label, server.host, server.port, password);
-    m_passwordField = m_view.savedPasswordField();
+    if (connectToServerWithLabel(label, server.host, server.port, password))
+        m_passwordField = m_view.savedPasswordField();
 }
 
 void ConnectionController::savedServerSelectionChanged()

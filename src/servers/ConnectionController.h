@@ -3,6 +3,7 @@
 #include "base/Observers.h"
 #include "servers/SavedServer.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,11 +35,14 @@ public:
     // Loads the saved servers and sets the buttons and the status line.
     void start();
 
-    void connectToServerWithLabel(const std::string &label, const std::string &host, const std::string &port,
+    // False when the disconnect guard kept the present connection, so no
+    // attempt was made.
+    bool connectToServerWithLabel(const std::string &label, const std::string &host, const std::string &port,
                                   const std::string &password);
     void connectButtonPressed();
     void disconnectButtonPressed();
-    // Asked before Disconnect goes ahead; false keeps the connection.
+    // Asked before Disconnect, or a connect while connected, goes ahead;
+    // false keeps the connection.
     void setDisconnectGuard(std::function<bool()> mayDisconnect) { m_disconnectGuard = std::move(mayDisconnect); }
     void harbinwellButtonPressed();
 
@@ -61,10 +65,13 @@ public:
     static std::string connectingStatus(const std::string &label);
     static std::string connectedStatus(const std::string &label, bool ranked);
     static constexpr const char *kNotConnectedStatus = "Not connected";
+    // "Not answering since 12:03:10", in local time.
+    static std::string notAnsweringStatus(std::chrono::system_clock::time_point since);
 
 private:
     void saveSavedServersList();
     void showConnectionButtons();
+    void showAnswering();
 
     ConnectionAreaView &m_view;
     ServerLink &m_server;
@@ -74,6 +81,8 @@ private:
     // The field the current connection was opened from: it shows a new password.
     PasswordFieldView *m_passwordField = nullptr;
     SubscriptionId m_passwordSubscription;
+    SubscriptionId m_answeringSubscription;
+    std::string m_connectedLabel; // of the connection the status line shows
     std::optional<std::string> m_typedSavedPassword;
     std::function<bool()> m_disconnectGuard;
 };

@@ -1,5 +1,6 @@
 #include "settings/DvarSettingEditor.h"
 
+#include "base/PlainNumber.h"
 #include "base/TextUtils.h"
 #include "connection/GameServer.h"
 #include "catalogs/DvarSetting.h"
@@ -23,8 +24,14 @@ std::optional<std::string> DvarSettingEditor::refusalReason(const DvarSetting &s
     if (setting.validateValue(text))
         return std::nullopt;
     const std::string &type = setting.type();
-    if (type == "int")
+    if (type == "int") {
+        // A whole number the type takes, but for the sign: the type's range
+        // starts at 0.
+        if (text.size() > 1 && text[0] == '-' && isDigitString(std::string_view(text).substr(1)) &&
+            text.find_first_not_of("-0") != std::string::npos)
+            return formatText("'%@' is below the smallest value, %@", text, 0);
         return formatText("'%@' is not a whole number", text);
+    }
     if (type == "float")
         return formatText("'%@' is not a number", text);
     if (type == "bool")

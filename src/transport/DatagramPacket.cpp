@@ -264,7 +264,7 @@ MultiReply DatagramPacket::firstResult(Wait wait, std::string_view datagram, int
         return {{RConResultTimedOut, "Timed out"}, 0};
     case Wait::Failed:
         if (error == ECONNRESET || error == ECONNREFUSED)
-            return {{RConResultError, "Unable to connect to server"}, 0, true};
+            return {{RConResultError, std::string(kPortRefusedText)}, 0, true};
         return {{RConResultError, errorText(error)}, 0, true};
     case Wait::Datagram:
         break;

@@ -29,6 +29,9 @@ class DatagramPacket final {
 public:
     static constexpr std::size_t kMaxDatagramLength = 1500; // longer datagrams are cut
     static constexpr std::size_t kPayloadOffset = 11;      // header, 0x01, 6-byte reply word
+    // The reply text when the host said no one listens on the port (the
+    // game server has stopped): the server is not answering.
+    static constexpr std::string_view kPortRefusedText = "Unable to connect to server";
 
     // `host` must be a dotted-decimal IPv4 address; no name is looked up.
     // Otherwise there is no channel and `error` says "No such host is known.".

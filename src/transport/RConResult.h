@@ -20,8 +20,13 @@ enum RConResult : unsigned {
 struct RConReply {
     RConResult code = RConResultError;
     std::string text;
+    // The reply arrived, but the engine refused the command in it (a set it
+    // would not make, an unknown command, a client number it would not take);
+    // the text is the engine's own. Only the server connection marks it.
+    bool refused = false;
 
-    bool ok() const { return code == RConResultSuccess; }
+    // The command was carried out: a reply arrived and did not refuse it.
+    bool ok() const { return code == RConResultSuccess && !refused; }
 };
 
 } // namespace vx

@@ -5,6 +5,7 @@
 #include "widgets/DvarSettingOutlineModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace vx {
 
@@ -47,6 +48,46 @@ void DvarSettingOutlineView::setFilterText(const QString &text)
 QModelIndex DvarSettingOutlineView::viewIndex(const QModelIndex &settingsIndex) const
 {
     return m_filter->mapFromSource(settingsIndex);
+}
+
+bool DvarSettingOutlineView::actOnSelectedValue(const QKeyEvent &event)
+{
+    // Rows are selected whole, but the current cell is mostly the name: the
+    // keys go to the row's value cell.
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !selectionModel()->isRowSelected(current.row(), current.parent()))
+        return false;
+    const QModelIndex value = current.siblingAtColumn(DvarSettingOutlineModel::ValueColumn);
+    const Qt::ItemFlags flags = value.flags();
+    switch (event.key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+        if (!(flags & Qt::ItemIsUserCheckable))
+            return false;
+        // The model toggles whatever state it is handed.
+        model()->setData(value, Qt::Checked, Qt::CheckStateRole);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        if (!(flags & Qt::ItemIsEditable))
+            return false;
+        selectionModel()->setCurrentIndex(value, QItemSelectionModel::NoUpdate);
+        edit(value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DvarSettingOutlineView::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && state() != EditingState && actOnSelectedValue(*event)) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 } // namespace vx

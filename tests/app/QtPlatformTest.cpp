@@ -8,8 +8,10 @@
 
 #include "fakes/TempPaths.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -45,14 +47,15 @@ private slots:
     void timersWaitWhileAnAlertIsOpen();
     void alertShowsTitleTextAndOneButton();
     void detailedAlertUnfoldsItsDetails();
-    void askYesNo_data();
-    void askYesNo();
+    void twoButtonAlerts_data();
+    void twoButtonAlerts();
     void oneShotAndRepeatingTimers();
     void workFromAWorkerRunsOnTheMainThread();
     void postedWorkCanBeCancelledFromEitherSide();
     void aWorkerWaitingForTheMainThreadReturnsOnceShuttingDown();
     void backgroundJobsRunInOrderOffTheMainThread();
     void aWaitTurnsTheLoopButHoldsOurTimersBack();
+    void inputMadeDuringAWaitComesAfterUnlessItsWidgetWasOff();
     void preferencesReadStoredValuesThenDefaults();
     void dataFolderIsCreatedOnceWithItsParents();
     void resourcesBesideTheProgramComeFirst();
@@ -151,18 +154,26 @@ void QtPlatformTest::detailedAlertUnfoldsItsDetails()
     QVERIFY(seen);
 }
 
-void QtPlatformTest::askYesNo_data()
+// The question, and the alert that offers to stop what it interrupts (OK
+// goes on, and is what Return and Escape choose).
+void QtPlatformTest::twoButtonAlerts_data()
 {
+    QTest::addColumn<bool>("stopForm");
     QTest::addColumn<QString>("press");
     QTest::addColumn<bool>("answer");
-    QTest::newRow("yes button") << QStringLiteral("Replace") << true;
-    QTest::newRow("no button") << QStringLiteral("Keep") << false;
-    QTest::newRow("return takes the default") << QStringLiteral("Return") << true;
-    QTest::newRow("escape means no") << QStringLiteral("Escape") << false;
+    QTest::newRow("yes button") << false << QStringLiteral("Replace") << true;
+    QTest::newRow("no button") << false << QStringLiteral("Keep") << false;
+    QTest::newRow("return takes the default") << false << QStringLiteral("Return") << true;
+    QTest::newRow("escape means no") << false << QStringLiteral("Escape") << false;
+    QTest::newRow("stop button") << true << QStringLiteral("Stop Loading") << true;
+    QTest::newRow("ok goes on") << true << QStringLiteral("OK") << false;
+    QTest::newRow("return goes on") << true << QStringLiteral("Return") << false;
+    QTest::newRow("escape goes on") << true << QStringLiteral("Escape") << false;
 }
 
-void QtPlatformTest::askYesNo()
+void QtPlatformTest::twoButtonAlerts()
 {
+    QFETCH(bool, stopForm);
     QFETCH(QString, press);
     QFETCH(bool, answer);
     vx::ModalState modal;
@@ -178,7 +189,12 @@ void QtPlatformTest::askYesNo()
         else
             buttonLabelled(box, press)->click();
     });
-    QCOMPARE(alerts.askYesNo("Replace server", "Replace it?", "Replace", "Keep"), answer);
+    if (stopForm)
+        QCOMPARE(alerts.showAlertOfferingStop("Remote Command Failure", "Line 1: 'a' returned an error: Timed out",
+                                              "Stop Loading"),
+                 answer);
+    else
+        QCOMPARE(alerts.askYesNo("Replace server", "Replace it?", "Replace", "Keep"), answer);
 }
 
 void QtPlatformTest::oneShotAndRepeatingTimers()
@@ -358,6 +374,53 @@ void QtPlatformTest::aWaitTurnsTheLoopButHoldsOurTimersBack()
     worker.join();
     QVERIFY(!waitedThere);
     QCOMPARE(jobThread, workerThread);
+}
+
+// A click made during a wait acts after it; one on a button that was off
+// then is dropped, also when the button is on again by the time the wait
+// hands its input on (a map command turns its buttons off while it waits).
+void QtPlatformTest::inputMadeDuringAWaitComesAfterUnlessItsWidgetWasOff()
+{
+    vx::ModalState modal;
+    vx::QtBlockingWait wait(modal);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *on = new QPushButton(QStringLiteral("on"));
+    auto *off = new QPushButton(QStringLiteral("off"));
+    layout->addWidget(on);
+    layout->addWidget(off);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int onClicks = 0;
+    int offClicks = 0;
+    QObject::connect(on, &QPushButton::clicked, [&] { ++onClicks; });
+    QObject::connect(off, &QPushButton::clicked, [&] { ++offClicks; });
+
+    off->setEnabled(false);
+    QTimer::singleShot(20ms, [&] {
+        QTest::mouseClick(on, Qt::LeftButton);
+        QTest::mouseClick(off, Qt::LeftButton);
+    });
+    QVERIFY(wait.runAndWait([] { std::this_thread::sleep_for(150ms); }));
+    off->setEnabled(true);
+    QCOMPARE(onClicks, 0);
+    QTRY_COMPARE(onClicks, 1);
+    QTest::qWait(50);
+    QCOMPARE(offClicks, 0);
+
+    // A shortcut pressed during a wait triggers its action after it.
+    QAction shortcut(QStringLiteral("Do"));
+    shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    window.addAction(&shortcut);
+    int triggered = 0;
+    QObject::connect(&shortcut, &QAction::triggered, [&] { ++triggered; });
+    on->setFocus();
+    QTimer::singleShot(20ms, [&] { QTest::keyClick(on, Qt::Key_K, Qt::ControlModifier); });
+    QVERIFY(wait.runAndWait([] { std::this_thread::sleep_for(150ms); }));
+    QCOMPARE(triggered, 0);
+    QTRY_COMPARE(triggered, 1);
+    QTest::qWait(50);
+    QCOMPARE(triggered, 1);
 }
 
 void QtPlatformTest::preferencesReadStoredValuesThenDefaults()

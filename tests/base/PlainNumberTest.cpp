@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <regex>
 #include <string>
@@ -59,8 +60,25 @@ TEST(PlainNumber, VeryLongNumbersAreCheckedWithoutDeepRecursion)
     EXPECT_TRUE(isDecimalText("-" + digits + "." + digits));
     EXPECT_TRUE(isPlainNumberText(digits + "."));
     EXPECT_FALSE(isDecimalText(digits + "."));
-    EXPECT_EQ(parsePlainNumber(digits), std::nullopt); // beyond a double's range
     EXPECT_EQ(parsePlainNumber("0." + digits), 0.7777777777777778);
+}
+
+// A number of more than 308 digits passed the check and then parsed to
+// nothing, so a caller that checked first was left without a value.
+TEST(PlainNumber, EveryTextThatPassesTheCheckParses)
+{
+    const std::string big = "1" + std::string(400, '0');
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<std::string, double> cases[] = {
+        {big, inf},        {"-" + big, -inf},          {"+" + big + ".5", inf}, {std::string(1'000'000, '7'), inf},
+        {tiny, 0.0},       {"-" + tiny, -0.0},         {"00" + tiny, 0.0},
+    };
+    for (const auto &[text, expected] : cases) {
+        SCOPED_TRACE(text.substr(0, 12));
+        ASSERT_TRUE(isPlainNumberText(text));
+        EXPECT_EQ(parsePlainNumber(text), expected);
+    }
 }
 
 } // namespace

@@ -70,7 +70,8 @@ TEST_F(CatalogsSimTest, SeveralUnknownDvarsComeInOneAlert)
     EXPECT_EQ(alerts.shown[0].title, "Unknown dvar");
     EXPECT_EQ(alerts.shown[0].text.rfind("4 dvars were not recognized by the server: '", 0), 0u)
         << alerts.shown[0].text;
-    EXPECT_NE(alerts.shown[0].text.find("and 1 more"), std::string::npos);
+    for (const char *name : {"'scr_tdm_timelimit'", "'scr_tdm_scorelimit'", "'sv_maxclients'", "'scr_motd'"})
+        EXPECT_NE(alerts.shown[0].text.find(name), std::string::npos) << name;
     for (const char *name : {"scr_tdm_timelimit\n", "scr_tdm_scorelimit\n", "sv_maxclients\n", "scr_motd\n"})
         EXPECT_NE(alerts.shown[0].details.find(name), std::string::npos) << name;
     EXPECT_EQ(requests().front(), "dvardump");

@@ -207,6 +207,30 @@ TEST_F(DataFileLoaderTest, ABrokenMapsCopyIsKeptAsideWithAnAlertBeforeItIsReplac
     EXPECT_NE(alerts.shown[0].text.find("not replaced"), std::string::npos) << alerts.shown[0].text;
 }
 
+// A maps copy nobody may read used to stay, and every start reported it
+// unreadable; it is kept aside and replaced like a damaged one, while a
+// copy that is only read-only stays the administrator's.
+TEST_F(DataFileLoaderTest, AMapsCopyWithoutReadPermissionIsKeptAsideAndReplaced)
+{
+    const DataFile maps = data_files::maps();
+    const std::string mine = mapsWithVersion("4.0") + "<!-- mine -->";
+    prepare(maps, mapsWithVersion("4.0"), &mine, 10);
+    fs::permissions(dirs.user(maps.userName), fs::perms::owner_write);
+
+    EXPECT_EQ(loader.refreshUserCopy(maps), Refresh::Replaced);
+    EXPECT_EQ(readFileText(dirs.user(maps.userName)), mapsWithVersion("4.0"));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].text.find("permission denied"), std::string::npos) << alerts.shown[0].text;
+    EXPECT_NE(alerts.shown[0].text.find(".unreadable-"), std::string::npos) << alerts.shown[0].text;
+
+    alerts.shown.clear();
+    prepare(maps, mapsWithVersion("4.0"), &mine, 10);
+    fs::permissions(dirs.user(maps.userName), fs::perms::owner_read);
+    EXPECT_EQ(loader.refreshUserCopy(maps), Refresh::Kept);
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_TRUE(loader.open(maps));
+}
+
 TEST_F(DataFileLoaderTest, AUserCopyThatIsNotAPlainFileIsNotReadButReported)
 {
     // Shipped long ago, so the time rule keeps whatever is at the user path.

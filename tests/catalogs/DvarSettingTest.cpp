@@ -111,7 +111,8 @@ TEST(DvarSettingTest, VeryLongValuesAreCheckedWithoutOverflowingTheStack)
 
     FakeServer server;
     server.dvars["scr_x"] = digits;
-    EXPECT_FALSE(DvarSetting("n", "scr_x", "bool").dvarBoolValue(server)); // beyond a number's range
+    // Beyond a double's range it is still a number, and not zero.
+    EXPECT_TRUE(DvarSetting("n", "scr_x", "bool").dvarBoolValue(server));
 }
 
 TEST(DvarSettingTest, BoolValueParsesTheCachedValue)

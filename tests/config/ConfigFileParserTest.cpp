@@ -18,10 +18,19 @@ Pairs namesAndValues(std::string_view text)
     return pairs;
 }
 
+std::vector<std::size_t> skippedLines(std::string_view text)
+{
+    std::vector<std::size_t> lines;
+    for (const auto &skipped : ConfigFileParser::parseLines(text).skipped)
+        lines.push_back(skipped.line);
+    return lines;
+}
+
 struct LineCase {
     const char *what;
     std::string text;
     Pairs expected;
+    std::vector<std::size_t> skipped = {}; // the numbers of the lines skipped
 };
 
 TEST(ConfigFileParserTest, LineRules)
@@ -30,48 +39,79 @@ TEST(ConfigFileParserTest, LineRules)
         {"a plain setting line keeps its quotes", "scr_tdm_scorelimit \"7500\"\n", {{"scr_tdm_scorelimit", "\"7500\""}}},
         {"the last line needs no line feed", "a \"1\"", {{"a", "\"1\""}}},
         {"the first of two lines for a name wins", "sv_maxclients \"18\"\nb \"2\"\nsv_maxclients \"12\"\n",
-         {{"sv_maxclients", "\"18\""}, {"b", "\"2\""}}},
+         {{"sv_maxclients", "\"18\""}, {"b", "\"2\""}}, {3}},
         {"names are compared with their case", "A \"1\"\na \"2\"\n", {{"A", "\"1\""}, {"a", "\"2\""}}},
-        {"two quoted strings: skipped", "a \"1\" \"2\"\nb \"3\"\n", {{"b", "\"3\""}}},
-        {"no quoted string: skipped", "a 1\nb \"3\"\n", {{"b", "\"3\""}}},
-        {"an unfinished quote: skipped", "a \"1\nb \"3\"\n", {{"b", "\"3\""}}},
-        {"a tab separates nothing", "a\t\"1\"\nb \"3\"\n", {{"b", "\"3\""}}},
-        {"one word only: skipped", "a\"1\"\n", {}},
         {"several spaces count as one", "a    \"1\"\n", {{"a", "\"1\""}}},
-        {"a comment only at the start of the line", "// a \"1\"\n  // b \"2\"\n", {{"//", "\"2\""}}},
-        {"whatever comes first is the name", "g_gametype sv \"tdm\"\n", {{"g_gametype", "\"tdm\""}}},
-        // Every such line used to become one setting named "set".
+        {"a tab separates like a space", "a\t\"1\"\nset\tb\t \"2\"\n", {{"a", "\"1\""}, {"b", "\"2\""}}},
+        {"blanks around the line are not part of it", "  \ta \"1\"  \t\n", {{"a", "\"1\""}}},
+        // The engine reads a bare value as the rest of the line.
+        {"a value without quotes", "set sv_maxclients 18\nseta g_gametype tdm\nsv_hostname My  Server \t\n",
+         {{"sv_maxclients", "18"}, {"g_gametype", "tdm"}, {"sv_hostname", "My  Server"}}},
+        {"a comment ends a value without quotes", "sv_maxclients 18 // the most\nb 2//x\n",
+         {{"sv_maxclients", "18"}, {"b", "2"}}},
+        {"a comment after a quoted value", "g_motd \"Hi // there\" // greeting \"x\"\n",
+         {{"g_motd", "\"Hi // there\""}}},
+        {"comments, also after blanks, and empty lines", "// a \"1\"\n  // b \"2\"\n\n \t \n", {}},
+        // Kept whole, to be refused when sent, never cut at the first inner quote.
+        {"inner quotes stay in the value", "g_motd \"It's \"great\"\ng_a \"a \"b\" c\"\nb \"1\" \"2\"\n",
+         {{"g_motd", "\"It's \"great\""}, {"g_a", "\"a \"b\" c\""}, {"b", "\"1\" \"2\""}}},
+        {"an escaped quote keeps its backslash", "a \"x\\\"y\"\n", {{"a", "\"x\\\"y\""}}},
+        {"doubled end quotes pair up", "a \"\"quoted twice\"\"\nb \"\"\n", {{"a", "\"\"quoted twice\"\""}, {"b", "\"\""}}},
         {"set, seta and sets are the command, the next word the name",
          "set g_gametype \"tdm\"\nseta sv_hostname \"Mine\"\nsets g_motd \"Hi there\"\nSET scr_a \"1\"\n",
          {{"g_gametype", "\"tdm\""}, {"sv_hostname", "\"Mine\""}, {"g_motd", "\"Hi there\""}, {"scr_a", "\"1\""}}},
-        {"a set line and a plain line name the same setting", "set a \"1\"\na \"2\"\n", {{"a", "\"1\""}}},
-        {"set alone: skipped", "set\nset \"1\"\nb \"3\"\n", {{"b", "\"3\""}}},
-        {"set with only a name: skipped", "set a\nset a \"\nset b\"1\"\nc \"3\"\n", {{"c", "\"3\""}}},
-        {"set with a value where the name should be: skipped", "set \"a b\"\nc \"3\"\n", {{"c", "\"3\""}}},
-        {"only the whole word is the command", "setting \"1\"\nsetb x \"2\"\n", {{"setting", "\"1\""}, {"setb", "\"2\""}}},
-        {"the command word needs a space after it", "set\ta \"1\"\n", {{"set\ta", "\"1\""}}},
+        {"a set line and a plain line name the same setting", "set a \"1\"\na \"2\"\n", {{"a", "\"1\""}}, {2}},
+        {"only the whole word is the command", "setting \"1\"\nsetb 2\n", {{"setting", "\"1\""}, {"setb", "2"}}},
         {"Windows line endings", "a \"1\"\r\nb \"2\"\r\n", {{"a", "\"1\""}, {"b", "\"2\""}}},
         {"old Mac line endings", "a \"1\"\rb \"2\"", {{"a", "\"1\""}, {"b", "\"2\""}}},
         {"Unicode line and paragraph separators", "a \"1\"\u2028b \"2\"\u2029c \"3\"\u0085d \"4\"",
          {{"a", "\"1\""}, {"b", "\"2\""}, {"c", "\"3\""}, {"d", "\"4\""}}},
-        {"an empty value", "a \"\"\n", {{"a", "\"\""}}},
-        {"an escaped quote loses its backslash", "a \"x\\\"y\"\n", {{"a", "\"x\"y\""}}},
         {"a value with spaces", "g_motd \"Welcome to the server\"\n", {{"g_motd", "\"Welcome to the server\""}}},
         {"nothing at all", "", {}},
+        // Lines that are neither a comment nor a setting that can be sent.
+        {"a command word without a value", "map_rotate\nfast_restart // now\nb \"3\"\n", {{"b", "\"3\""}}, {1, 2}},
+        {"set without a name, or with a value for a name", "set\nset // x\nset \"a b\"\nset a\n", {}, {1, 2, 3, 4}},
+        {"an unclosed quote", "a \"1\nb \"3\"\n", {{"b", "\"3\""}}, {1}},
+        {"text after the closing quote", "a \"1\" x\n", {}, {1}},
+        {"a quote inside a value without quotes", "a b\"1\"\nc x\"\n", {}, {1, 2}},
+        {"end quotes that do not pair up", "a \"x\"\"\nb \"\"\"\n", {}, {1, 2}},
+        {"one word holding a quote", "a\"1\"\n", {}, {1}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(namesAndValues(c.text), c.expected);
+        EXPECT_EQ(skippedLines(c.text), c.skipped);
     }
+}
+
+TEST(ConfigFileParserTest, SkippedLinesSayWhy)
+{
+    const ConfigFileLines lines = ConfigFileParser::parseLines("sv_maxclients \"18\"\n"
+                                                               "g_motd \"It's great\n"
+                                                               "map_rotate\n"
+                                                               "set SV_MAXCLIENTS 12\n"
+                                                               "sv_maxclients 12\n");
+    ASSERT_EQ(lines.skipped.size(), 3u);
+    EXPECT_EQ(lines.skipped[0], (ConfigSkippedLine{2, "g_motd \"It's great", "g_motd",
+                                                   "The value's opening quote is never closed, so the value cannot be "
+                                                   "sent as written.",
+                                                   true}));
+    // Only a value that cannot be sent is told at once; these are listed at the end.
+    EXPECT_EQ(lines.skipped[1].name, "map_rotate");
+    EXPECT_FALSE(lines.skipped[1].unsendableValue);
+    EXPECT_EQ(lines.skipped[2], (ConfigSkippedLine{5, "sv_maxclients 12", "sv_maxclients",
+                                                   "Line 1 sets 'sv_maxclients' already; only the first line for a "
+                                                   "setting is sent.",
+                                                   false}));
 }
 
 TEST(ConfigFileParserTest, SettingsComeInTheOrderOfTheirFirstLine)
 {
-    const auto settings = ConfigFileParser::parse("zeta \"1\"\r\nalpha \"2\"\r\n\r\nzeta \"3\"\r\nmid \"4\"\r\n");
+    const auto settings = ConfigFileParser::parse("zeta \"1\"\r\nalpha \"2\"\r\n\r\nzeta \"3\"\r\n\tmid 4 \r\n");
     ASSERT_EQ(settings.size(), 3u);
-    EXPECT_EQ(settings[0], (ConfigSetting{"zeta", "\"1\"", 1}));
-    EXPECT_EQ(settings[1], (ConfigSetting{"alpha", "\"2\"", 3}));
-    EXPECT_EQ(settings[2], (ConfigSetting{"mid", "\"4\"", 9})); // CR LF counts as two breaks
+    EXPECT_EQ(settings[0], (ConfigSetting{"zeta", "\"1\"", 1, "zeta \"1\""}));
+    EXPECT_EQ(settings[1], (ConfigSetting{"alpha", "\"2\"", 2, "alpha \"2\""}));
+    EXPECT_EQ(settings[2], (ConfigSetting{"mid", "4", 5, "\tmid 4 "})); // CR LF is one break
 }
 
 TEST(ConfigFileParserTest, AWrittenFileReadsBackItsSettingLines)
@@ -81,29 +121,6 @@ TEST(ConfigFileParserTest, AWrittenFileReadsBackItsSettingLines)
         {group}, {}, {{"g_one", "1"}, {"g_two", "two words"}, {"playlist_enabled", "1"}}, "today");
     EXPECT_EQ(namesAndValues(text),
               (Pairs{{"g_one", "\"1\""}, {"g_two", "\"two words\""}, {"playlist_enabled", "\"1\""}}));
-}
-
-TEST(ConfigFileParserTest, RefusesWhatWouldLeaveTheQuotesOrTheCommand)
-{
-    struct Case {
-        ConfigSetting setting;
-        bool refused;
-    };
-    const std::vector<Case> cases{
-        {{"g_motd", "\"Hello; there\""}, false}, // inside quotes a semicolon is text
-        {{"g_motd", "\"\"quoted twice\"\""}, false}, // end quotes are removed before sending
-        {{"g_motd", "\"x\\\"; quit\""}, true},
-        {{"g_motd", "\"a\"b\""}, true},
-        {{"sv_a;quit", "\"1\""}, true},
-        {{"sv_\"a", "\"1\""}, true},
-        {{"sv_a\tb", "\"1\""}, true},
-        {{"rcon_password", "\"new\""}, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.setting.name + " " + c.setting.value);
-        EXPECT_EQ(ConfigFileParser::refusalReason(c.setting).has_value(), c.refused);
-    }
-    EXPECT_NE(ConfigFileParser::refusalReason({"a", "\"x\"y\""})->find("double quote"), std::string::npos);
 }
 
 } // namespace

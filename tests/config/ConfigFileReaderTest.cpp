@@ -29,6 +29,11 @@ TEST(ConfigFileReaderTest, EncodingsByByteOrderMarkAndContent)
         {"not UTF-8: Windows-1252", "g_motd \"Zo\xEB \x80 \x93x\x94\"\n",
          "g_motd \"Zo\xC3\xAB \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D\"\n"},
         {"an empty file", "", ""},
+        // A tool that adds a mark to a file that has one: no mark in the first name.
+        {"UTF-8 with its mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF" "a \"1\"\n", "a \"1\"\n"},
+        {"UTF-16 whose text begins with a mark", "\xFF\xFE\xFF\xFE" "a\0"s, "a"},
+        {"UTF-16 big-endian, its text beginning with marks", "\xFE\xFF\xFE\xFF\xFE\xFF" "\0a"s, "a"},
+        {"tabs and page breaks are text", "a\t\"1\"\f\v\r\n", "a\t\"1\"\f\v\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -45,6 +50,30 @@ TEST(ConfigFileReaderTest, AMarkThatTheTextBelieIsAReadError)
         std::string error;
         EXPECT_FALSE(ConfigFileReader::decode(bytes, error).has_value());
         EXPECT_NE(error.find("not valid"), std::string::npos) << error;
+    }
+}
+
+// A binary file picked by mistake is refused whole, not read as garbage settings.
+TEST(ConfigFileReaderTest, WhatIsNoTextIsRefused)
+{
+    struct Case {
+        const char *what;
+        std::string bytes;
+        const char *error;
+    };
+    const std::vector<Case> cases{
+        {"a NUL byte", "a \"1\"\n\0b \"2\"\n"s, "It holds NUL bytes"},
+        {"UTF-16 without its mark", "a\0 \0\"\0\x31\0\"\0"s, "It holds NUL bytes"},
+        {"a NUL in marked UTF-16", "\xFF\xFE" "a\0\0\0"s, "It holds NUL bytes"},
+        {"a control character", "a \"1\"\x1B[0m\n", "It holds the control character U+001B"},
+        {"bytes Windows-1252 leaves undefined", "a \"\x81\x8D\"\n", "It holds the control character U+0081"},
+        {"an executable's start", "\x7F" "ELF\x02\x01\x01", "It holds the control character U+007F"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(ConfigFileReader::decode(c.bytes, error).has_value());
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
 }
 

@@ -17,7 +17,7 @@ const std::string kDate = "12/18/26, 6:13 PM";
 
 std::string golden(const char *name)
 {
-    return test::readFileText(std::filesystem::path(VANTORELIX_CONFIG_TEST_DATA) / name);
+    return test::readFileText(std::filesystem::path(VANTORELIX_TEST_DATA) / name);
 }
 
 class FailingWriter final : public FileWriter {

@@ -53,10 +53,11 @@ TEST_F(ConfigLoaderSimTest, ThreeSettingsTheSecondRefusedByTheServer)
     EXPECT_EQ(received(), (Strings{"setadmindvar g_motd \"Welcome back\"", "setadmindvar sv_nosuchdvar \"1\"",
                                    "setadmindvar sv_maxPing \"250\""}));
     EXPECT_TRUE(sim->server().droppedRequests().empty());
-    ASSERT_EQ(alerts.shown.size(), 1u);
+    ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
     EXPECT_EQ(alerts.shown[0].text,
-              "'sv_nosuchdvar' returned an error: setadmindvar failed: dvar 'sv_nosuchdvar' not found.\n");
+              "Line 5: 'sv_nosuchdvar' returned an error: setadmindvar failed: dvar 'sv_nosuchdvar' not found.\n");
+    EXPECT_EQ(alerts.shown[1].text, "2 of 3 settings set; 1 refused by the server.");
     EXPECT_EQ(view.eventsStartingWith("max"), Strings{"max 3"});
     EXPECT_EQ(view.eventsStartingWith("progress"), (Strings{"progress 0", "progress 1", "progress 2"}));
     EXPECT_EQ(view.events.back(), "close");
@@ -68,12 +69,27 @@ TEST_F(ConfigLoaderSimTest, ThreeSettingsTheSecondRefusedByTheServer)
     EXPECT_EQ(server.dvarValue("sv_maxPing"), std::optional<std::string>("250"));
 }
 
+// The forms the engine's own configuration files use arrive as the server's
+// own reading of them would set them; a value with an inner quote never leaves.
+TEST_F(ConfigLoaderSimTest, EngineStyleLinesArriveWholeAndInnerQuotesStay)
+{
+    load("set sv_maxPing\t250 // the most\r\n"
+         "seta g_motd Welcome  back\r\n"
+         "g_gametype \"It's \"great\"\r\n");
+    EXPECT_EQ(received(), (Strings{"setadmindvar sv_maxPing \"250\"", "setadmindvar g_motd \"Welcome  back\""}));
+    EXPECT_EQ(simValue("sv_maxPing"), "250");
+    EXPECT_EQ(simValue("g_motd"), "Welcome  back");
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[0].text.rfind("Line 3: 'g_gametype' returned an error: ", 0), 0u) << alerts.shown[0].text;
+    EXPECT_EQ(alerts.shown[1].text, "2 of 3 settings set; 1 failed.");
+}
+
 TEST_F(ConfigLoaderSimTest, CancelAfterTheFirstSetting)
 {
     view.onProgress = [this](double) { loader.cancelLoad(); };
     load(kFile);
     EXPECT_EQ(received(), Strings{"setadmindvar g_motd \"Welcome back\""});
-    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(alerts.titles(), Strings{"Configuration Load Stopped"});
     EXPECT_EQ(view.eventsStartingWith("progress"), Strings{"progress 0"});
     EXPECT_EQ(view.events.back(), "close");
     EXPECT_EQ(simValue("sv_maxPing"), "0");

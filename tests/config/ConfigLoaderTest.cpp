@@ -43,9 +43,14 @@ TEST_F(ConfigLoaderTest, ThreeSettingsTheSecondFailing)
     // File order, not name order; the value goes without its quotes.
     EXPECT_EQ(server.commands, (Strings{"setadmindvar zeta \"3\"", "setadmindvar alpha \"1\"",
                                         "setadmindvar mid \"2\""}));
-    ASSERT_EQ(alerts.shown.size(), 1u);
+    ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
-    EXPECT_EQ(alerts.shown[0].text, "'alpha' returned an error: Timed out");
+    EXPECT_EQ(alerts.shown[0].text, "Line 3: 'alpha' returned an error: Timed out");
+    EXPECT_EQ(alerts.shown[0].stopButton, "Stop Loading");
+    // The end sheet, once the window has gone.
+    EXPECT_EQ(alerts.shown[1].title, "Configuration Loaded");
+    EXPECT_EQ(alerts.shown[1].text, "2 of 3 settings set; 1 failed.");
+    EXPECT_EQ(alerts.shown[1].details, "line 3: alpha: failed: Timed out\n    alpha \"1\"\n");
     EXPECT_EQ(view.events, (Strings{"show Loading configuration... 100 0", "max 3", "status 1 of 3: zeta",
                                     "progress 0", "status 2 of 3: alpha", "progress 1", "status 3 of 3: mid",
                                     "progress 2", "close"}));
@@ -53,31 +58,67 @@ TEST_F(ConfigLoaderTest, ThreeSettingsTheSecondFailing)
     EXPECT_FALSE(loader.isLoading());
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].total, 3u);
-    EXPECT_EQ(results[0].sent, 2u);
+    EXPECT_EQ(results[0].set, 2u);
     EXPECT_EQ(results[0].failed, 1u);
     EXPECT_FALSE(results[0].cancelled);
+    ASSERT_EQ(results[0].lines.size(), 3u);
+    EXPECT_EQ(results[0].lines[1],
+              (ConfigLineReport{3, "alpha \"1\"", "alpha", ConfigLineOutcome::Failed, "Timed out"}));
 }
 
+// Once cut at its first inner quote, this value was sent as "It's ".
 TEST_F(ConfigLoaderTest, AValueWithAnInnerQuoteIsNotSentButReported)
 {
-    load("g_motd \"Hi\\\"; quit\"\nsv_maxclients \"18\"\n");
+    load("g_motd \"It's \"great\"\nsv_maxclients 18\n");
     EXPECT_EQ(server.commands, Strings{"setadmindvar sv_maxclients \"18\""});
-    ASSERT_EQ(alerts.shown.size(), 1u);
+    ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
-    EXPECT_EQ(alerts.shown[0].text.rfind("'g_motd' returned an error: The value holds a double quote", 0), 0u)
-        << alerts.shown[0].text;
+    EXPECT_EQ(alerts.shown[0].text.rfind("Line 1: 'g_motd' returned an error: ", 0), 0u) << alerts.shown[0].text;
+    EXPECT_NE(alerts.shown[0].text.find("double quote"), std::string::npos) << alerts.shown[0].text;
+    EXPECT_EQ(alerts.shown[1].text, "1 of 2 settings set; 1 failed.");
     EXPECT_EQ(view.eventsStartingWith("progress"), (Strings{"progress 0", "progress 1"}));
 }
 
-TEST_F(ConfigLoaderTest, TheEnginesRefusalsCountAsFailures)
+TEST_F(ConfigLoaderTest, TheEnginesRefusalsCountAsRefused)
 {
     server.replies = {{RConResultSuccess, "setadmindvar failed: dvar 'sv_nosuch' not found.\n"},
                       {RConResultSuccess, "sv_maxclients will be changed upon restarting.\n"},
                       {RConResultSuccess, "'abc' is not a valid value for dvar 'scr_tdm_scorelimit'\n  Domain is..."}};
     load("sv_nosuch \"1\"\nsv_maxclients \"12\"\nscr_tdm_scorelimit \"abc\"\n");
+    ASSERT_EQ(alerts.shown.size(), 3u);
+    EXPECT_EQ(alerts.shown[0].text,
+              "Line 1: 'sv_nosuch' returned an error: setadmindvar failed: dvar 'sv_nosuch' not found.\n");
+    EXPECT_EQ(alerts.shown[1].text.rfind("Line 3: 'scr_tdm_scorelimit' returned an error: 'abc' is not a valid", 0),
+              0u);
+    EXPECT_EQ(alerts.shown[2].text, "1 of 3 settings set; 2 refused by the server.");
+    EXPECT_EQ(alerts.shown[2].details,
+              "line 1: sv_nosuch: refused: setadmindvar failed: dvar 'sv_nosuch' not found.\n"
+              "    sv_nosuch \"1\"\n"
+              "line 3: scr_tdm_scorelimit: refused: 'abc' is not a valid value for dvar 'scr_tdm_scorelimit' Domain "
+              "is...\n"
+              "    scr_tdm_scorelimit \"abc\"\n");
+}
+
+// Each line that is no setting is listed at the end; one whose value cannot
+// be sent as written is also told when the load comes to it.
+TEST_F(ConfigLoaderTest, SkippedLinesAreToldInFileOrderAndListedAtTheEnd)
+{
+    std::vector<ConfigLoadResult> results;
+    loader.setCompletionHook([&](const ConfigLoadResult &result) { results.push_back(result); });
+    load("a \"1\"\ng_motd \"unclosed\nmap_rotate\nb 2\na \"3\"\n");
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar a \"1\"", "setadmindvar b \"2\""}));
     ASSERT_EQ(alerts.shown.size(), 2u);
-    EXPECT_EQ(alerts.shown[0].text, "'sv_nosuch' returned an error: setadmindvar failed: dvar 'sv_nosuch' not found.\n");
-    EXPECT_EQ(alerts.shown[1].text.rfind("'scr_tdm_scorelimit' returned an error: 'abc' is not a valid", 0), 0u);
+    EXPECT_EQ(alerts.shown[0].title, "Configuration Line Skipped");
+    EXPECT_EQ(alerts.shown[0].text, "Line 2 ('g_motd') was skipped: The value's opening quote is never closed, so the "
+                                    "value cannot be sent as written.");
+    EXPECT_EQ(alerts.shown[0].stopButton, "Stop Loading");
+    EXPECT_EQ(alerts.shown[1].text, "2 of 5 settings set; 3 lines skipped.");
+    ASSERT_EQ(results.size(), 1u);
+    std::vector<std::size_t> lineNumbers;
+    for (const auto &report : results[0].lines)
+        lineNumbers.push_back(report.line);
+    EXPECT_EQ(lineNumbers, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(view.eventsStartingWith("progress"), (Strings{"progress 0", "progress 1"}));
 }
 
 TEST_F(ConfigLoaderTest, CancelStopsAfterTheSettingBeingSent)
@@ -88,12 +129,16 @@ TEST_F(ConfigLoaderTest, CancelStopsAfterTheSettingBeingSent)
         if (progress == 0)
             loader.cancelLoad();
     };
-    load("a \"1\"\nb \"2\"\nc \"3\"\n");
+    load("a \"1\"\nb \"2\"\nc \"3\"\nd\n");
     EXPECT_EQ(server.commands, Strings{"setadmindvar a \"1\""});
     EXPECT_EQ(view.events.back(), "close");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].cancelled);
-    EXPECT_EQ(results[0].sent, 1u);
+    EXPECT_EQ(results[0].set, 1u);
+    EXPECT_EQ(results[0].notSent, 2u);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Configuration Load Stopped");
+    EXPECT_EQ(alerts.shown[0].text, "1 of 4 settings set; 2 not sent after the load was stopped; 1 line skipped.");
 
     // The next load starts afresh.
     view.onProgress = nullptr;
@@ -101,11 +146,40 @@ TEST_F(ConfigLoaderTest, CancelStopsAfterTheSettingBeingSent)
     EXPECT_EQ(server.commands.back(), "setadmindvar d \"4\"");
 }
 
+// The connection went during a long load: one alert, Stop Loading, and the
+// rest is not sent, instead of one alert for every line.
+TEST_F(ConfigLoaderTest, StopLoadingOnAFailureAlertEndsTheLoad)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text += "sv_setting" + std::to_string(i) + " \"1\"\n";
+        server.setReplies.push_back({RConResultError, "Not connected to a game server."});
+    }
+    text += "g_motd \"unclosed\n";
+    alerts.stopAt = 0;
+    load(text);
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[0].text, "Line 1: 'sv_setting0' returned an error: Not connected to a game server.");
+    EXPECT_EQ(alerts.shown[1].title, "Configuration Load Stopped");
+    EXPECT_EQ(alerts.shown[1].text,
+              "0 of 3001 settings set; 1 failed; 2999 not sent after the load was stopped; 1 line skipped.");
+    EXPECT_EQ(view.eventsStartingWith("status"), Strings{"status 1 of 3000: sv_setting0"});
+
+    // Stop on a skipped line's alert too.
+    alerts.shown.clear();
+    server.commands.clear();
+    load("g_motd \"unclosed\na \"1\"\n");
+    EXPECT_TRUE(server.commands.empty());
+    EXPECT_EQ(alerts.shown.back().text, "0 of 2 settings set; 1 not sent after the load was stopped; 1 line skipped.");
+}
+
 TEST_F(ConfigLoaderTest, AFileWithoutSettingsOpensAndClosesTheWindow)
 {
     load("// nothing here\n\n  \n");
     EXPECT_EQ(view.events, (Strings{"show Loading configuration... 100 0", "max 0", "close"}));
     EXPECT_TRUE(server.commands.empty());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text, "0 of 0 settings set.");
 }
 
 TEST_F(ConfigLoaderTest, TheFileIsReadAtOnceAndLoadedOneSecondLater)
@@ -120,7 +194,7 @@ TEST_F(ConfigLoaderTest, TheFileIsReadAtOnceAndLoadedOneSecondLater)
     scheduler.advance(1ms);
     threads.join();
     EXPECT_EQ(server.commands, Strings{"setadmindvar a \"1\""});
-    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(alerts.titles(), Strings{"Configuration Loaded"});
 }
 
 TEST_F(ConfigLoaderTest, CancelDuringTheDelaySendsNothing)
@@ -134,17 +208,52 @@ TEST_F(ConfigLoaderTest, CancelDuringTheDelaySendsNothing)
     EXPECT_TRUE(server.commands.empty());
     EXPECT_EQ(view.events, (Strings{"show Loading configuration... 100 0", "max 1", "close"}));
     EXPECT_FALSE(loader.isLoading());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text, "0 of 1 setting set; 1 not sent after the load was stopped.");
 }
 
 TEST_F(ConfigLoaderTest, AFileThatCannotBeReadIsReportedAndNothingStarts)
 {
-    const auto path = dir.path() / "missing.cfg";
-    EXPECT_FALSE(loader.loadConfigFile(path));
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].title, "Configuration Not Loaded");
-    EXPECT_EQ(alerts.shown[0].text, "The file \"" + path.string() + "\" could not be read: No such file or directory");
-    EXPECT_EQ(scheduler.pendingCount(), 0u);
-    EXPECT_FALSE(loader.isLoading());
+    const auto missing = dir.path() / "missing.cfg";
+    const auto binary = dir.path() / "binary.cfg";
+    test::writeFileText(binary, std::string("a \"1\"\n\0\x01\x02", 9));
+    struct Case {
+        std::filesystem::path path;
+        bool connected;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {missing, true, "The file \"" + missing.string() + "\" could not be read: No such file or directory"},
+        {binary, true, "The file \"" + binary.string() + "\" could not be read: It holds NUL bytes"},
+        {binary, false, "No server is connected: connect to the server, then load the file."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        alerts.shown.clear();
+        server.connected = c.connected;
+        EXPECT_FALSE(loader.loadConfigFile(c.path));
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].title, "Configuration Not Loaded");
+        EXPECT_EQ(alerts.shown[0].text.rfind(c.text, 0), 0u) << alerts.shown[0].text;
+        EXPECT_EQ(scheduler.pendingCount(), 0u);
+        EXPECT_FALSE(loader.isLoading());
+    }
+}
+
+TEST(ConfigLoadResultTest, TheSummaryAndTheLinesAsACommandLineClientPrintsThem)
+{
+    ConfigLoadResult result;
+    result.add({1, "g_one \"1\"", "g_one", ConfigLineOutcome::Set, {}});
+    result.add({12, "g_motd \"x\"", "g_motd", ConfigLineOutcome::Refused, "g_motd is write protected.\n"});
+    result.add({13, "map_rotate", {}, ConfigLineOutcome::Skipped, "The line holds no value."});
+    result.add({14, std::string(200, 'x') + " 1", "xx", ConfigLineOutcome::Failed, "Timed out"});
+    EXPECT_EQ(configLoadSummary(result), "1 of 4 settings set; 1 refused by the server; 1 failed; 1 line skipped");
+    EXPECT_EQ(configLineReportText(result.lines[1]), "line 12: g_motd: refused: g_motd is write protected.");
+    EXPECT_EQ(configLineReportText(result.lines[2]), "line 13: skipped: The line holds no value. (map_rotate)");
+    // A long line is shown by its start.
+    const std::string problems = configLoadProblems(result);
+    EXPECT_NE(problems.find("    " + std::string(120, 'x') + "\xE2\x80\xA6\n"), std::string::npos) << problems;
+    EXPECT_EQ(problems.find("g_one"), std::string::npos);
 }
 
 TEST(ConfigLoaderTimeTest, TimeLeftFromTheServersRate)

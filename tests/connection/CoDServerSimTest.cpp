@@ -68,6 +68,31 @@ TEST_F(CoDServerSimTest, UnrankedPlaylistServerThenConsoleAndSet)
     expectNothingDropped();
 }
 
+// What the engine refuses comes back marked, and a set that would run further
+// commands never reaches it.
+TEST_F(CoDServerSimTest, RefusalsAreMarkedAndAnInjectedSetNeverGoesOut)
+{
+    connect([](SimState &state) { state.findDvar("sv_mapRotation")->writeProtected = true; });
+    const RConReply locked = server.setDvar("sv_mapRotation", "gametype tdm map mp_array");
+    EXPECT_TRUE(locked.refused);
+    EXPECT_EQ(locked.text, "sv_mapRotation is write protected.\n");
+    const RConReply kick = server.sendCommand("clientkick 15");
+    EXPECT_TRUE(kick.refused);
+
+    const std::size_t received = requests().size();
+    EXPECT_FALSE(server.setDvar("sv_hostname", "Lobby\"; clientkick 1; clientkick 2; \"x").ok());
+    EXPECT_EQ(requests().size(), received);
+    sim->server().inspect([](const SimState &state) {
+        EXPECT_EQ(state.players().count(1) + state.players().count(2), 2u); // both still playing
+    });
+
+    // The engine takes the password's name in any case; the connection follows it.
+    EXPECT_TRUE(server.setDvar("RCON_PASSWORD", "n3w").ok());
+    EXPECT_TRUE(server.sendCommand("status").ok());
+    EXPECT_EQ(console.output.find("n3w"), std::string::npos);
+    expectNothingDropped();
+}
+
 TEST_F(CoDServerSimTest, MissingRequiredDvarIsReported)
 {
     connect([](SimState &state) { state.removeDvar("playlist_excludeGametype"); });

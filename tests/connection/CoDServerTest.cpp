@@ -1,11 +1,15 @@
 #include "fakes/ConnectionFakes.h"
 
 #include "connection/CoDServer.h"
+#include "platform/BackgroundWorker.h"
 #include "fakes/FakeAlerts.h"
+#include "fakes/MemoryPreferences.h"
 #include "fakes/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
 #include <optional>
 
 namespace vx::test {
@@ -261,7 +265,8 @@ TEST_P(CatalogCheckTest, ReportsServerAndPlayedGametypeSettingsInOneAlert)
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].title, "Unknown dvar");
     EXPECT_EQ(alerts.shown[0].text,
-              "5 dvars were not recognized by the server: 'sv_gone1', 'sv_gone2', 'sv_gone3' and 2 more");
+              "5 dvars were not recognized by the server: 'sv_gone1', 'sv_gone2', 'sv_gone3', 'scr_tdm_gone' and "
+              "'scr_shared'");
     EXPECT_EQ(alerts.shown[0].details, "sv_gone1\nsv_gone2\nsv_gone3\nscr_tdm_gone\nscr_shared\n");
     EXPECT_TRUE(server.isConnected());
     EXPECT_EQ(hooks.playlistUpdates, 1);
@@ -275,6 +280,36 @@ INSTANTIATE_TEST_SUITE_P(
                                        {"sv_gone1", "sv_gone2", "sv_gone3", "scr_tdm_gone", "scr_shared",
                                         "scr_dm_scorelimit", "scr_sd_bombtimer"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The alert came back on every connect and named every dvar in its text,
+// growing past the screen: it names five, lists the rest in its details, and
+// "Don't warn again" silences it for that server alone.
+TEST_F(CoDServerTest, UnknownDvarAlertNamesFiveAndCanBeSilencedPerServer)
+{
+    MemoryPreferences preferences;
+    server.keepUnknownDvarChoicesIn(preferences);
+    for (int i = 1; i <= 85; ++i)
+        hooks.catalogDvars.push_back("sv_gone" + std::to_string(i));
+
+    alerts.tickCheckBoxes = true;
+    connect();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text, "85 dvars were not recognized by the server: 'sv_gone1', 'sv_gone2', "
+                                    "'sv_gone3', 'sv_gone4', 'sv_gone5' and 80 more");
+    EXPECT_EQ(alerts.shown[0].checkBox, "Don't warn again for this server");
+    EXPECT_NE(alerts.shown[0].details.find("sv_gone85\n"), std::string::npos);
+    EXPECT_EQ(preferences.stringValue(CoDServer::kUnknownDvarsSilencedKey), "127.0.0.1:28960");
+
+    alerts.shown.clear();
+    connect();
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_TRUE(server.isConnected());
+
+    // Another server still warns, and is added to the list when ticked.
+    connect("28961");
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(preferences.stringValue(CoDServer::kUnknownDvarsSilencedKey), "127.0.0.1:28960\n127.0.0.1:28961");
+}
 
 TEST_F(CoDServerTest, DumpIsCompleteOnlyWithItsEndAndAMatchingCount)
 {
@@ -511,8 +546,7 @@ TEST_F(CoDServerTest, SetDvarQuotesTheValueOnceAndCachesItAsGiven)
 {
     connect();
     const std::pair<const char *, const char *> values[] = {
-        {"plain", "\"plain\""},        {"\"My Server\"", "\"My Server\""}, {"\"\"twice\"\"", "\"twice\""},
-        {"a\"inner\"b", "\"a\"inner\"b\""}, {"\"", "\"\""},
+        {"plain", "\"plain\""}, {"\"My Server\"", "\"My Server\""}, {"\"\"twice\"\"", "\"twice\""}, {"\"", "\"\""},
     };
     for (const auto &[given, sent] : values) {
         console.output.clear();
@@ -568,6 +602,24 @@ TEST_F(CoDServerTest, SettingThePasswordChangesTheNextCommandsPasswordAndTheFiel
 
     server.sendCommand("status");
     EXPECT_EQ(game.requests().back().password, "n3w pass");
+}
+
+// The engine takes a dvar's name in any case; so does the connection.
+TEST_F(CoDServerTest, DvarNamesAreTheSameInAnyCase)
+{
+    connect();
+    EXPECT_TRUE(server.setDvar("RCON_PASSWORD", "n3w pass").ok());
+    EXPECT_EQ(passwordField.text, "n3w pass");
+    EXPECT_EQ(server.dvarList().at("rcon_password"), "n3w pass"); // the entry keeps its spelling
+    EXPECT_EQ(server.dvarList().count("RCON_PASSWORD"), 0u);
+    EXPECT_EQ(console.output.find("n3w pass"), std::string::npos);
+    EXPECT_TRUE(server.commandHistory().empty());
+    server.sendCommand("status");
+    EXPECT_EQ(game.requests().back().password, "n3w pass");
+
+    EXPECT_TRUE(server.setDvar("SV_HostName", "Lobby").ok());
+    EXPECT_EQ(server.dvarValue("sv_hostname"), "Lobby");
+    EXPECT_EQ(server.dvarValue("SV_HOSTNAME"), "Lobby");
 }
 
 TEST_F(CoDServerTest, RefusedOrFailedPasswordSetKeepsThePassword)
@@ -669,6 +721,98 @@ TEST(CoDServerThreads, SetDvarFromAWorkerTouchesStateOnTheMainThread)
     EXPECT_EQ(passwordField.thread, std::this_thread::get_id());
     EXPECT_EQ(passwordField.text, "fromworker");
     EXPECT_EQ(server.commandHistory(), std::vector<std::string>{"status"});
+}
+
+// A worker that runs its jobs when told, on the test's thread.
+class HeldWorker final : public BackgroundWorker {
+public:
+    void runInBackground(std::function<void()> job) override { jobs.push_back(std::move(job)); }
+    bool isWorkerThread() const override { return false; }
+    void runAll()
+    {
+        while (!jobs.empty()) {
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            job();
+        }
+    }
+    std::deque<std::function<void()>> jobs;
+};
+
+// What a timer sends goes out on the worker: the history takes it at once,
+// the console its reply on the main thread afterwards; a reply that comes
+// after a new attempt began belongs to no connection shown.
+TEST(CoDServerThreads, BackgroundCommandsAnswerOnTheMainThreadForTheirOwnConnection)
+{
+    FakeAlerts alerts;
+    ManualScheduler scheduler;
+    FakeGameServer game;
+    game.dvars = requiredDvarsOnly();
+    game.canned["status"] = {RConResultSuccess, "map: mp_nuketown\n"};
+    HeldWorker worker;
+    CoDServer server(alerts, scheduler, game.exchange(), &worker);
+    server.connectToHost("127.0.0.1", "28960", "secret");
+    const std::size_t sentAtConnect = game.requests().size();
+
+    std::vector<RConReply> replies;
+    server.sendCommandInBackground("status", [&](const RConReply &reply) { replies.push_back(reply); });
+    EXPECT_EQ(server.commandHistory(), std::vector<std::string>{"status"});
+    EXPECT_EQ(game.requests().size(), sentAtConnect);
+    worker.runAll();
+    EXPECT_EQ(game.requests().size(), sentAtConnect + 1);
+    EXPECT_TRUE(replies.empty());
+    scheduler.advance(std::chrono::milliseconds(0));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(replies[0].ok());
+    EXPECT_EQ(server.console().entries().back().echo, "] status\n");
+
+    server.sendCommandInBackground("teamstatus", [&](const RConReply &reply) { replies.push_back(reply); });
+    server.connectToHost("127.0.0.1", "28960", "secret");
+    worker.runAll();
+    scheduler.advance(std::chrono::milliseconds(0));
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_FALSE(replies[1].ok());
+    for (const auto &entry : server.console().entries())
+        EXPECT_EQ(entry.echo.find("teamstatus"), std::string::npos);
+}
+
+// The connection is not answering from an exchange that timed out until one
+// the server answers, a refusal included; each attempt starts afresh.
+TEST_F(CoDServerTest, AnsweringFollowsTheRepliesAndEveryAttemptStartsAfresh)
+{
+    connect();
+    int told = 0;
+    server.answeringChanges().subscribe([&] { ++told; });
+    EXPECT_TRUE(server.isAnswering());
+    const auto before = std::chrono::system_clock::now();
+    game.canned["status"] = {RConResultTimedOut, kTimedOut};
+    server.sendCommand("status");
+    server.sendCommand("status");
+    EXPECT_FALSE(server.isAnswering());
+    ASSERT_TRUE(server.notAnsweringSince());
+    EXPECT_GE(*server.notAnsweringSince(), before);
+    EXPECT_EQ(told, 1);
+
+    game.canned["status"] = {RConResultInvalidPassword, "Invalid password."};
+    server.sendCommand("status");
+    EXPECT_TRUE(server.isAnswering());
+    EXPECT_EQ(told, 2);
+
+    game.canned["status"] = {RConResultTimedOut, kTimedOut};
+    server.sendCommand("status");
+    EXPECT_FALSE(server.isAnswering());
+    connect();
+    EXPECT_TRUE(server.isAnswering());
+    EXPECT_EQ(told, 4);
+
+    // A host that refuses the port has no server listening; other errors
+    // tell nothing.
+    game.canned["status"] = {RConResultError, "Network error with 127.0.0.1:28960: Unable to connect to server."};
+    server.sendCommand("status");
+    EXPECT_FALSE(server.isAnswering());
+    game.canned["status"] = {RConResultError, "The program is closing."};
+    server.sendCommand("status");
+    EXPECT_FALSE(server.isAnswering());
 }
 
 // A worker's command waits for its reply while the main thread sends another:
@@ -813,7 +957,8 @@ INSTANTIATE_TEST_SUITE_P(Console, PlaylistShortcutTest,
                                            ShortcutCase{"Off", "1", "playlist_enabled 0", false, "0", true},
                                            ShortcutCase{"TwoBlanksIsNotOn", "1", "playlist_enabled  1", false, " 1", true},
                                            ShortcutCase{"PrefixOnlyLater", "0", "set playlist_enabled 1", false, "0", false},
-                                           ShortcutCase{"NoBlank", "0", "playlist_enabled", false, "0", false}),
+                                           ShortcutCase{"NoBlank", "0", "playlist_enabled", false, "0", false},
+                                           ShortcutCase{"AnyCase", "0", "PLAYLIST_Enabled 1", true, "1", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CoDServerTest, PlaylistShortcutAppliesWhenTheCommandFails)

@@ -86,10 +86,10 @@ TEST_F(PlayersFaithfulTest, FullServerParsesToTheRightRows)
 
     const std::vector<PlayerInst> expected{
         row("1", "Biggest Bad Wolf from the Far Northern Woods", "123456789", "192.0.2.5:28960", "2", "150", "48"),
-        row("2", "Smith, John", "-1284506345", "198.51.100.23:-25536", "1", "90", "112"),
-        row("3", "Newcomer", "555", "203.0.113.9:-1", "0", "0", "CNCT"),
+        row("2", "Smith, John", "-1284506345", "198.51.100.23:40000", "1", "90", "112"),
+        row("3", "Newcomer", "555", "203.0.113.9:65535", "0", "0", "CNCT"),
         row("4", "xX_Sniper_Elite_Xx", "2147483647", "10.0.0.4:28960", "1", "-20", "999"),
-        row("5", "Exactly16Letters", "-1", "10.0.0.5:-32768", "2", "0", "0"),
+        row("5", "Exactly16Letters", "-1", "10.0.0.5:32768", "2", "0", "0"),
         row("6", "Viper", "0", "unknown", "1", "37", "0"),
         row("7", "ZombieGuy", "77", "10.0.0.7:28960", "3", "0", "ZMBI"),
         row("8", "Local Admin", "88", "loopback", "3", "0", "0"),

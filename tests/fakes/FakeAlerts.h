@@ -3,6 +3,7 @@
 #include "platform/Alerts.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,23 +18,39 @@ public:
         std::string button; // for a question: the Yes button's text
         bool question = false;
         std::string details; // the unfolding part of a detailed alert
+        std::string stopButton = {}; // for an alert offering to stop
+        std::string checkBox = {}; // the check box under the text, if any
     };
 
     void showAlert(const std::string &title, const std::string &text, const std::string &button) override
     {
-        shown.push_back({title, text, button, false, {}});
+        shown.push_back({title, text, button, false, {}, {}});
     }
 
     void showDetailedAlert(const std::string &title, const std::string &text, const std::string &details,
                            const std::string &button) override
     {
-        shown.push_back({title, text, button, false, details});
+        shown.push_back({title, text, button, false, details, {}});
+    }
+
+    bool showDetailedAlertWithCheckBox(const std::string &title, const std::string &text, const std::string &details,
+                                       const std::string &checkBox, const std::string &button) override
+    {
+        shown.push_back({title, text, button, false, details, {}, checkBox});
+        return tickCheckBoxes;
+    }
+
+    bool showAlertOfferingStop(const std::string &title, const std::string &text, const std::string &stopButton,
+                               const std::string &button) override
+    {
+        shown.push_back({title, text, button, false, {}, stopButton});
+        return stopAt == shown.size() - 1;
     }
 
     bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton,
                   const std::string &) override
     {
-        shown.push_back({title, text, yesButton, true, {}});
+        shown.push_back({title, text, yesButton, true, {}, {}});
         if (answers.empty())
             return false;
         const bool answer = answers.front();
@@ -51,6 +68,11 @@ public:
 
     std::vector<Shown> shown;
     std::deque<bool> answers;
+    // The alert, counted from 0 among all shown, whose stop button is
+    // chosen; every other alert offering to stop is answered with its default.
+    std::optional<std::size_t> stopAt;
+    // Whether the administrator ticks the check box of an alert that has one.
+    bool tickCheckBoxes = false;
 };
 
 } // namespace vx::test

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -12,11 +14,14 @@
 namespace vx::test {
 
 // The server connection as a subsystem sees it, without a network. Commands
-// are refused while not connected and recorded; a command is answered from
-// `replyFor` when it names it, else from the `replies` queue, else with
-// success and an empty text. A set is answered from `setReplies`, else from
-// `replies`, else with success; the cache takes the value only when the set
-// went through without a word from the server and the cache held the dvar.
+// and sets are refused while not connected and recorded; a set the
+// connection would not send is refused with its reason and not recorded. A
+// command is answered from `replyFor` when it names it, else from the
+// `replies` queue, else with success and an empty text. A set is answered
+// from `setReplies`, else from `replies`, else with success. Every answer
+// goes through the connection's outcome rule, so the engine's refusals come
+// back marked; the cache takes the value only when the set was carried out
+// and the cache held the dvar.
 class FakeServer final : public GameServer {
 public:
     RConReply sendCommand(const std::string &command) override
@@ -25,16 +30,42 @@ public:
             return {RConResultError, "Not connected to a game server."};
         sent.push_back(command);
         commands.push_back(command);
+        if (whileSending)
+            whileSending(command);
         if (auto it = replyFor.find(command); it != replyFor.end())
-            return it->second;
-        return next(replies);
+            return commandOutcome(command, it->second);
+        return commandOutcome(command, next(replies));
+    }
+    // Answered at once, unless `holdBackground` keeps it for releaseBackground().
+    void sendCommandInBackground(const std::string &command, std::function<void(const RConReply &)> done) override
+    {
+        if (!holdBackground) {
+            done(sendCommand(command));
+            return;
+        }
+        background.emplace_back(command, std::move(done));
+    }
+    // Answers the oldest held background command; false when none waits.
+    bool releaseBackground()
+    {
+        if (background.empty())
+            return false;
+        auto [command, done] = std::move(background.front());
+        background.pop_front();
+        done(sendCommand(command));
+        return true;
     }
     RConReply setDvar(const std::string &name, const std::string &value) override
     {
+        if (!connected)
+            return {RConResultError, "Not connected to a game server."};
+        if (auto reason = setRefusalReason(name, value))
+            return {RConResultError, std::move(*reason)};
+        const std::string command = setCommandText(name, value);
         sets.emplace_back(name, value);
-        commands.push_back("setadmindvar " + name + " \"" + value + "\"");
-        const RConReply reply = setReplies.empty() ? next(replies) : next(setReplies);
-        if (reply.ok() && reply.text.empty() && dvars.count(name))
+        commands.push_back(command);
+        const RConReply reply = commandOutcome(command, setReplies.empty() ? next(replies) : next(setReplies));
+        if (reply.ok() && dvars.count(name))
             dvars[name] = value;
         return reply;
     }
@@ -61,6 +92,7 @@ public:
     std::map<std::string, std::string> dvarList() const override { return dvars; }
 
     bool isConnected() const override { return connected; }
+    bool isAnswering() const override { return answering; }
     bool isRanked() const override { return ranked; }
     bool playlistsActive() const override { return playlists; }
 
@@ -70,6 +102,11 @@ public:
     }
 
     bool connected = true;
+    bool answering = true;
+    bool holdBackground = false;
+    // Runs inside every command's exchange, as a click in the window would.
+    std::function<void(const std::string &)> whileSending;
+    std::deque<std::pair<std::string, std::function<void(const RConReply &)>>> background;
     bool ranked = false;
     bool playlists = false;
     std::map<std::string, std::string> dvars;

@@ -95,6 +95,21 @@ public:
     // returns false from here on.
     void shutDown() { m_shutDown = true; }
 
+    std::chrono::steady_clock::time_point clockTime() const override
+    {
+        std::lock_guard lock(m_timerLock);
+        return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(m_now));
+    }
+
+    // The main thread is busy (an exchange, say): the clock moves on and
+    // nothing fires until the next advance(), which runs what came due
+    // meanwhile at once.
+    void passTime(ms delta)
+    {
+        std::lock_guard lock(m_timerLock);
+        m_now += delta;
+    }
+
     // Moves the clock on, firing every due callback in time order, on the
     // main thread.
     void advance(ms delta)
@@ -110,7 +125,7 @@ public:
                         next = it;
                 if (next == m_timers.end())
                     break;
-                m_now = next->second.due;
+                m_now = std::max(m_now, next->second.due); // passTime() may have moved past it
                 callback = next->second.callback;
                 if (next->second.repeating)
                     next->second.due = m_now + std::max(next->second.interval, ms(1));
@@ -119,7 +134,20 @@ public:
             }
             onMain(callback);
         }
-        m_now = end;
+        m_now = std::max(m_now, end);
+    }
+
+    // Work posted from other threads (a background exchange's reply) runs
+    // only once the clock moves: runs what is due now, again and again, until
+    // `done` holds or `realTime` has passed. Returns `done()`.
+    bool settle(const std::function<bool()> &done, ms realTime = ms(10000))
+    {
+        const auto until = std::chrono::steady_clock::now() + realTime;
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            advance(ms(0));
+            std::this_thread::sleep_for(ms(5));
+        }
+        return done();
     }
 
     ms now() const { return m_now; }

@@ -14,6 +14,7 @@
 #include "fakes/FileText.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
+#include "widgets/KeyHandlingTableView.h"
 
 #include <QFileDialog>
 #include <QItemSelectionModel>
@@ -72,6 +73,16 @@ struct Program {
         QVERIFY(dialog->nameFilters().join(QString()).contains(QStringLiteral("*.cfg")));
         dialog->selectFile(QString::fromStdString(path.string()));
         static_cast<QDialog *>(dialog)->accept(); // public there
+    }
+    // Loads the file through the tab's Load button and waits for the load's end.
+    void loadConfig(const std::filesystem::path &path)
+    {
+        ConfigBuilderView &view = page();
+        showTab(MainTab::ConfigBuilder);
+        view.loadButton()->click();
+        answerFileDialog(&view, "loadConfigDialog", path);
+        QTRY_VERIFY_WITH_TIMEOUT(view.progressDialog().dialog() != nullptr, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.progressDialog().dialog() == nullptr, 10000);
     }
     std::string simValue(const std::string &name)
     {
@@ -175,11 +186,51 @@ private slots:
 
         QCOMPARE(p->simValue("g_motd"), std::string("Loaded from a file"));
         QCOMPARE(p->simValue("sv_maxPing"), std::string("250"));
-        QCOMPARE(p->alerts.shown.size(), std::size_t(1));
-        QCOMPARE(p->alerts.shown[0].text,
-                 std::string("'sv_nosuchdvar' returned an error: setadmindvar failed: dvar 'sv_nosuchdvar' not found.\n"));
+        QCOMPARE(p->alerts.shown.size(), std::size_t(2));
+        QCOMPARE(p->alerts.shown[0].text, std::string("Line 2: 'sv_nosuchdvar' returned an error: setadmindvar failed: "
+                                                      "dvar 'sv_nosuchdvar' not found.\n"));
+        QCOMPARE(p->alerts.shown[0].stopButton, std::string("Stop Loading"));
+        // The end sheet says what was done.
+        QCOMPARE(p->alerts.shown[1].title, std::string("Configuration Loaded"));
+        QCOMPARE(p->alerts.shown[1].text, std::string("2 of 3 settings set; 1 refused by the server."));
+        QCOMPARE(p->alerts.shown[1].details,
+                 std::string("line 2: sv_nosuchdvar: refused: setadmindvar failed: dvar 'sv_nosuchdvar' not found.\n"
+                             "    sv_nosuchdvar \"1\"\n"));
         QCOMPARE(page.progressDialog().progressMax(), 3.0);
         QCOMPARE(page.progressDialog().currentProgress(), 2.0);
+    }
+
+    // Load once stayed enabled after Disconnect, and every line of a file
+    // then failed with an alert of its own.
+    void loadIsThereOnlyWhileConnected()
+    {
+        QPushButton *load = p->page().loadButton();
+        QVERIFY(load->isEnabled());
+        p->window().disconnectButton()->click();
+        QVERIFY(!p->program->server().isConnected());
+        QVERIFY(!load->isEnabled());
+
+        Program fresh; // before the first connection
+        QVERIFY(!fresh.page().loadButton()->isEnabled());
+        QVERIFY(fresh.page().saveButton()->isEnabled());
+    }
+
+    // With nothing chosen, Save once wrote a file of the header and the
+    // playlist settings only.
+    void saveWithNothingSelectedSaysSo()
+    {
+        ConfigBuilderView &page = p->page();
+        p->showTab(MainTab::ConfigBuilder);
+        page.groupTable()->clearSelection();
+        page.gametypeTable()->clearSelection();
+        page.saveButton()->click();
+        QVERIFY(page.findChild<QFileDialog *>(QStringLiteral("saveConfigDialog")) == nullptr);
+        QCOMPARE(p->alerts.titles(), std::vector<std::string>{"Nothing to Save"});
+
+        // One gametype is enough.
+        page.gametypeTable()->selectRow(0);
+        page.saveButton()->click();
+        QVERIFY(page.findChild<QFileDialog *>(QStringLiteral("saveConfigDialog")) != nullptr);
     }
 
     // After a load the Maps tab reads the server again: its copy of the
@@ -192,14 +243,49 @@ private slots:
         const std::string loaded = "gametype tdm map mp_array map mp_cracked map mp_firingrange";
         test::writeFileText(path, "sv_mapRotation \"" + loaded + "\"\r\n");
         QVERIFY(rotation->model()->rowCount() != 3);
-        ConfigBuilderView &page = p->page();
-        p->showTab(MainTab::ConfigBuilder);
-        page.loadButton()->click();
-        Program::answerFileDialog(&page, "loadConfigDialog", path);
-        QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() != nullptr, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() == nullptr, 10000);
+        p->loadConfig(path);
         QCOMPARE(p->simValue("sv_mapRotation"), loaded);
         QTRY_COMPARE(rotation->model()->rowCount(), 3);
+    }
+
+    // The Playlists tab follows a load too: the list shows what was loaded,
+    // so Delete and Apply take out only the row deleted.
+    void aLoadHasThePlaylistsTabReadTheServerAgain()
+    {
+        auto *exclusions = p->window().findChild<KeyHandlingTableView *>(QStringLiteral("exclusionsTable"));
+        auto *apply = p->window().findChild<QPushButton *>(QStringLiteral("applyExclusions"));
+        QVERIFY(exclusions && apply);
+        const auto path = p->paths.root() / "playlists.cfg";
+        test::writeFileText(path, "playlist_excludeMap \"mp_array mp_cracked\"\r\n");
+        p->loadConfig(path);
+        QTRY_COMPARE(exclusions->model()->rowCount(), 2);
+        QCOMPARE(exclusions->model()->index(0, 1).data().toString(), QStringLiteral("Array"));
+
+        exclusions->selectRow(0);
+        QTest::keyClick(exclusions, Qt::Key_Delete);
+        apply->click();
+        QCOMPARE(p->simValue("playlist_excludeMap"), std::string("mp_cracked"));
+        // The load's end sheet alone.
+        QCOMPARE(p->alerts.titles(), std::vector<std::string>{"Configuration Loaded"});
+    }
+
+    // Tab leaves a table for the next control and keeps its selection, the
+    // one that Save writes.
+    void tabLeavesATableWithItsSelection()
+    {
+        p->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p->window()));
+        ConfigBuilderView &page = p->page();
+        p->showTab(MainTab::ConfigBuilder);
+        auto *groups = page.groupTable();
+        groups->selectionModel()->select(groups->model()->index(1, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        groups->setFocus(Qt::OtherFocusReason);
+        QVERIFY(groups->hasFocus());
+        QTest::keyClick(groups, Qt::Key_Tab);
+        QVERIFY(!groups->hasFocus());
+        QCOMPARE(groups->selectionModel()->selectedRows().size(), qsizetype(1));
+        QCOMPARE(groups->selectionModel()->selectedRows().front().row(), 1);
     }
 
     // The program goes while a load is under way, as when the window closes

@@ -526,29 +526,40 @@ private slots:
         QCOMPARE(r->sim.server().transcriptLines().size(), size_t(1));
     }
 
-    void unappliedExclusionsAreAskedAboutBeforeLeavingTheTabOrTheServer()
+    // Connected with playlists on, on the Playlists tab: Add Exclusion opens
+    // the picker on the window and adds its second map. The picker is left
+    // open.
+    MapGametypePairWindowController *addAnExclusionThroughThePicker()
     {
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
         r->window().connectButton()->click();
-        QVERIFY(r->program->server().isConnected());
+        if (!r->program->server().isConnected())
+            return nullptr;
         r->sendConsole(QStringLiteral("playlist_enabled 1"));
-        MainTabWidget *tabs = r->window().tabs();
-        tabs->selectTab(MainTab::Playlists);
-        QCOMPARE(tabs->selectedTab(), MainTab::Playlists);
-
-        // Add Exclusion opens the picker in its exclusion mode on the window.
+        r->window().tabs()->selectTab(MainTab::Playlists);
         auto *add = r->window().findChild<QPushButton *>(QStringLiteral("addExclusion"));
-        QVERIFY(add);
+        if (!add)
+            return nullptr;
         add->click();
         auto *picker = r->window().findChild<MapGametypePairWindowController *>();
+        if (picker && picker->mapsPopupButton()->count() > 1) {
+            picker->mapsPopupButton()->setCurrentIndex(1);
+            picker->addButton()->click();
+        }
+        return picker;
+    }
+    QLabel *unappliedNote() const { return r->window().findChild<QLabel *>(QStringLiteral("unappliedExclusions")); }
+
+    void unappliedExclusionsAreAskedAboutBeforeLeavingTheTabOrTheServer()
+    {
+        auto *picker = addAnExclusionThroughThePicker();
         QVERIFY(picker);
+        MainTabWidget *tabs = r->window().tabs();
+        QCOMPARE(tabs->selectedTab(), MainTab::Playlists);
         QCOMPARE(picker->mode(), PairPickerMode::PlaylistExclusion);
         QCOMPARE(picker->gametypesPopupButton()->currentText(), QStringLiteral("<any gametype>"));
-        QVERIFY(picker->mapsPopupButton()->count() > 1);
-        picker->mapsPopupButton()->setCurrentIndex(1);
-        picker->addButton()->click();
         picker->reject();
-        auto *note = r->window().findChild<QLabel *>(QStringLiteral("unappliedExclusions"));
+        QLabel *note = unappliedNote();
         QVERIFY(note);
         QCOMPARE(note->text(), QStringLiteral("1 exclusion not applied"));
 
@@ -564,6 +575,43 @@ private slots:
         r->window().disconnectButton()->click();
         QVERIFY(!r->program->server().isConnected());
         QCOMPARE(note->text(), QString());
+    }
+
+    // Connecting again while connected and closing the window ask too. When
+    // a later question keeps the window, the rows are still there and the
+    // next close asks again.
+    void unappliedExclusionsAreAskedAboutOnConnectAndOnClose()
+    {
+        auto *picker = addAnExclusionThroughThePicker();
+        QVERIFY(picker);
+        picker->reject();
+        QLabel *note = unappliedNote();
+        QCOMPARE(note->text(), QStringLiteral("1 exclusion not applied"));
+        const std::size_t requests = r->sim.server().transcriptLines().size();
+
+        r->window().connectButton()->click(); // Keep Editing
+        QCOMPARE(r->alerts.titles(), std::vector<std::string>{"Unapplied Exclusions"});
+        QCOMPARE(r->sim.server().transcriptLines().size(), requests);
+        QVERIFY(r->program->server().isConnected());
+        QCOMPARE(note->text(), QStringLiteral("1 exclusion not applied"));
+
+        QVERIFY(!r->window().close()); // Keep Editing
+        QCOMPARE(r->alerts.shown.size(), std::size_t(2));
+        QVERIFY(r->window().isVisible());
+
+        r->program->mapRotation().addToRotationMap("Nuketown", "Team Deathmatch");
+        r->alerts.answers = {true}; // Discard Changes, then the map rotation's Cancel
+        QVERIFY(!r->window().close());
+        answer(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("Cancel"));
+        QTRY_VERIFY(!openQuestion());
+        QVERIFY(r->window().isVisible());
+        QCOMPARE(note->text(), QStringLiteral("1 exclusion not applied"));
+
+        r->alerts.answers = {true};
+        QVERIFY(!r->window().close());
+        QCOMPARE(r->alerts.shown.size(), std::size_t(4));
+        answer(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("No"));
+        QTRY_VERIFY(!r->window().isVisible());
     }
 
     void connectingReloadsTheMessageRotationsAndClosingAsksAboutBothStores()

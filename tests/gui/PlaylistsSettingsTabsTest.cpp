@@ -25,6 +25,7 @@
 #include "widgets/DvarSettingOutlineView.h"
 #include "widgets/KeyHandlingTableView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -163,6 +164,25 @@ void typeInto(DvarSettingOutlineView *outline, const QModelIndex &index, const Q
     QCoreApplication::processEvents(); // the delegate commits on the next turn
 }
 
+// Shows `page` as the active window, so that focus moves as the keyboard
+// moves it.
+bool showActive(QWidget &page)
+{
+    page.show();
+    page.activateWindow();
+    return QTest::qWaitForWindowActive(&page);
+}
+
+// Tab from `widget` leaves it for the next control.
+bool tabLeaves(QWidget *widget)
+{
+    widget->setFocus(Qt::OtherFocusReason);
+    if (!widget->hasFocus())
+        return false;
+    QTest::keyClick(widget, Qt::Key_Tab);
+    return !widget->hasFocus();
+}
+
 int rowOfPlaylist(const CoDPlaylists &playlists, std::int64_t id)
 {
     const auto &all = playlists.playlistList();
@@ -193,7 +213,7 @@ void PlaylistsSettingsTabsTest::playlistsTab()
     QVERIFY(t.tabView.has(MainTab::Playlists));
     PlaylistsView &page = t.playlistsPage;
     page.resize(900, 500);
-    page.show();
+    QVERIFY(showActive(page));
 
     QCOMPARE(page.currentPlaylistField()->text(), QStringLiteral("Capture The Flag"));
     QAbstractItemModel *exclusions = page.exclusionsTable()->model();
@@ -201,6 +221,9 @@ void PlaylistsSettingsTabsTest::playlistsTab()
     QCOMPARE(exclusions->index(0, 1).data().toString(), QStringLiteral("Nuketown"));
     QCOMPARE(exclusions->index(1, 1).data().toString(), QStringLiteral("mp_custom"));
     QVERIFY(!page.applyButton()->isEnabled());
+    // Tab goes on from either table to the next control.
+    QVERIFY(tabLeaves(page.playlistsTable()));
+    QVERIFY(tabLeaves(page.exclusionsTable()));
 
     // Delete removes the selected row; Add takes the picker's pair.
     page.exclusionsTable()->selectRow(0);
@@ -211,8 +234,12 @@ void PlaylistsSettingsTabsTest::playlistsTab()
     QCOMPARE(page.unappliedLabel()->text(), QStringLiteral("2 exclusions not applied"));
     QVERIFY(page.applyButton()->isEnabled());
 
+    // Apply from the keyboard: the button goes off, and the focus goes back
+    // to the list rather than on to the next control.
     t.newRequests();
-    QTest::mouseClick(page.applyButton(), Qt::LeftButton);
+    page.applyButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page.applyButton(), Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), page.exclusionsTable());
     QCOMPARE(t.newRequests(), (QStringList{QStringLiteral("setadmindvar playlist_excludeMap \"\""),
                                            QStringLiteral("setadmindvar playlist_excludeGametype \"dm\""),
                                            QStringLiteral("setadmindvar playlist_excludeGametypeMap \"tdm mp_custom\"")}));
@@ -242,7 +269,7 @@ void PlaylistsSettingsTabsTest::unrankedSettingsTab()
     QVERIFY(t.tabView.has(MainTab::UnrankedSettings));
     SettingListPane *groups = t.unranked.groupsPane();
     t.unranked.resize(1000, 700);
-    t.unranked.show();
+    QVERIFY(showActive(t.unranked));
 
     // The first group is chosen after the load, with every category open.
     QCOMPARE(groups->list()->currentRow(), 0);
@@ -260,6 +287,14 @@ void PlaylistsSettingsTabsTest::unrankedSettingsTab()
     QCOMPARE(t.newRequests(), QStringList{QStringLiteral("setadmindvar g_antilag \"0\"")});
     QCOMPARE(antilag.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
 
+    // From the keyboard, on the selected row, whichever cell is current:
+    // Space toggles the check box.
+    outline->setFocus();
+    outline->setCurrentIndex(antilag.siblingAtColumn(DvarSettingOutlineModel::NameColumn));
+    QTest::keyClick(outline, Qt::Key_Space);
+    QCOMPARE(t.newRequests(), QStringList{QStringLiteral("setadmindvar g_antilag \"1\"")});
+    QCOMPARE(antilag.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
     // "1.5" into an int sends nothing and says why; the server's refusal is
     // shown and the value it holds is read back.
     groups->list()->setCurrentRow(groupRowHolding(t.settings, "sv_maxPing"));
@@ -276,6 +311,18 @@ void PlaylistsSettingsTabsTest::unrankedSettingsTab()
     QCOMPARE(t.alerts.shown[0].title, std::string("Remote Command Failure"));
     QVERIFY(t.alerts.shown[0].text.find("'5000' is not a valid value for dvar 'sv_maxPing'") != std::string::npos);
     QCOMPARE(ping.data().toString(), QStringLiteral("0"));
+    // Return or F2 on the selected row edits its value.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_F2}) {
+        outline->setCurrentIndex(ping.siblingAtColumn(DvarSettingOutlineModel::NameColumn));
+        QTest::keyClick(outline, key);
+        auto *field = qobject_cast<QLineEdit *>(outline->indexWidget(ping));
+        QVERIFY2(field, qPrintable(QString::number(int(key), 16)));
+        QCOMPARE(field->text(), QStringLiteral("0"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(!outline->indexWidget(ping));
+    }
+    QVERIFY(t.newRequests().isEmpty());
     typeInto(outline, ping, QStringLiteral("250"));
     QCOMPARE(t.simValue("sv_maxPing"), std::string("250"));
     // The re-read told the server's default, which now stands beside the value.

@@ -161,6 +161,35 @@ private slots:
         QVERIFY(r->alerts.shown.empty());
     }
 
+    // Tab goes on from every table of the page that has rows to move
+    // through, on each of its pages.
+    void tabLeavesEveryTable()
+    {
+        kickBobThroughSheet("Tab test");
+        r->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r->window()));
+        show(MainTab::Records);
+        QTRY_COMPARE(recordsView()->actionsTable()->model()->rowCount(), 1);
+        QTest::keyClicks(recordsView()->searchField(), QStringLiteral("Bob"));
+        QTRY_VERIFY(recordsView()->playersTable()->model()->rowCount() > 0);
+        auto *pages = recordsView()->findChild<QTabWidget *>();
+        QVERIFY(pages);
+        QList<QTableView *> tables;
+        for (QTableView *table : recordsView()->findChildren<QTableView *>())
+            if (table->model()->rowCount() > 0)
+                tables << table;
+        QVERIFY(tables.size() >= 2);
+        for (QTableView *table : tables) {
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(table))
+                    pages->setCurrentIndex(i);
+            table->setFocus(Qt::OtherFocusReason);
+            QVERIFY2(table->hasFocus(), qPrintable(table->objectName()));
+            QTest::keyClick(table, Qt::Key_Tab);
+            QVERIFY2(!table->hasFocus(), qPrintable(table->objectName()));
+        }
+    }
+
     void aKickAsksForAReasonSendsItCheckedAndIsLogged()
     {
         kickBobThroughSheet("spamming the chat");

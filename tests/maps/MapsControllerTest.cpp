@@ -60,22 +60,131 @@ TEST_F(MapsControllerTest, AFullRefreshReadsTheRotationAndTheNextMap)
     EXPECT_EQ(view.next, "Array (Search and Destroy)");
 }
 
-TEST_F(MapsControllerTest, FailedQueriesEmptyTheLabelsAndKeepTheRowsWithoutAlerts)
+// A refresh the server leaves unanswered used to empty the labels and ask
+// the three other dvars, each waiting its whole timeout: now it stops at
+// the first silence and the labels keep their values, marked as old.
+TEST_F(MapsControllerTest, AnUnansweredRefreshKeepsTheLabelsMarkedOldAndAsksNoMore)
 {
     server.replies = {value("g_gametype", "tdm"), value("mapname", "mp_a"), value("sv_mapRotation", "mp_a"),
-                      value("sv_mapRotationCurrent", "")};
+                      value("sv_mapRotationCurrent", "map mp_a")};
     maps.updateMapList(MapsController::kEverything);
-    server.replies = {kTimeout, kTimeout, kTimeout};
+    EXPECT_FALSE(view.old);
+    server.commands.clear();
+    server.replies = {kTimeout};
     maps.updateMapList(MapsController::kEverything);
-    EXPECT_EQ(view.gametype, "");
-    EXPECT_EQ(view.map, "");
+    EXPECT_EQ(server.commands, (Strings{"g_gametype"}));
+    EXPECT_EQ(view.gametype, "Team Deathmatch");
+    EXPECT_EQ(view.map, "Array");
+    EXPECT_EQ(view.next, "Array (Team Deathmatch)");
     EXPECT_EQ(view.rows, (Rows{{"Array", "Team Deathmatch"}}));
+    EXPECT_TRUE(view.old);
     EXPECT_TRUE(alerts.shown.empty());
+
+    // Another failure is no silence: the rest is still read.
+    server.commands.clear();
+    server.replies = {{RConResultInvalidPassword, "Invalid password."}, value("mapname", "mp_b")};
+    maps.updateMapList(MapsController::kShown);
+    EXPECT_EQ(server.commands.size(), 4u);
+    EXPECT_EQ(view.map, "Berlin Wall");
+    EXPECT_TRUE(view.old);
+
+    server.replies = {value("g_gametype", "tdm"), value("mapname", "mp_a"), value("sv_mapRotation", "mp_a"),
+                      value("sv_mapRotationCurrent", "")};
+    maps.updateMapList(MapsController::kShown);
+    EXPECT_FALSE(view.old);
 
     server.connected = false;
     server.commands.clear();
     maps.updateMapList(MapsController::kEverything);
     EXPECT_TRUE(server.commands.empty());
+}
+
+// The timer's refresh used to hold the window's input for all its
+// exchanges. It runs in the background, one read at a time, and a map
+// command the admin gives meanwhile goes out at once.
+TEST_F(MapsControllerTest, TheTimersRefreshRunsInTheBackgroundOneAtATime)
+{
+    prefs.setBool("autoupdateMaps", true);
+    prefs.setInt("autoupdateMapsInterval", 5);
+    maps.autoupdateMapsChanged();
+    server.holdBackground = true;
+    server.replyFor["g_gametype"] = value("g_gametype", "dm");
+    scheduler.advance(5s);
+    ASSERT_EQ(server.background.size(), 1u);
+    EXPECT_EQ(server.background.front().first, "g_gametype");
+    scheduler.advance(5s); // the read under way stands for this tick
+    EXPECT_EQ(server.background.size(), 1u);
+
+    maps.startNextMapButtonPressed();
+    EXPECT_EQ(server.commands.front(), "map_rotate");
+
+    server.commands.clear();
+    while (server.releaseBackground()) {
+    }
+    EXPECT_EQ(server.commands, (Strings{"g_gametype", "mapname", "sv_mapRotation", "sv_mapRotationCurrent"}));
+    EXPECT_EQ(view.gametype, "Free-for-all");
+}
+
+// While the server is silent the timer tries every 30 seconds, and goes back
+// to its own interval once the server answers.
+TEST_F(MapsControllerTest, TheTimerTriesEveryThirtySecondsWhileTheServerIsSilent)
+{
+    prefs.setBool("autoupdateMaps", true);
+    prefs.setInt("autoupdateMapsInterval", 5);
+    maps.autoupdateMapsChanged();
+    server.replyFor["g_gametype"] = kTimeout;
+    server.whileSending = [&](const std::string &) { server.answering = false; };
+    scheduler.advance(5s);
+    EXPECT_EQ(server.count("g_gametype"), 1u);
+    scheduler.advance(29s);
+    EXPECT_EQ(server.count("g_gametype"), 1u);
+    scheduler.advance(1s);
+    EXPECT_EQ(server.count("g_gametype"), 2u);
+
+    server.replyFor.erase("g_gametype");
+    server.whileSending = [&](const std::string &) { server.answering = true; };
+    scheduler.advance(30s);
+    EXPECT_EQ(server.count("g_gametype"), 3u);
+    scheduler.advance(5s);
+    EXPECT_EQ(server.count("g_gametype"), 4u);
+}
+
+// Two presses of a map command during its load used to run it twice: the
+// second was handed on after the wait. While one runs, the view's map
+// commands are off and another press starts nothing.
+TEST_F(MapsControllerTest, AMapCommandTurnsTheMapCommandsOffWhileItRuns)
+{
+    struct Command {
+        const char *name;
+        std::function<void()> press;
+        std::size_t requests; // before the refresh
+    };
+    const std::vector<Command> commands{
+        {"restart", [&] { maps.restartMapButtonPressed(); }, 1},
+        {"fast restart", [&] { maps.fastRestartMapButtonPressed(); }, 1},
+        {"next map", [&] { maps.startNextMapButtonPressed(); }, 1},
+        {"load", [&] { maps.loadMapButtonPressed("Team Deathmatch", "Array"); }, 2},
+        {"set", [&] { maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}}); }, 3},
+    };
+    for (const auto &[name, press, requests] : commands) {
+        std::vector<bool> enabledWhileSending;
+        server.commands.clear();
+        server.whileSending = [&, press = press](const std::string &) {
+            enabledWhileSending.push_back(view.commandsEnabled);
+            if (enabledWhileSending.size() == 1)
+                press();
+        };
+        press();
+        server.whileSending = {};
+        EXPECT_EQ(std::count(enabledWhileSending.begin(), enabledWhileSending.end(), true), 0) << name;
+        EXPECT_TRUE(view.commandsEnabled) << name;
+        EXPECT_FALSE(maps.isMapCommandRunning()) << name;
+        // One command and the refresh after it, nothing twice.
+        const Strings refresh{"g_gametype", "mapname", "sv_mapRotation", "sv_mapRotationCurrent"};
+        ASSERT_GE(server.commands.size(), refresh.size()) << name;
+        EXPECT_EQ(Strings(server.commands.end() - 4, server.commands.end()), refresh) << name;
+        EXPECT_EQ(server.commands.size(), requests + refresh.size()) << name;
+    }
 }
 
 TEST_F(MapsControllerTest, TheTimerReadsWhatTheTabShowsAtTheIntervalNeverBelowFiveSeconds)
@@ -189,6 +298,25 @@ TEST_F(MapsControllerTest, SetWritesBothDvarsRotatesAndRefreshes)
     EXPECT_TRUE(view.rows.empty());
 }
 
+// A refusal arrives inside a successful exchange: it stops what follows as a
+// failed exchange does.
+TEST_F(MapsControllerTest, TheEnginesRefusalStopsSetAndMapCommands)
+{
+    server.setReplies = {{RConResultSuccess, "sv_mapRotation is write protected.\n"}};
+    maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}});
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar sv_mapRotation \"gametype tdm map mp_a\""}));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
+    EXPECT_EQ(alerts.shown[0].text, "'sv_mapRotation' returned an error: sv_mapRotation is write protected.\n");
+
+    server.commands.clear();
+    server.replyFor["map_rotate"] = {RConResultSuccess, "Unknown command \"map_rotate\"\n"};
+    maps.startNextMapButtonPressed();
+    EXPECT_EQ(server.commands, Strings{"map_rotate"}); // no refresh after it
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].text, "'map_rotate' returned an error: Unknown command \"map_rotate\"\n");
+}
+
 TEST_F(MapsControllerTest, SetRefusesEntriesTheCatalogsDoNotKnowAndSendsNothing)
 {
     maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}, {"Atlantis", "Team Deathmatch"},
@@ -214,22 +342,56 @@ TEST_F(MapsControllerTest, CopyReplacesTheEditingListAfterTheStoreSettled)
     server.replies = {value("g_gametype", "sd"), value("sv_mapRotation", "mp_a mp_b"), value("sv_mapRotationCurrent", "")};
     maps.updateMapList(MapsController::kRotation);
     store.addToRotationMap("Cracked", "Free-for-all");
-    // Yes without a name: the copy waits for the Save As sheet.
-    alerts.answers = {true};
+    // Cancel leaves the list as it is; Yes without a name waits for the Save As sheet.
     maps.copyCurrentMapRotationToBuilderButtonPressed(store);
+    dialogs.answer(QuestionAnswer::Cancel);
+    EXPECT_EQ(store.editingList().size(), 1u);
+    EXPECT_TRUE(store.unsavedChanges());
+    maps.copyCurrentMapRotationToBuilderButtonPressed(store);
+    dialogs.answer(QuestionAnswer::Yes);
     EXPECT_EQ(store.editingList().size(), 1u);
     ASSERT_TRUE(dialogs.typeName("Before"));
     EXPECT_EQ(store.rotationList().at("Before").rotationList, (std::vector<MapRotationInst>{{"Cracked", "Free-for-all"}}));
     EXPECT_EQ(store.editingList(), (std::vector<MapRotationInst>{{"Array", "Search and Destroy"},
                                                                   {"Berlin Wall", "Search and Destroy"}}));
     EXPECT_TRUE(store.unsavedChanges());
+
+    // No, with nothing on the server to copy: the edits go and nothing is marked.
+    maps.updateMapList(MapsController::kRotation); // the fake's replies are used up: the rotation reads empty
+    ASSERT_TRUE(maps.serverRotation().empty());
+    maps.copyCurrentMapRotationToBuilderButtonPressed(store);
+    dialogs.answer(QuestionAnswer::No);
+    EXPECT_TRUE(store.editingList().empty());
+    EXPECT_FALSE(store.unsavedChanges());
 }
 
-TEST_F(MapsControllerTest, TheRequestSizeCountsThePassword)
+// Set sends two sets and the rotate; the current copy's name is seven bytes
+// longer, so at 1020 bytes for "sv_mapRotation" its request no longer fits.
+TEST_F(MapsControllerTest, SetChecksEveryRequestBeforeTheFirstAndTheCountShowsTheLongest)
 {
-    server.dvars["rcon_password"] = "secret";
-    EXPECT_EQ(maps.setRequestBytes({{"Array", "Team Deathmatch"}}),
-              std::string("secret setadmindvar sv_mapRotation \"gametype tdm map mp_a\"").size());
+    server.dvars["rcon_password"] = std::string(110, 'p');
+    std::vector<MapRotationInst> entries(40, {"Array", "Team Deathmatch"});
+    EXPECT_EQ(dvarSetRequestBytes(server.dvars["rcon_password"], "sv_mapRotation", buildRotationText(entries, names).text),
+              1020u);
+    EXPECT_EQ(maps.setRequestSize(entries).longest, 1027u);
+    maps.setBuiltRotationButtonPressed(entries);
+    EXPECT_TRUE(server.commands.empty());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Unable to Set Map Rotation");
+    EXPECT_NE(alerts.shown[0].text.find("'sv_mapRotationCurrent' takes 1027 bytes, 4 more than the 1023"),
+              std::string::npos)
+        << alerts.shown[0].text;
+
+    entries.pop_back();
+    maps.setBuiltRotationButtonPressed(entries);
+    ASSERT_GE(server.commands.size(), 3u);
+    EXPECT_EQ(server.sets.size(), 2u);
+    EXPECT_EQ(server.commands[2], "map_rotate");
+
+    // Entries the catalogs cannot name are left out of the count, and said so.
+    const auto size = maps.setRequestSize({{"Array", "Team Deathmatch"}, {"Nowhere", "Team Deathmatch"}});
+    EXPECT_EQ(size.unknownEntries, 1u);
+    EXPECT_EQ(size.longest, 111 + std::string("setadmindvar sv_mapRotationCurrent \"gametype tdm map mp_a\"").size());
 }
 
 } // namespace

@@ -45,11 +45,15 @@ public:
     void showCurrentMap(const std::string &m) override { map = m; }
     void showNextMap(const std::string &n) override { next = n; }
     void showServerRotation(const std::vector<ServerRotationRow> &r) override { rows = r; }
+    void showValuesOld(bool o) override { old = o; }
+    void setMapCommandsEnabled(bool e) override { commandsEnabled = e; }
 
     std::string gametype = "unset";
     std::string map = "unset";
     std::string next = "unset";
     std::vector<ServerRotationRow> rows;
+    bool old = false;
+    bool commandsEnabled = true;
 };
 
 } // namespace vx::test

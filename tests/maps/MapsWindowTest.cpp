@@ -2,15 +2,18 @@
 #include "app/window/ConsoleProgram.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "connection/CoDServer.h"
 
 #include "SimStateFile.h"
 #include "SimThread.h"
 #include "fakes/FakeAlerts.h"
+#include "fakes/FileText.h"
 #include "fakes/ManualScheduler.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
 #include "maps/view/MapsPage.h"
 #include "rotations/CoDMapRotation.h"
+#include "rotations/CoDMessageRotation.h"
 #include "widgets/KeyHandlingTableView.h"
 #include "widgets/MapGametypePairWindowController.h"
 #include "../players/QtTestEnvironment.h"
@@ -64,6 +67,20 @@ protected:
         QTest::mouseClick(window().connectButton(), Qt::LeftButton);
     }
     QPushButton *button(const char *name) { return page->findChild<QPushButton *>(QString::fromLatin1(name)); }
+    // Presses a button of the open question sheet; false when there is none.
+    bool answerQuestion(const QString &title, const QString &text)
+    {
+        for (auto *question : window().findChildren<QDialog *>(QStringLiteral("questionSheet"))) {
+            if (!question->isVisible() || question->windowTitle() != title)
+                continue;
+            for (auto *b : question->findChildren<QAbstractButton *>())
+                if (b->text() == text) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return true;
+                }
+        }
+        return false;
+    }
     Strings tail(std::size_t n)
     {
         const Strings all = sim.server().transcriptLines();
@@ -89,6 +106,7 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     EXPECT_EQ(page->currentGametypeField()->text(), QStringLiteral("Team Deathmatch"));
     EXPECT_EQ(page->currentMapField()->text(), QStringLiteral("Nuketown"));
     EXPECT_EQ(page->nextMapField()->text(), QStringLiteral("Array (Team Deathmatch)"));
+    EXPECT_EQ(page->gametypePopUpButton()->currentText(), QStringLiteral("Team Deathmatch")); // Load starts on it
     QAbstractItemModel *server = page->serverRotationTable()->model();
     ASSERT_EQ(server->rowCount(), 5);
     EXPECT_EQ(cell(server, 2, 0), QStringLiteral("Cracked"));
@@ -120,7 +138,7 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     const std::string text = "gametype dom map mp_cracked gametype tdm map mp_array";
     EXPECT_EQ(page->byteCountLabel()->text().toStdString(),
               std::to_string(std::string(kPassword).size() + 1 +
-                             std::string("setadmindvar sv_mapRotation \"" + text + "\"").size()) +
+                             std::string("setadmindvar sv_mapRotationCurrent \"" + text + "\"").size()) +
                   " of 1023 bytes");
     EXPECT_TRUE(page->rotationLabel()->text().contains(QStringLiteral("edited")));
 
@@ -142,14 +160,17 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     EXPECT_EQ(page->currentGametypeField()->text(), QStringLiteral("Domination"));
     EXPECT_EQ(page->nextMapField()->text(), QStringLiteral("Array (Team Deathmatch)"));
     ASSERT_EQ(server->rowCount(), 2);
+    // Load's gametype followed the change; a refresh that finds the same one keeps the admin's choice.
+    EXPECT_EQ(page->gametypePopUpButton()->currentText(), QStringLiteral("Domination"));
+    page->gametypePopUpButton()->setCurrentText(QStringLiteral("Free-for-All"));
+    QTest::mouseClick(button("refreshCurrentMap"), Qt::LeftButton);
+    EXPECT_EQ(page->gametypePopUpButton()->currentText(), QStringLiteral("Free-for-All"));
 
     // Copy the server's rotation back over an edited list; "No" drops the edit.
     QTest::mouseClick(button("deleteAllMaps"), Qt::LeftButton);
     EXPECT_EQ(builder->rowCount(), 0);
-    alerts.answers = {false};
     QTest::mouseClick(button("copyCurrentMapRotationToBuilder"), Qt::LeftButton);
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].title, "Unsaved Changes to Map Rotation");
+    ASSERT_TRUE(answerQuestion(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("No")));
     ASSERT_EQ(builder->rowCount(), 2);
     EXPECT_EQ(cell(builder, 1, 0), QStringLiteral("Array"));
     EXPECT_EQ(cell(builder, 1, 1), QStringLiteral("Team Deathmatch"));
@@ -171,7 +192,7 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     EXPECT_TRUE(page->byteCountLabel()->styleSheet().isEmpty());
     for (int i = 0; i < 28; ++i)
         program->mapRotation().addToRotationMap("Firing Range", "Search and Destroy");
-    EXPECT_EQ(page->byteCountLabel()->text(), QStringLiteral("961 of 1023 bytes"));
+    EXPECT_EQ(page->byteCountLabel()->text(), QStringLiteral("968 of 1023 bytes"));
     const QString warning = page->byteCountLabel()->styleSheet();
     EXPECT_FALSE(warning.isEmpty());
     for (int i = 0; i < 3; ++i)
@@ -203,6 +224,106 @@ TEST_F(MapsWindowTest, ClosingWithUnsavedRotationEditsAsksFirst)
         if (b->text() == QStringLiteral("No"))
             QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_FALSE(window().isVisible());
+}
+
+// The count is that of the longest request Set sends, with the password once
+// connected; Set checks every request before the first, so a rotation whose
+// own set would fit but whose current copy would not leaves the server as it was.
+TEST_F(MapsWindowTest, TheByteCountFollowsTheConnectAndSetRefusesBeforeItSends)
+{
+    CoDMapRotation &rotation = program->mapRotation();
+    rotation.addToRotationMap("Array", "Team Deathmatch");
+    // Before the first connect the catalogs know no names and there is no password.
+    EXPECT_EQ(page->byteCountLabel()->text().toStdString(), "38 of 1023 bytes (1 entry not counted)");
+    connect();
+    ASSERT_TRUE(alerts.shown.empty()) << alerts.shown.front().text;
+    const auto setBytes = [](const std::string &dvar, const std::string &value) {
+        return std::string(kPassword).size() + 1 + std::string("setadmindvar " + dvar + " \"" + value + "\"").size();
+    };
+    EXPECT_EQ(page->byteCountLabel()->text().toStdString(),
+              std::to_string(setBytes("sv_mapRotationCurrent", "gametype tdm map mp_array")) + " of 1023 bytes");
+
+    for (int i = 0; i < 30; ++i)
+        rotation.addToRotationMap("Firing Range", "Search and Destroy");
+    rotation.addToRotationMap("Array", "Team Deathmatch");
+    EXPECT_EQ(page->byteCountLabel()->text().toStdString(), "1028 of 1023 bytes"); // its own set: 1021
+    const std::string before = simValue(sim, "sv_mapRotation");
+    const std::size_t lines = sim.server().transcriptLines().size();
+    QTest::mouseClick(button("setBuiltRotation"), Qt::LeftButton);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Unable to Set Map Rotation");
+    EXPECT_NE(alerts.shown[0].text.find("1028 bytes, 5 more than the 1023"), std::string::npos) << alerts.shown[0].text;
+    EXPECT_EQ(sim.server().transcriptLines().size(), lines);
+    EXPECT_EQ(simValue(sim, "sv_mapRotation"), before);
+    EXPECT_EQ(page->serverRotationTable()->model()->rowCount(), 5);
+
+    // A shorter password counts at once.
+    ASSERT_TRUE(program->server().setDvar("rcon_password", "pw").ok());
+    EXPECT_EQ(page->byteCountLabel()->text().toStdString(), "1021 of 1023 bytes");
+}
+
+// With unsaved edits, Escape on Open's question opens nothing; "No" and then
+// closing the Open sheet keeps the edits marked, so closing the window asks.
+TEST_F(MapsWindowTest, ClosingTheOpenSheetAfterNoKeepsTheEditsMarked)
+{
+    program->mapRotation().addToRotationMap("Array", "Team Deathmatch");
+    QTest::mouseClick(button("openMapRotation"), Qt::LeftButton);
+    auto *question = window().findChild<QDialog *>(QStringLiteral("questionSheet"));
+    ASSERT_NE(question, nullptr);
+    QTest::keyClick(question, Qt::Key_Escape);
+    EXPECT_EQ(window().findChild<QDialog *>(QStringLiteral("listSheet")), nullptr);
+
+    QTest::mouseClick(button("openMapRotation"), Qt::LeftButton);
+    ASSERT_TRUE(answerQuestion(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("No")));
+    auto *open = window().findChild<QDialog *>(QStringLiteral("listSheet"));
+    ASSERT_NE(open, nullptr);
+    open->reject();
+    EXPECT_EQ(program->mapRotation().editingList().size(), 1u);
+    EXPECT_TRUE(page->rotationLabel()->text().contains(QStringLiteral("edited")));
+    EXPECT_FALSE(window().close());
+    EXPECT_TRUE(answerQuestion(QStringLiteral("Unsaved Changes to Map Rotation"), QStringLiteral("Cancel")));
+    EXPECT_TRUE(window().isVisible());
+}
+
+// The menu works before any connect: a rotation saved then joins the ones
+// already in the file instead of replacing them.
+TEST(MapsWindowStartTest, SavingBeforeTheFirstConnectKeepsTheRotationFile)
+{
+    test::TempPaths paths;
+    const auto file = paths.dataFolder() / MapRotationTraits::kFileName;
+    RotationFile<MapRotationTraits>::RotationSet set;
+    set["Day"] = {"Day", {{"Nuketown", "Team Deathmatch"}}};
+    test::writeFileText(file, RotationFile<MapRotationTraits>::write(set));
+    RotationFile<MessageRotationTraits>::RotationSet messages;
+    messages["Evening"] = {"Evening", {{"^3Welcome", "30"}}};
+    test::writeFileText(paths.dataFolder() / MessageRotationTraits::kFileName,
+                        RotationFile<MessageRotationTraits>::write(messages));
+    test::FakeAlerts alerts;
+    test::ManualScheduler scheduler;
+    test::MemoryPreferences prefs;
+    ConsoleProgram::registerPreferenceDefaults(prefs);
+    prefs.setString(MapRotationTraits::kCurrentNameKey, "Day");
+    ConsoleProgram program(alerts, scheduler, prefs, paths);
+    program.window().show();
+    auto *page = program.window().findChild<MapsPage *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->rotationLabel()->text(), QStringLiteral("Rotation: Day"));
+    EXPECT_EQ(page->rotationTable()->model()->rowCount(), 1);
+    EXPECT_EQ(program.messageRotation().rotationList(), messages); // read at start as well
+
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("newMapRotation")), Qt::LeftButton);
+    auto *sheet = program.window().findChild<QDialog *>(QStringLiteral("nameSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("nameField")), QStringLiteral("Night"));
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("acceptButton")), Qt::LeftButton);
+    program.mapRotation().addToRotationMap("Array", "Domination");
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("saveMapRotation")), Qt::LeftButton);
+    ASSERT_TRUE(alerts.shown.empty()) << alerts.shown.front().text;
+
+    const auto read = RotationFile<MapRotationTraits>::read(file);
+    ASSERT_EQ(read.rotations.size(), 2u);
+    EXPECT_EQ(read.rotations.at("Day").rotationList, set["Day"].rotationList);
+    EXPECT_EQ(read.rotations.at("Night").rotationList, (std::vector<MapRotationInst>{{"Array", "Domination"}}));
 }
 
 } // namespace

@@ -146,7 +146,6 @@ TEST_F(PlayerCommandsTest, EngineRefusalsCountAsFailures)
         sender.replyFor["banclient 5"] = {RConResultSuccess, c.reply};
         table.selectByName({"Bob"});
         commands.banPlayerButtonPressed();
-        EXPECT_EQ(PlayerCommands::isFailedReply({RConResultSuccess, c.reply}), c.failed);
         ASSERT_EQ(alerts.shown.size(), c.failed ? 1u : 0u);
         if (c.failed) {
             EXPECT_EQ(alerts.shown[0].text, "The following player(s) failed to process the 'banclient' command: \n  Bob (" +

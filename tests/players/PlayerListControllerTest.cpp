@@ -146,6 +146,53 @@ TEST_F(PlayerListControllerTest, TimerFiringOnAnotherTabSendsNothing)
     EXPECT_EQ(sender.count("teamstatus"), 1u);
 }
 
+// Reconnecting from another tab used to leave the list empty until Refresh:
+// the read after the connect was skipped and none followed.
+TEST_F(PlayerListControllerTest, AReadSkippedOnAnotherTabIsMadeWhenTheTabIsNextShown)
+{
+    answerTeamStatus({"  1 0 10 11 Ann 1 0 192.0.2.1:1 1 1"});
+    list.playersTabShown(); // nothing was skipped
+    EXPECT_TRUE(sender.sent.empty());
+
+    playersShown = false;
+    list.updatePlayerList();
+    EXPECT_TRUE(sender.sent.empty());
+    playersShown = true;
+    list.playersTabShown();
+    EXPECT_EQ(sender.count("teamstatus"), 1u);
+    EXPECT_EQ(table.rows.size(), 1u);
+    list.playersTabShown();
+    EXPECT_EQ(sender.count("teamstatus"), 1u);
+}
+
+// A timed read runs in the background: the table follows its reply, one read
+// is under way at a time, and while the server is silent the timer tries
+// only every 30 seconds.
+TEST_F(PlayerListControllerTest, TimedReadsRunInTheBackgroundAndASilentServerIsTriedEveryThirtySeconds)
+{
+    enableTimer(5);
+    list.setupAutoupdatePlayerTimer();
+    sender.holdBackground = true;
+    answerTeamStatus({"  1 0 10 11 Ann 1 0 192.0.2.1:1 1 1"});
+    scheduler.advance(5s);
+    ASSERT_EQ(sender.background.size(), 1u);
+    EXPECT_TRUE(table.rows.empty());
+    scheduler.advance(5s);
+    EXPECT_EQ(sender.background.size(), 1u);
+    ASSERT_TRUE(sender.releaseBackground());
+    EXPECT_EQ(table.rows.size(), 1u);
+
+    sender.replyFor["teamstatus"] = {RConResultTimedOut, "The server did not answer."};
+    scheduler.advance(5s);
+    sender.answering = false;
+    ASSERT_TRUE(sender.releaseBackground());
+    EXPECT_EQ(table.rows.size(), 1u);
+    scheduler.advance(29s);
+    EXPECT_TRUE(sender.background.empty());
+    scheduler.advance(1s);
+    EXPECT_EQ(sender.background.size(), 1u);
+}
+
 TEST_F(PlayerListControllerTest, PreferenceChangesRestartOrStopTheTimer)
 {
     answerTeamStatus({});

@@ -6,6 +6,7 @@
 #include "fakes/TempPaths.h"
 #include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
+#include "platform/FileWriter.h"
 #include "players/PlayerListExport.h"
 #include "players/view/PlayerSendMessage.h"
 #include "PlayersFakes.h"
@@ -67,7 +68,8 @@ protected:
     PlayersView view;
     PlayerListController list{sender, view, scheduler, prefs, [] { return true; }};
     PlayerCommands commands{sender, view, alerts, list};
-    PlayerListExport exporter{view, alerts, [] { return std::string("1/2/25, 3:04 PM"); }};
+    AtomicFileWriter writer;
+    PlayerListExport exporter{view, writer, alerts, [] { return std::string("1/2/25, 3:04 PM"); }};
 };
 
 TEST_F(PlayersViewTest, ClearedListLeavesNothingForKickOrBan)
@@ -138,7 +140,7 @@ TEST_F(PlayersViewTest, DrivesTheTab)
     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
     const std::string text = test::readFileText(path);
     EXPECT_NE(text.find("ID,Name,GUID,IP,Team,Score,Ping\n9,Bob,222222,192.0.2.2:28960,2,9,60\n"
-                              "10,Cleo,333333,192.0.2.3:-3072,2,10,50\n2,Ann"),
+                              "10,Cleo,333333,192.0.2.3:62464,2,10,50\n2,Ann"),
               std::string::npos)
         << text;
     EXPECT_TRUE(alerts.shown.empty());

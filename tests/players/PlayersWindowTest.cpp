@@ -75,6 +75,8 @@ TEST(PlayersWindow, ConnectShowsThePlayersAndKickRemovesThem)
     ASSERT_TRUE(sheet->isVisible());
     sheet->accept();
     scheduler.advance(5s);
+    // That read runs in the background and comes back through the scheduler.
+    EXPECT_TRUE(scheduler.settle([&] { return table->model()->rowCount() == 1; }));
 
     // The Maps tab's own reads after connecting are not the Players tab's.
     Strings transcript = sim.server().transcriptLines();

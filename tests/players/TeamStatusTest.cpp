@@ -51,16 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         // An address of 22 characters leaves no blank before a negative qport.
         ParseCase{"AddressRunsIntoQport",
                   "  5     0   48 123456 Glued                   2       0 123.123.123.123:-25536-23456 25000\n",
-                  {row("5", "0", "48", "123456", "Glued", "2", "123.123.123.123:-25536")}},
+                  {row("5", "0", "48", "123456", "Glued", "2", "123.123.123.123:40000")}},
         ParseCase{"AddressRunsIntoQportNameWithBlanks",
                   "  5     0   48 123456 Big Bad Wolf            2       0 123.123.123.123:-25536-23456 25000\n",
-                  {row("5", "0", "48", "123456", "Big Bad Wolf", "2", "123.123.123.123:-25536")}},
+                  {row("5", "0", "48", "123456", "Big Bad Wolf", "2", "123.123.123.123:40000")}},
         ParseCase{"EmptyName", "  7     0   12  99999                         3      50 192.0.2.9:28960         10007 25000\n",
                   {row("7", "0", "12", "99999", "", "3", "192.0.2.9:28960")}},
         // A name of colour codes alone arrives empty once the codes are gone.
         ParseCase{"EmptyNameAndAddressRunsIntoQport",
                   "  6     3 CNCT   4242                         1       0 123.123.123.123:-25536-23456 25000",
-                  {row("6", "3", "CNCT", "4242", "", "1", "123.123.123.123:-25536")}},
+                  {row("6", "3", "CNCT", "4242", "", "1", "123.123.123.123:40000")}},
         ParseCase{"ColourCodesLeftInTheName", "  8     0    5     77 ^1^2^7                  0       0 loopback                  77 25000",
                   {row("8", "0", "5", "77", "^1^2^7", "0", "loopback")}},
         ParseCase{"NameEndingInNumbers", "4 1 2 3 Agent 47 2 0 1.2.3.4:1 5 6", {row("4", "1", "2", "3", "Agent 47", "2", "1.2.3.4:1")}},
@@ -87,7 +87,7 @@ TEST(TeamStatus, ServerReply)
                         "\n";
     const std::vector<PlayerInst> expected{
         row("3", "10", "48", "123456", "Bob", "2", "1.2.3.4:28960"),
-        row("4", "0", "CNCT", "-98765", "Mister Spaced Out", "0", "198.51.100.2:-3072"),
+        row("4", "0", "CNCT", "-98765", "Mister Spaced Out", "0", "198.51.100.2:62464"),
         row("11", "7", "ZMBI", "4711", "ExactlySixteen!!", "3", "loopback"),
     };
     EXPECT_EQ(parseTeamStatus(reply), expected);

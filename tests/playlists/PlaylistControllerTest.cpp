@@ -94,18 +94,70 @@ TEST_F(PlaylistControllerTest, ApplyReportsEachFailedDvarAndGoesOn)
     EXPECT_EQ(server.commands.size(), 3u);
 }
 
-TEST_F(PlaylistControllerTest, RankedApplyDropsTheMapsTheServerTakesOut)
+// What the server held goes back as it was, also a word that is a map's
+// display name and the maps of packs a ranked server takes out; the picker's
+// rows are checked when they are added.
+TEST_F(PlaylistControllerTest, ApplyWritesBackEveryWordNobodyTouched)
 {
     server.ranked = true;
     server.dvars["playlist_excludeDlc2"] = "1";
+    server.dvars["playlist_excludeMap"] = "Silo mp_berlinwall2 mp_a\tmp_b";
+    server.dvars["playlist_excludeGametypeMap"] = "tdm mp_berlinwall2";
     controller.updateControls();
-    controller.addExclusionWithMap("Berlin Wall", "<any gametype>");
-    controller.addExclusionWithMap("Berlin Wall", "Team Deathmatch");
+    EXPECT_EQ(view.rows, (Rows{{kAnyG, "Silo"}, {kAnyG, "Berlin Wall"}, {kAnyG, "mp_a\tmp_b"},
+                               {"Team Deathmatch", "Berlin Wall"}}));
+
+    controller.addExclusionWithMap("Berlin Wall", "Free-for-All");
     controller.addExclusionWithMap("Array", "<any gametype>");
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Exclusion Not Added");
+    EXPECT_EQ(alerts.shown[0].text, "This server does not play 'Berlin Wall': its map pack is taken out.");
+    EXPECT_EQ(view.note, "1 exclusion not applied");
+
     server.commands.clear();
     controller.applyPlaylistChangesButtonPressed();
-    EXPECT_EQ(server.commands[0], "setadmindvar playlist_excludeMap \"mp_nuked mp_array\"");
-    EXPECT_EQ(server.commands[2], "setadmindvar playlist_excludeGametypeMap \"tdm mp_custom\"");
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar playlist_excludeMap \"Silo mp_berlinwall2 mp_a\tmp_b mp_array\"",
+                                        "setadmindvar playlist_excludeGametype \"\"",
+                                        "setadmindvar playlist_excludeGametypeMap \"tdm mp_berlinwall2\""}));
+}
+
+TEST_F(PlaylistControllerTest, AnExclusionTheListHoldsIsRefused)
+{
+    server.dvars["playlist_excludeGametype"] = "TDM";
+    controller.updateControls();
+    controller.addExclusionWithMap("Nuketown", "<any gametype>");
+    controller.addExclusionWithMap("<any map>", "Team Deathmatch"); // the server wrote it in capitals
+    controller.addExclusionWithMap("Nuketown", "Team Deathmatch"); // a pair is no map exclusion
+    controller.addExclusionWithMap("Nuketown", "Team Deathmatch");
+    ASSERT_EQ(alerts.shown.size(), 3u);
+    EXPECT_EQ(alerts.shown[0].text, "The list already excludes Nuketown.");
+    EXPECT_EQ(alerts.shown[1].text, "The list already excludes Team Deathmatch.");
+    EXPECT_EQ(alerts.shown[2].text, "The list already excludes Team Deathmatch on Nuketown.");
+    EXPECT_EQ(view.note, "1 exclusion not applied");
+}
+
+// A config load changed the server's list: the tab shows the new list, with
+// the administrator's edits not yet applied carried over.
+TEST_F(PlaylistControllerTest, AfterAConfigLoadTheTabShowsTheServersNewList)
+{
+    controller.updateControls();
+    server.dvars["playlist_excludeMap"] = "mp_array mp_cracked";
+    controller.serverValuesChanged();
+    EXPECT_EQ(view.rows, (Rows{{kAnyG, "Array"}, {kAnyG, "Cracked"}, {"Team Deathmatch", "mp_custom"}}));
+    EXPECT_EQ(view.note, "");
+
+    // Delete the first row and Apply: the other row loaded stays.
+    view.exclusionSelection = {0};
+    controller.deleteSelectedExclusions();
+    server.commands.clear();
+    controller.applyPlaylistChangesButtonPressed();
+    EXPECT_EQ(server.commands[0], "setadmindvar playlist_excludeMap \"mp_cracked\"");
+
+    controller.addExclusionWithMap("<any map>", "Free-for-All");
+    server.dvars["playlist_excludeMap"] = "mp_nuked";
+    controller.serverValuesChanged();
+    EXPECT_EQ(view.rows, (Rows{{kAnyG, "Nuketown"}, {"Team Deathmatch", "mp_custom"}, {"Free-for-All", kAnyM}}));
+    EXPECT_EQ(view.note, "1 exclusion not applied");
 }
 
 TEST_F(PlaylistControllerTest, StartOnAnUnrankedServerRotatesTheMap)
@@ -148,6 +200,25 @@ TEST_F(PlaylistControllerTest, StartStopsAfterAFailedSetAndNeedsASelection)
     EXPECT_EQ(view.current, "Free For All");
 }
 
+// A set the engine refuses inside a successful exchange is a failed set.
+TEST_F(PlaylistControllerTest, TheEnginesRefusalsAreFailedSets)
+{
+    view.playlistSelection = {rowOf(4)};
+    server.setReplies = {{RConResultSuccess, "playlist is write protected.\n"}};
+    controller.startPlaylistButtonPressed();
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar playlist \"4\""})); // no map_rotate
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
+    EXPECT_EQ(alerts.shown[0].text, "'playlist' returned an error: playlist is write protected.\n");
+
+    server.setReplies = {{RConResultSuccess, ""},
+                         {RConResultSuccess, "setadmindvar failed: dvar 'playlist_excludeGametype' not found.\n"}};
+    controller.applyPlaylistChangesButtonPressed();
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].text, "'playlist_excludeGametype' returned an error: setadmindvar failed: dvar "
+                                    "'playlist_excludeGametype' not found.\n");
+}
+
 TEST_F(PlaylistControllerTest, StartKeepsRowsNotYetApplied)
 {
     controller.updateControls();
@@ -164,10 +235,9 @@ TEST_F(PlaylistControllerTest, PickerAddsEveryPairItHandsBack)
     controller.addPlaylistExclusion();
     ASSERT_TRUE(pickerAdd);
     pickerAdd({"Team Deathmatch", "Array"});
-    pickerAdd({kAnyG, "Nuketown"});
+    pickerAdd({"Free-for-All", kAnyM});
     EXPECT_EQ(controller.exclusions().size(), 4u);
     EXPECT_EQ(controller.exclusions()[2], (ExclusionRow{"Team Deathmatch", "Array"}));
-    // The second Nuketown row is one more than the server holds.
     EXPECT_EQ(view.note, "2 exclusions not applied");
 }
 

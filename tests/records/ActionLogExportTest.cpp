@@ -16,12 +16,14 @@ TEST(ActionLogExportTest, FieldsAreQuotedAndFormulasDefused)
         {1, 100, "ann", "192.0.2.1:28960", "tempban", "-42", "=HYPERLINK(\"x\")", "camping, \"again\"", 7200,
          "3:=HYPERLINK(\"x\") camping\nkicked"},
         {2, 200, "@dan", "192.0.2.1:28960", "kick", "7", "Bob", "", 0, "+1"},
+        {3, 300, "\tann", "192.0.2.1:28960", "kick", "=2+3", "\r=x", "", 0, ""},
     };
     const std::string text = ActionLogExport::csvText(actions, [](RecordTime t) { return "T" + std::to_string(t); });
     EXPECT_EQ(text, "Time,Login,Server,Action,GUID,Name,Reason,Duration,Result\n"
                     "T100,ann,192.0.2.1:28960,tempban,-42,\"'=HYPERLINK(\"\"x\"\")\",\"camping, \"\"again\"\"\",7200,"
                     "\"3:=HYPERLINK(\"\"x\"\") camping\nkicked\"\n"
-                    "T200,'@dan,192.0.2.1:28960,kick,7,Bob,,,'+1\n");
+                    "T200,'@dan,192.0.2.1:28960,kick,7,Bob,,,'+1\n"
+                    "T300,'\tann,192.0.2.1:28960,kick,'=2+3,\"'\r=x\",,,\n");
 }
 
 TEST(ActionLogExportTest, AFailedWriteIsReportedByName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
 
 #include <map>
@@ -25,25 +26,8 @@ public:
         if (!connected)
             return {RConResultError, "Not connected to a game server."};
         commands.push_back(command);
-        if (command == "teamstatus")
-            return {RConResultSuccess, teamstatus()};
-        if (const auto scripted = replies.find(command); scripted != replies.end())
-            return scripted->second;
-        for (const char *word : {"clientkick ", "banclient ", "tempbanclient "}) {
-            const std::string prefix = word;
-            if (command.rfind(prefix, 0) != 0)
-                continue;
-            const std::string rest = command.substr(prefix.size());
-            const int slot = std::stoi(rest);
-            const auto found = clients.find(slot);
-            if (found == clients.end())
-                return {RConResultSuccess, "Client " + std::to_string(slot) + " is not active\n"};
-            const std::string line = std::to_string(slot) + ":" + found->second.name + " EXE_PLAYERKICKED\n";
-            if (!playersStay)
-                clients.erase(found);
-            return {RConResultSuccess, line};
-        }
-        return {RConResultSuccess, ""};
+        // As the server connection does, the engine's refusals come back marked.
+        return commandOutcome(command, answer(command));
     }
     RConReply setDvar(const std::string &, const std::string &) override { return {RConResultSuccess, ""}; }
     void updateDvarFromServer(const std::string &) override {}
@@ -83,6 +67,30 @@ public:
     std::map<std::string, RConReply> replies;
     std::map<std::string, std::string> dvars{{"sv_kickBanTime", "300"}};
     std::vector<std::string> commands;
+
+private:
+    RConReply answer(const std::string &command)
+    {
+        if (command == "teamstatus")
+            return {RConResultSuccess, teamstatus()};
+        if (const auto scripted = replies.find(command); scripted != replies.end())
+            return scripted->second;
+        for (const char *word : {"clientkick ", "banclient ", "tempbanclient "}) {
+            const std::string prefix = word;
+            if (command.rfind(prefix, 0) != 0)
+                continue;
+            const std::string rest = command.substr(prefix.size());
+            const int slot = std::stoi(rest);
+            const auto found = clients.find(slot);
+            if (found == clients.end())
+                return {RConResultSuccess, "Client " + std::to_string(slot) + " is not active\n"};
+            const std::string line = std::to_string(slot) + ":" + found->second.name + " EXE_PLAYERKICKED\n";
+            if (!playersStay)
+                clients.erase(found);
+            return {RConResultSuccess, line};
+        }
+        return {RConResultSuccess, ""};
+    }
 };
 
 } // namespace vx::test

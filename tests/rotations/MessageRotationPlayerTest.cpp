@@ -241,6 +241,71 @@ TEST_F(MessageRotationPlayerTest, AFailingSayAlertsOnEveryStepAndTheNextStepWait
     EXPECT_FALSE(player.isPlaying());
 }
 
+// The fake server, with every exchange holding the main thread for a while
+// of the clock's time, as a server that answers late (or a refresh ahead of
+// it in the queue) does. It notes when each command went out.
+class SlowServer final : public GameServer {
+public:
+    SlowServer(FakeServer &inner, ManualScheduler &scheduler) : m_inner(inner), m_scheduler(scheduler) {}
+
+    RConReply sendCommand(const std::string &command) override
+    {
+        sentAt.push_back(m_scheduler.now());
+        m_scheduler.passTime(exchangeTime);
+        return m_inner.sendCommand(command);
+    }
+    RConReply setDvar(const std::string &name, const std::string &value) override { return m_inner.setDvar(name, value); }
+    void updateDvarFromServer(const std::string &name) override { m_inner.updateDvarFromServer(name); }
+    std::optional<std::string> dvarValue(const std::string &name) const override { return m_inner.dvarValue(name); }
+    std::optional<std::string> dvarDefault(const std::string &name) const override { return m_inner.dvarDefault(name); }
+    std::map<std::string, std::string> dvarList() const override { return m_inner.dvarList(); }
+    bool isConnected() const override { return m_inner.isConnected(); }
+    bool isRanked() const override { return m_inner.isRanked(); }
+    bool playlistsActive() const override { return m_inner.playlistsActive(); }
+
+    std::chrono::milliseconds exchangeTime{0};
+    std::vector<std::chrono::milliseconds> sentAt;
+
+private:
+    FakeServer &m_inner;
+    ManualScheduler &m_scheduler;
+};
+
+// Each message stays its duration, counted from when it was due, however long
+// its exchange took; an exchange longer than the duration makes the next
+// message follow at once, and the ones after it keep their full time.
+TEST(MessageRotationPlayerTiming, EachStepCountsFromWhenThePreviousMessageWasDue)
+{
+    using Times = std::vector<std::chrono::milliseconds>;
+    const struct {
+        const char *duration;
+        std::chrono::milliseconds exchange;
+        Times sentAt;
+    } cases[] = {
+        {"3", 800ms, {0ms, 3000ms, 6000ms, 9000ms}},       // looping: the first again after the last
+        {"3", 2900ms, {0ms, 3000ms, 6000ms, 9000ms}},
+        {"1", 1500ms, {0ms, 1500ms, 3000ms, 4500ms}},      // late: back to back, no burst
+        {"0", 200ms, {0ms, 200ms, 400ms, 600ms}},
+    };
+    for (const auto &c : cases) {
+        FakeServer fake;
+        ManualScheduler scheduler;
+        FakeAlerts alerts;
+        MemoryPreferences prefs;
+        prefs.setBool(MessageRotationPlayer::kLoopPreference, true);
+        MemoryMessageEditingList list;
+        SlowServer server(fake, scheduler);
+        server.exchangeTime = c.exchange;
+        MessageRotationPlayer player(server, alerts, scheduler, prefs, list);
+        list.replaceRows({{"a", c.duration}, {"b", c.duration}, {"c", c.duration}});
+        player.startRotation();
+        while (server.sentAt.size() < c.sentAt.size())
+            scheduler.advance(100ms);
+        EXPECT_EQ(server.sentAt, c.sentAt) << c.duration << " s, exchange " << c.exchange.count() << " ms";
+        player.stopRotation();
+    }
+}
+
 TEST_F(MessageRotationPlayerTest, MessagesAndQuickMessagesGoOutAsOneQuotedArgument)
 {
     play({{"He said \"hi\"; quit; \"", "abc"}, {"^1Red^7 and \\\" back", "abc"}});

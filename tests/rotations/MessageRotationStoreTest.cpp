@@ -99,12 +99,13 @@ TEST_F(MessageRotationStoreTest, TheAddMessageSheetAddsEachPairAsTypedAndStaysOp
 TEST_F(MessageRotationStoreTest, AFailedWriteKeepsTheMarkAndYesWithoutANameWaitsForSaveAs)
 {
     store.addMessage("Welcome", "30");
-    alerts.answers = {true};
     store.openRotationCommand();
+    ASSERT_TRUE(dialogs.question);
+    EXPECT_EQ(dialogs.question->sheet.text,
+              "You have made changes in the Message Rotation which have not been saved.\n\nDo you want to save them?");
+    dialogs.answer(QuestionAnswer::Yes);
     ASSERT_TRUE(dialogs.name);
     EXPECT_EQ(dialogs.name->sheet.title, "Save Message Rotation As");
-    EXPECT_EQ(alerts.shown.back().text,
-              "You have made changes in the Message Rotation which have not been saved.\n\nDo you want to save them?");
     EXPECT_FALSE(dialogs.list); // the Open sheet waits for the save
 
     writer.failing = true;
@@ -115,8 +116,8 @@ TEST_F(MessageRotationStoreTest, AFailedWriteKeepsTheMarkAndYesWithoutANameWaits
     EXPECT_FALSE(std::filesystem::exists(file()));
 
     writer.failing = false;
-    alerts.answers = {true};
     store.openRotationCommand(); // Evening is current now: saved under it
+    dialogs.answer(QuestionAnswer::Yes);
     EXPECT_EQ(stored("Evening"), (Rows{{"Welcome", "30"}}));
     ASSERT_TRUE(dialogs.list);
     EXPECT_EQ(dialogs.list->sheet.names, Strings{"Evening"});

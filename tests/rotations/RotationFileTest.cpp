@@ -119,5 +119,25 @@ TEST(RotationFile, MessagesWithMarkupAndColourCodesSurviveAWriteAndARead)
     EXPECT_EQ(read.version, "1.0");
 }
 
+// Blanks alone are text: the rotation named by two blanks stays apart from
+// the nameless one, and a message of one blank or a tab is no empty message.
+TEST(RotationFile, TextsOfBlanksReadBackAsWritten)
+{
+    MessageFile::RotationSet set;
+    set[""] = {"", {{"plain", "5"}}};
+    set["  "] = {"  ", {{" ", "5"}, {"\t", " "}}};
+    TempDir dir;
+    writeFileText(dir.path() / "m", MessageFile::write(set));
+    const auto read = MessageFile::read(dir.path() / "m");
+    ASSERT_EQ(read.status, MessageFile::ReadResult::Status::Read);
+    EXPECT_EQ(read.rotations, set);
+
+    // Blanks between the elements of an indented file are no text of an entry.
+    const auto indented = readMaps(dir, "<CoDMapRotation>\n  <MapRotation>\n    <name>N</name>\n    <Rotation>\n"
+                                        "      <RotationInst><map>A</map><gametype>G</gametype></RotationInst>\n"
+                                        "    </Rotation>\n  </MapRotation>\n</CoDMapRotation>\n");
+    EXPECT_EQ(indented, (MapFile::RotationSet{{"N", {"N", {{"A", "G"}}}}}));
+}
+
 } // namespace
 } // namespace vx::test

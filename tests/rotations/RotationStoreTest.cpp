@@ -185,6 +185,23 @@ TEST_F(RotationStoreTest, NamesInUseAreRefusedAndTheSheetStaysOpen)
     EXPECT_EQ(alerts.shown.back().text, "The map rotation named 'Nope' does not exist!");
 }
 
+// The look-up ignores the blanks at the ends of both names, so no spelling
+// of an existing name replaces it.
+TEST_F(RotationStoreTest, SaveAsRefusesEveryNameThatDiffersOnlyInEndBlanks)
+{
+    loadDayAndNight();
+    store.saveAsCommand();
+    ASSERT_TRUE(dialogs.typeName(" Late "));
+    store.addToRotationMap("Nuketown", "Team Deathmatch");
+    for (const char *typed : {" Late ", "Late", "Late  ", "\tLate", " Day "}) {
+        store.saveAsCommand();
+        EXPECT_FALSE(dialogs.typeName(typed)) << '"' << typed << '"';
+        dialogs.cancelName();
+    }
+    EXPECT_EQ(RotationFile<MapRotationTraits>::read(file()).rotations.at(" Late ").rotationList.size(), 2u);
+    EXPECT_EQ(alerts.shown.back().text, "Map Rotation 'Day' already exists!");
+}
+
 TEST_F(RotationStoreTest, SaveAsKeepsTheOldRotationAndStoresTheNameAsTyped)
 {
     loadDayAndNight();
@@ -254,9 +271,9 @@ TEST_F(RotationStoreTest, AFailedWriteKeepsTheMarkAndTheNextOpenStillAsks)
     EXPECT_EQ(RotationFile<MapRotationTraits>::read(file()).rotations.at("Night").rotationList.size(), 2u);
 
     // Yes to the question, the write fails again: the Open sheet does not open.
-    alerts.answers = {true};
     store.openRotationCommand();
-    EXPECT_EQ(alerts.shown[1].title, "Unsaved Changes to Map Rotation");
+    dialogs.answer(QuestionAnswer::Yes);
+    EXPECT_EQ(alerts.titles(), (Strings{"Unable to Save Map Rotations", "Unable to Save Map Rotations"}));
     EXPECT_FALSE(dialogs.list);
     EXPECT_TRUE(store.unsavedChanges());
 }
@@ -265,42 +282,65 @@ TEST_F(RotationStoreTest, UnsavedChangesAnsweredYesSaveUnderTheCurrentName)
 {
     loadDayAndNight();
     store.addToRotationMap("Nuketown", "Team Deathmatch");
-    alerts.answers = {true};
     store.openRotationCommand();
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].text,
+    ASSERT_TRUE(dialogs.question);
+    EXPECT_EQ(dialogs.question->sheet.title, "Unsaved Changes to Map Rotation");
+    EXPECT_EQ(dialogs.question->sheet.text,
               "You have made changes in the Map Rotation which have not been saved.\n\nDo you want to save them?");
+    EXPECT_EQ(dialogs.question->sheet.cancelButton, "Cancel");
+    dialogs.answer(QuestionAnswer::Yes);
     EXPECT_EQ(RotationFile<MapRotationTraits>::read(file()).rotations.at("Night").rotationList.size(), 3u);
     ASSERT_TRUE(dialogs.list);
     dialogs.choose({"Day"});
     EXPECT_EQ(store.editingList(), (Entries{{"Nuketown", "Team Deathmatch"}}));
 }
 
-TEST_F(RotationStoreTest, UnsavedChangesAnsweredNoAreDroppedWhenTheSheetConfirms)
+// "No" lets the edits go only when the sheet that follows replaces the list;
+// a sheet closed without a choice leaves the edits marked, so the next New,
+// Open or quit still asks. Cancel leaves everything and opens no sheet.
+TEST_F(RotationStoreTest, UnsavedChangesAnsweredNoAreDroppedOnlyWhenTheSheetConfirms)
 {
     loadDayAndNight();
     store.addToRotationMap("Nuketown", "Team Deathmatch");
-    alerts.answers = {false};
     store.newRotationCommand();
-    EXPECT_FALSE(store.unsavedChanges());
-    // Cancelled: the list keeps the edit, unmarked; the next New does not ask.
+    dialogs.answer(QuestionAnswer::Cancel);
+    EXPECT_FALSE(dialogs.name);
+    EXPECT_TRUE(store.unsavedChanges());
+
+    store.newRotationCommand();
+    dialogs.answer(QuestionAnswer::No);
     dialogs.cancelName();
+    store.openRotationCommand();
+    dialogs.answer(QuestionAnswer::No);
+    dialogs.choose({});
     EXPECT_EQ(store.editingList().size(), 3u);
+    EXPECT_TRUE(store.unsavedChanges());
+
+    store.openRotationCommand();
+    ASSERT_TRUE(dialogs.question);
+    dialogs.answer(QuestionAnswer::No);
+    dialogs.choose({"Day"});
+    EXPECT_EQ(store.editingList(), (Entries{{"Nuketown", "Team Deathmatch"}}));
+    EXPECT_FALSE(store.unsavedChanges());
+
+    store.addToRotationMap("Array", "Domination");
     store.newRotationCommand();
-    EXPECT_EQ(alerts.shown.size(), 1u);
+    dialogs.answer(QuestionAnswer::No);
     EXPECT_TRUE(dialogs.typeName("Fresh"));
     EXPECT_TRUE(store.editingList().empty());
-    EXPECT_EQ(RotationFile<MapRotationTraits>::read(file()).rotations.at("Night").rotationList.size(), 2u);
+    EXPECT_FALSE(store.unsavedChanges());
+    EXPECT_EQ(RotationFile<MapRotationTraits>::read(file()).rotations.at("Day").rotationList.size(), 1u);
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 TEST_F(RotationStoreTest, YesWithoutANameContinuesOnlyAfterTheSaveAsSheet)
 {
     store.addToRotationMap("Nuketown", "Team Deathmatch");
-    alerts.answers = {true};
     store.newRotationCommand();
+    dialogs.answer(QuestionAnswer::Yes);
     ASSERT_TRUE(dialogs.name);
     EXPECT_EQ(dialogs.name->sheet.title, "Save Map Rotation As");
-    EXPECT_EQ(dialogs.opened.size(), 1u); // the New sheet waits
+    EXPECT_EQ(dialogs.opened.size(), 2u); // the question, then Save As; the New sheet waits
     EXPECT_EQ(store.editingList().size(), 1u);
     EXPECT_TRUE(dialogs.typeName("Kept"));
     EXPECT_EQ(store.rotationList().at("Kept").rotationList, (Entries{{"Nuketown", "Team Deathmatch"}}));
@@ -312,8 +352,8 @@ TEST_F(RotationStoreTest, YesWithoutANameContinuesOnlyAfterTheSaveAsSheet)
     store.addToRotationMap("Array", "Domination");
     store.openRotationNamed("");
     store.addToRotationMap("Array", "Domination");
-    alerts.answers = {true};
     store.openRotationCommand();
+    dialogs.answer(QuestionAnswer::Yes);
     dialogs.cancelName();
     EXPECT_FALSE(dialogs.list);
     EXPECT_TRUE(store.unsavedChanges());
@@ -399,9 +439,10 @@ TEST(MessageRotationStore, UsesItsOwnNamesAndMarksInPlaceEdits)
 
     store.replaceEntry(0, {"^2Hello again", "30"});
     EXPECT_TRUE(store.unsavedChanges());
-    alerts.answers = {false};
     store.newRotationCommand();
-    EXPECT_EQ(alerts.shown.back().title, "Unsaved Changes to Message Rotation");
+    ASSERT_TRUE(dialogs.question);
+    EXPECT_EQ(dialogs.question->sheet.title, "Unsaved Changes to Message Rotation");
+    dialogs.answer(QuestionAnswer::No);
     EXPECT_FALSE(dialogs.typeName("Welcome"));
     EXPECT_EQ(alerts.shown.back().text, "Message Rotation 'Welcome' already exists!");
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace vx {
 namespace {
 
@@ -75,11 +77,20 @@ struct FakeServer final : ServerLink {
     }
     ConnectionParticipants &participants() override { return registered; }
     Observers<const std::string &> &passwordChanges() override { return passwords; }
+    std::optional<std::chrono::system_clock::time_point> notAnsweringSince() const override { return silentSince; }
+    Observers<> &answeringChanges() override { return answering; }
+    void setSilentSince(std::optional<std::chrono::system_clock::time_point> since)
+    {
+        silentSince = since;
+        answering.notify();
+    }
 
     Log &log;
     bool answers = true, connected = false, ranked = false;
     ConnectionParticipants registered;
     Observers<const std::string &> passwords;
+    std::optional<std::chrono::system_clock::time_point> silentSince;
+    Observers<> answering;
 };
 
 class ConnectionControllerTest : public ::testing::Test {
@@ -106,6 +117,17 @@ protected:
             (*participants.back()).*phase = [this, name = name] { log.add(name); };
             server.registered.add(*participants.back());
         }
+    }
+
+    // A disconnect guard that logs "asked" and answers in turn.
+    void guardAnswering(std::vector<bool> answers)
+    {
+        controller.setDisconnectGuard([this, answers = std::move(answers)]() mutable {
+            log.add("asked");
+            const bool answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        });
     }
 
     // The field the controller shows a new password in, if any.
@@ -165,6 +187,28 @@ TEST_F(ConnectionControllerTest, RankedServerAndMissingStepsAreFine)
     EXPECT_EQ(area.status, "Not connected");
 }
 
+// The status line stops saying "Connected" while the server is silent and
+// says it again, with the label, once it answers; a silence outside a
+// connection leaves the line to the attempt.
+TEST_F(ConnectionControllerTest, StatusLineFollowsWhetherTheServerAnswers)
+{
+    std::tm noon{};
+    noon.tm_year = 126, noon.tm_mon = 11, noon.tm_mday = 19, noon.tm_hour = 12, noon.tm_min = 3, noon.tm_sec = 10;
+    noon.tm_isdst = -1;
+    const auto since = std::chrono::system_clock::from_time_t(std::mktime(&noon));
+    EXPECT_EQ(ConnectionController::notAnsweringStatus(since), "Not answering since 12:03:10");
+
+    controller.start();
+    server.setSilentSince(since);
+    EXPECT_EQ(area.status, "Not connected");
+
+    controller.connectToServerWithLabel("Home", "h", "1", "p");
+    server.setSilentSince(since);
+    EXPECT_EQ(area.status, "Not answering since 12:03:10");
+    server.setSilentSince(std::nullopt);
+    EXPECT_EQ(area.status, "Connected to Home (Unranked)");
+}
+
 TEST_F(ConnectionControllerTest, DisconnectStopsTimerAndRotationThenDisconnects)
 {
     controller.disconnectButtonPressed();
@@ -174,18 +218,30 @@ TEST_F(ConnectionControllerTest, DisconnectStopsTimerAndRotationThenDisconnects)
 
 TEST_F(ConnectionControllerTest, DisconnectAsksItsGuardFirst)
 {
-    std::vector<bool> answers{false, true};
-    controller.setDisconnectGuard([&] {
-        log.add("asked");
-        const bool answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    });
+    guardAnswering({false, true});
     controller.disconnectButtonPressed();
     EXPECT_EQ(log.events, (std::vector<std::string>{"asked"}));
     controller.disconnectButtonPressed();
     EXPECT_EQ(log.events, (std::vector<std::string>{"asked", "asked", "stopMapTimer", "stopRotation",
                                                     "status Not connected", "disconnect"}));
+}
+
+// Connecting again while connected leaves the present server too; while not
+// connected there is nothing to ask about.
+TEST_F(ConnectionControllerTest, ConnectWhileConnectedAsksTheGuardFirst)
+{
+    guardAnswering({false, true});
+    area.host = "h", area.port = "1", area.password = "p";
+    controller.connectButtonPressed();
+    EXPECT_EQ(log.events.front(), "loadMapList");
+
+    log.events.clear();
+    controller.connectButtonPressed();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"asked"}));
+    EXPECT_TRUE(server.connected);
+    controller.connectButtonPressed();
+    EXPECT_EQ(log.events.size(), 15u);
+    EXPECT_EQ(log.events[2], "loadMapList");
 }
 
 TEST_F(ConnectionControllerTest, EnablingRulesOfConnectAndSave)

@@ -23,7 +23,8 @@ TEST(DvarSettingEditorRefusal, ReasonsFollowTheSettingsValidation)
     const RefusalCase cases[] = {
         {"int", "15", std::nullopt},
         {"int", "1.5", "'1.5' is not a whole number"},
-        {"int", "-1", "'-1' is not a whole number"},
+        {"int", "-1", "'-1' is below the smallest value, 0"},
+        {"int", "-1.5", "'-1.5' is not a whole number"},
         {"float", "-0.5", std::nullopt},
         {"float", "abc", "'abc' is not a number"},
         {"float", "1e3", "'1e3' is not a number"},
@@ -114,6 +115,29 @@ TEST_F(DvarSettingEditorTest, ServerRefusalIsShownAndReadAgain)
     EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
     EXPECT_EQ(server.rereads, (std::vector<std::string>{"sv_maxPing"}));
     EXPECT_EQ(editor.value(ping), "0");
+}
+
+// Any other refusal, and a value the connection will not send, is told with the dvar.
+TEST_F(DvarSettingEditorTest, EveryOtherRefusalIsShownWithTheDvar)
+{
+    DvarSetting vote("Voting", "g_allowVote", "bool");
+    server.dvars["g_allowVote"] = "0";
+    server.replies = {{RConResultSuccess, "setadmindvar failed: dvar 'g_allowVote' not found.\n"}};
+    editor.toggleBool(vote);
+    EXPECT_FALSE(editor.boolValue(vote));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
+    EXPECT_EQ(alerts.shown[0].text,
+              "Error setting dvar 'g_allowVote': setadmindvar failed: dvar 'g_allowVote' not found.\n");
+
+    DvarSetting name("Server Name", "sv_hostname", "string");
+    server.dvars["sv_hostname"] = "Lobby";
+    EXPECT_TRUE(editor.commitText(name, "Lobby\"; clientkick 1; clientkick 2; \"x"));
+    EXPECT_EQ(server.sets.size(), 1u); // only the toggle went out
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].text.rfind("Error setting dvar 'sv_hostname': The value holds a double quote", 0), 0u);
+    EXPECT_EQ(editor.value(name), "Lobby");
+    EXPECT_TRUE(server.rereads.empty());
 }
 
 } // namespace

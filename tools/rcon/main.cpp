@@ -3,6 +3,7 @@
 // usage exits 64. The password never comes from the command line, where
 // every user of the machine could read it in the process list.
 #include "transport/RCon.h"
+#include "platform/ProcessSafety.h"
 
 #include <csignal>
 #include <cstdio>
@@ -106,6 +107,8 @@ bool parsePort(const char *text, std::int64_t &port)
 
 int main(int argc, char **argv)
 {
+    // It holds the password from its options or file: no core dump.
+    vx::protectProcess();
     int at = 1;
     const char *passwordFile = nullptr;
     while (at < argc && std::strncmp(argv[at], "--", 2) == 0) {

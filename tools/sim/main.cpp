@@ -1,6 +1,7 @@
 // vantorelix-sim: a simulated Black Ops dedicated server on 127.0.0.1.
 #include "SimServer.h"
 #include "SimStateFile.h"
+#include "platform/ProcessSafety.h"
 
 #include <csignal>
 #include <cstdio>
@@ -54,6 +55,8 @@ bool firstLine(const std::string &path, std::string &line)
 
 int main(int argc, char **argv)
 {
+    // It holds the password from its options or file: no core dump.
+    vx::protectProcess();
     vx::SimConfig config;
     std::string password;
     bool havePassword = false;

@@ -3,6 +3,7 @@
 #include "app/qt/ModalState.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -28,6 +29,17 @@ void fill(QMessageBox &box, const std::string &title, const std::string &text)
 #endif
 }
 
+// Shows the box until a button ends it, holding the timers back meanwhile;
+// the button clicked.
+QAbstractButton *execute(QMessageBox &box, ModalState &modal, QPushButton *defaultButton, QPushButton *escapeButton)
+{
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    ModalState::Guard open(modal);
+    box.exec();
+    return box.clickedButton();
+}
+
 } // namespace
 
 QtAlerts::QtAlerts(ModalState &modal, QWidget *parentWindow) : m_modal(modal), m_parentWindow(parentWindow) {}
@@ -44,16 +56,34 @@ void QtAlerts::showAlert(const std::string &title, const std::string &text, cons
 void QtAlerts::showDetailedAlert(const std::string &title, const std::string &text, const std::string &details,
                                  const std::string &button)
 {
+    showDetailedAlertWithCheckBox(title, text, details, {}, button);
+}
+
+bool QtAlerts::showDetailedAlertWithCheckBox(const std::string &title, const std::string &text,
+                                             const std::string &details, const std::string &checkBox,
+                                             const std::string &button)
+{
     QMessageBox box(m_parentWindow ? m_parentWindow.data() : QApplication::activeWindow());
     fill(box, title, text);
     if (!details.empty())
         box.setDetailedText(toQt(details));
+    if (!checkBox.empty())
+        box.setCheckBox(new QCheckBox(toQt(checkBox), &box));
     box.setIcon(QMessageBox::Warning);
     QPushButton *ok = box.addButton(toQt(button), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    ModalState::Guard open(m_modal);
-    box.exec();
+    execute(box, m_modal, ok, ok);
+    return box.checkBox() && box.checkBox()->isChecked();
+}
+
+bool QtAlerts::showAlertOfferingStop(const std::string &title, const std::string &text, const std::string &stopButton,
+                                     const std::string &button)
+{
+    QMessageBox box(m_parentWindow ? m_parentWindow.data() : QApplication::activeWindow());
+    fill(box, title, text);
+    box.setIcon(QMessageBox::Warning);
+    QPushButton *stop = box.addButton(toQt(stopButton), QMessageBox::DestructiveRole);
+    QPushButton *ok = box.addButton(toQt(button), QMessageBox::AcceptRole);
+    return execute(box, m_modal, ok, ok) == stop;
 }
 
 bool QtAlerts::askYesNo(const std::string &title, const std::string &text, const std::string &yesButton,
@@ -64,11 +94,7 @@ bool QtAlerts::askYesNo(const std::string &title, const std::string &text, const
     box.setIcon(QMessageBox::Question);
     QPushButton *yes = box.addButton(toQt(yesButton), QMessageBox::YesRole);
     QPushButton *no = box.addButton(toQt(noButton), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(no);
-    ModalState::Guard open(m_modal);
-    box.exec();
-    return box.clickedButton() == yes;
+    return execute(box, m_modal, yes, no) == yes;
 }
 
 } // namespace vx

@@ -21,6 +21,10 @@ public:
     void showAlert(const std::string &title, const std::string &text, const std::string &button = "OK") override;
     void showDetailedAlert(const std::string &title, const std::string &text, const std::string &details,
                            const std::string &button = "OK") override;
+    bool showDetailedAlertWithCheckBox(const std::string &title, const std::string &text, const std::string &details,
+                                       const std::string &checkBox, const std::string &button = "OK") override;
+    bool showAlertOfferingStop(const std::string &title, const std::string &text, const std::string &stopButton,
+                               const std::string &button = "OK") override;
     bool askYesNo(const std::string &title, const std::string &text, const std::string &yesButton = "Yes",
                   const std::string &noButton = "No") override;
 

@@ -1,11 +1,13 @@
 #include "app/qt/QtBlockingWait.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 #include <atomic>
 #include <memory>
@@ -42,9 +44,12 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
-// The window system's input waits in its own queue while the loop excludes
-// it. Input sent or posted to a widget directly (synthesised events, tests)
-// would still arrive; it is kept here and posted again, in order, after.
+// Input made during a wait is kept here and posted again, in order, after
+// it. The window system's input is let through to the window, which finds the
+// widget it is for, and held there: what a widget that is off at that moment
+// receives is dropped, as it would have been without a wait, so that a second
+// press of a button that a command turned off does not run the command again
+// once it is back on.
 class InputHold final : public QObject {
 public:
     InputHold() { qApp->installEventFilter(this); }
@@ -61,8 +66,12 @@ public:
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
-        if (!isUserInput(event->type()))
+        if (!isUserInput(event->type()) || receiver->isWindowType())
             return false;
+        if (const auto *widget = qobject_cast<QWidget *>(receiver); widget && !widget->isEnabled())
+            return true;
+        if (const auto *action = qobject_cast<QAction *>(receiver); action && !action->isEnabled())
+            return true;
         m_held.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
         return true;
     }
@@ -96,7 +105,8 @@ bool QtBlockingWait::runAndWait(const std::function<void()> &job)
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         while (!done) {
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            // Input is let in, for the hold to sort.
+            loop.exec();
             if (!done) {
                 // Asked to quit: every loop is told to end. The job still
                 // owns what it was handed, so wait for it here.

@@ -5,10 +5,9 @@
 
 namespace vx {
 
-// The main thread waits in a local event loop that excludes user input; our
-// timers and posted work are held back through the modal state, as behind an
-// alert, and input that reaches a widget by any other road is kept and
-// delivered after the wait. The busy cursor shows meanwhile. When the program
+// The main thread waits in a local event loop; our timers and posted work are
+// held back through the modal state, as behind an alert, and input is kept
+// and delivered after the wait, except what reached a widget that was off. The busy cursor shows meanwhile. When the program
 // is asked to quit during a wait, the wait still ends only once the job has
 // returned, and later waits refuse to start.
 class QtBlockingWait final : public BlockingWait {

@@ -37,6 +37,28 @@ void BusyCursorAlerts::showAlert(const std::string &title, const std::string &te
     m_inner.showAlert(title, text, button);
 }
 
+void BusyCursorAlerts::showDetailedAlert(const std::string &title, const std::string &text, const std::string &details,
+                                         const std::string &button)
+{
+    const CursorLift lift;
+    m_inner.showDetailedAlert(title, text, details, button);
+}
+
+bool BusyCursorAlerts::showDetailedAlertWithCheckBox(const std::string &title, const std::string &text,
+                                                     const std::string &details, const std::string &checkBox,
+                                                     const std::string &button)
+{
+    const CursorLift lift;
+    return m_inner.showDetailedAlertWithCheckBox(title, text, details, checkBox, button);
+}
+
+bool BusyCursorAlerts::showAlertOfferingStop(const std::string &title, const std::string &text,
+                                             const std::string &stopButton, const std::string &button)
+{
+    const CursorLift lift;
+    return m_inner.showAlertOfferingStop(title, text, stopButton, button);
+}
+
 bool BusyCursorAlerts::askYesNo(const std::string &title, const std::string &text, const std::string &yesButton,
                                 const std::string &noButton)
 {

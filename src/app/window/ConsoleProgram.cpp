@@ -105,7 +105,7 @@ struct ConsoleProgram::Parts {
     Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths, BlockingWait *wait,
           BackgroundWorker *worker)
         : ownWorker(worker ? nullptr : std::make_unique<QtBackgroundWorker>()),
-          server(alerts, scheduler, serverExchange(preferences, wait, window)),
+          server(alerts, scheduler, serverExchange(preferences, wait, window), &exchangeWorker),
           services{server, alerts, scheduler, preferences, paths, writer, dialogs, worker ? *worker : *ownWorker},
           catalogs(server, alerts, paths, [] { QCoreApplication::exit(1); }),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
@@ -113,6 +113,7 @@ struct ConsoleProgram::Parts {
           console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
           tabSet(server, *window.tabs())
     {
+        server.keepUnknownDvarChoicesIn(preferences);
         // The modules in the order they are built (and their close guards ask).
         players = add(std::make_unique<PlayersModule>(services, moduleWindow));
         add(std::make_unique<RecordsModule>(services, moduleWindow, *players,
@@ -121,7 +122,7 @@ struct ConsoleProgram::Parts {
         add(std::make_unique<SettingsModule>(services, catalogs, moduleWindow));
         messages = add(std::make_unique<MessagesModule>(services, moduleWindow));
         maps = add(std::make_unique<MapsModule>(services, catalogs, moduleWindow));
-        add(std::make_unique<ConfigBuilderModule>(services, catalogs, moduleWindow, [this] {
+        configBuilder = add(std::make_unique<ConfigBuilderModule>(services, catalogs, moduleWindow, [this] {
             for (const auto &module : modules)
                 module->serverValuesChanged();
         }));
@@ -140,6 +141,7 @@ struct ConsoleProgram::Parts {
             module->addCommands();
 
         registerParticipants();
+        passwordSubscription = server.passwordChanges().subscribe([this](const std::string &) { maps->passwordChanged(); });
         connection.setDisconnectGuard([this] {
             for (const auto &module : modules)
                 if (!module->mayDisconnect())
@@ -152,6 +154,7 @@ struct ConsoleProgram::Parts {
     // The modules go in the reverse of their making, before the window.
     ~Parts()
     {
+        server.passwordChanges().unsubscribe(passwordSubscription);
         while (!modules.empty())
             modules.pop_back();
     }
@@ -181,6 +184,9 @@ struct ConsoleProgram::Parts {
             &catalogs.hooks, playlists->participant(DuringHandshake),
             players->participant(AfterConnect), maps->participant(AfterConnect),
             maps->participant(OnDisconnect), messages->participant(OnDisconnect), players->participant(OnDisconnect),
+            // Load Config follows the connection.
+            configBuilder->participant(BeforeConnect), configBuilder->participant(AfterConnect),
+            configBuilder->participant(OnDisconnect),
         };
         for (ConnectionParticipant *participant : order)
             server.participants().add(*participant);
@@ -194,6 +200,9 @@ struct ConsoleProgram::Parts {
     AtomicFileWriter writer; // every file the program writes goes through it
     // The loader's worker when main() hands in none. It outlives the modules.
     std::unique_ptr<QtBackgroundWorker> ownWorker;
+    // Runs the exchanges that timers start, so that they never hold the
+    // window's input. Its jobs hold nothing of the server's but copies.
+    QtBackgroundWorker exchangeWorker;
     CoDServer server;
     ModuleServices services;
     Catalogs catalogs;
@@ -202,6 +211,8 @@ struct ConsoleProgram::Parts {
     PlaylistsModule *playlists = nullptr;
     MessagesModule *messages = nullptr;
     MapsModule *maps = nullptr;
+    ConfigBuilderModule *configBuilder = nullptr;
+    SubscriptionId passwordSubscription = 0;
     SavedServerStore store;
     ConnectionController connection;
     ConsoleController console;
@@ -233,6 +244,7 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
         {RecordsOpener::kConnectionKey, std::string()},
         {RecordsOpener::kPasswordFileKey, std::string()},
         {ConsoleBanKeeper::kWatchSecondsKey, ConsoleBanKeeper::kDefaultWatchSeconds},
+        {CoDServer::kUnknownDvarsSilencedKey, std::string()},
     });
 }
 

@@ -8,6 +8,7 @@
 #include "app/window/BusyCursorAlerts.h"
 #include "app/window/ConsoleProgram.h"
 #include "app/window/MainWindow.h"
+#include "platform/ProcessSafety.h"
 
 #include <QApplication>
 
@@ -30,6 +31,8 @@ std::string takeEnvironment(const char *name)
 
 int main(int argc, char *argv[])
 {
+    // Before any password reaches memory.
+    vx::protectProcess();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vantorelix"));
     QApplication::setApplicationName(QStringLiteral("Vantorelix Console"));

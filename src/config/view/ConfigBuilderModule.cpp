@@ -29,6 +29,9 @@ ConfigBuilderModule::ConfigBuilderModule(const ModuleServices &services, Catalog
         if (loaded)
             loaded();
     });
+    m_beforeConnect.before = [this] { m_view->setConnected(false); };
+    m_afterConnect.after = [this] { m_view->setConnected(true); };
+    m_onDisconnect.disconnect = [this] { m_view->setConnected(false); };
     m_tabShown = window.tabShown().subscribe([this](std::optional<MainTab> tab, int) {
         m_view->configBuilderTabShown(tab == MainTab::ConfigBuilder);
     });

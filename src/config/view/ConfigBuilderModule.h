@@ -19,6 +19,8 @@ struct ModuleServices;
 // loader that sends a file's settings on the background worker. The page
 // follows the tab bar's notices (its rows are selected the second time it is
 // shown); after a load, `loaded` has the other tabs read the server again.
+// Load is there only while a server is connected: the module follows the
+// connection's phases.
 class ConfigBuilderModule final : public WindowModule {
 public:
     ConfigBuilderModule(const ModuleServices &services, Catalogs &catalogs, ModuleWindow &window,

@@ -4,6 +4,7 @@
 #include "catalogs/CoDSettings.h"
 #include "config/ConfigLoader.h"
 #include "config/view/ConfigProgressWindow.h"
+#include "widgets/SharedTableLook.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -35,7 +36,7 @@ QTableView *listTable(const QString &objectName, QStandardItemModel *model, QWid
     table->setAlternatingRowColors(true);
     table->setShowGrid(false);
     table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    applySharedTableLook(*table);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setHighlightSections(false);
@@ -98,6 +99,7 @@ ConfigBuilderView::ConfigBuilderView(QWidget *parent)
     m_saveButton->setToolTip(tr("Write the chosen groups and gametypes with the server's current values to a file"));
     m_loadButton->setObjectName(QStringLiteral("loadConfig"));
     m_loadButton->setToolTip(tr("Send every setting of a configuration file to the server"));
+    m_loadButton->setEnabled(false); // until a server is connected
 
     auto *tables = new QHBoxLayout;
     tables->addWidget(tableBox(tr("Setting Groups"), m_groupTable), 1);
@@ -192,8 +194,12 @@ ConfigFileWriter::SettingLists ConfigBuilderView::selectedGametypes() const
     return selectedLists(m_gametypeTable, m_gametypeRows);
 }
 
+void ConfigBuilderView::setConnected(bool connected) { m_loadButton->setEnabled(connected); }
+
 void ConfigBuilderView::saveConfigButtonPressed()
 {
+    if (!m_writer->hasChoice(selectedGroups(), selectedGametypes()))
+        return;
     QFileDialog *dialog = configFileDialog(this, tr("Save Configuration"), QStringLiteral("saveConfigDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) {

@@ -45,6 +45,9 @@ public:
     ConfigFileWriter::SettingLists selectedGroups() const;
     ConfigFileWriter::SettingLists selectedGametypes() const;
 
+    // Load works only on a connected server.
+    void setConnected(bool connected);
+
     void saveConfigButtonPressed();
     void loadConfigButtonPressed();
 

@@ -26,8 +26,15 @@ MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, Modul
     m_afterConnect.after = [this] {
         m_controller.updateMapList(MapsController::kEverything);
         m_controller.autoupdateMapsChanged();
+        m_page->updateByteCount(); // the password now counts
     };
-    m_onDisconnect.disconnect = [this] { m_controller.stopMapTimer(); };
+    m_onDisconnect.disconnect = [this] {
+        m_controller.stopMapTimer();
+        m_page->updateByteCount();
+    };
+    // The menu and the tab work from the start, so the file is read now: a
+    // save before the first connect writes its rotations back, not over them.
+    m_rotation.loadRotation();
 }
 
 MapsModule::~MapsModule()
@@ -40,6 +47,8 @@ MapsModule::~MapsModule()
 }
 
 void MapsModule::addCommands() { m_window.addCommandMenu(m_page->rotationMenu()); }
+
+void MapsModule::passwordChanged() { m_page->updateByteCount(); }
 
 // The labels show the server's map, gametype and rotation again.
 void MapsModule::serverValuesChanged() { m_controller.updateMapList(MapsController::kEverything); }

@@ -14,8 +14,9 @@ struct ModuleServices;
 
 // The Maps tab: one page with the map control, the rotation builder and the
 // rotation editor, the Map Rotation menu, the map rotation store and the
-// controller. The rotations load before every attempt; after a connect the
-// maps are read and the timer follows the preference; a disconnect stops it.
+// controller. The rotations load at start and before every attempt; after a
+// connect the maps are read and the timer follows the preference; a
+// disconnect stops it.
 class MapsModule final : public WindowModule {
 public:
     MapsModule(const ModuleServices &services, Catalogs &catalogs, ModuleWindow &window);
@@ -28,6 +29,8 @@ public:
     void serverValuesChanged() override;
 
     CoDMapRotation &rotation() { return m_rotation; }
+    // The server's password changed: every request Set sends carries it.
+    void passwordChanged();
 
 private:
     ModuleWindow &m_window;

@@ -152,6 +152,7 @@ QWidget *MapsPage::buildServerArea()
     connect(restart, &QPushButton::clicked, this, [this] { m_maps->restartMapButtonPressed(); });
     connect(fast, &QPushButton::clicked, this, [this] { m_maps->fastRestartMapButtonPressed(); });
     connect(next, &QPushButton::clicked, this, [this] { m_maps->startNextMapButtonPressed(); });
+    m_mapCommands.insert(m_mapCommands.end(), {restart, fast, next});
     auto *commands = new QHBoxLayout;
     commands->addWidget(restart);
     commands->addWidget(fast);
@@ -179,6 +180,7 @@ QWidget *MapsPage::buildLoadArea()
     m_gametypeChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_mapChoice->setObjectName(QStringLiteral("mapList"));
     m_load->setObjectName(QStringLiteral("loadMap"));
+    m_mapCommands.push_back(m_load);
     connect(m_gametypeChoice, &QComboBox::currentIndexChanged, this, [this] { updateLoadEnabled(); });
     connect(m_mapChoice, &QListWidget::itemSelectionChanged, this, [this] { updateLoadEnabled(); });
     connect(m_load, &QPushButton::clicked, this, [this] { loadMapButtonPressed(); });
@@ -231,6 +233,7 @@ QWidget *MapsPage::buildBuilderArea()
     QPushButton *set = button(tr("Set on Server"), "setBuiltRotation");
     set->setToolTip(tr("Make this list the server's map rotation and rotate to its first map"));
     connect(set, &QPushButton::clicked, this, [this] { m_maps->setBuiltRotationButtonPressed(m_rotation->editingList()); });
+    m_mapCommands.push_back(set);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_bytes);
     bottom->addStretch();
@@ -294,16 +297,19 @@ void MapsPage::refreshChoices()
     m_gametypeChoice->clear();
     for (const auto &name : m_names->gametypeNames())
         m_gametypeChoice->addItem(toQt(name));
-    m_gametypeChoice->setCurrentIndex(m_gametypeChoice->findText(gametype));
+    // Without a choice kept, the list starts on the server's gametype.
+    const int kept = m_gametypeChoice->findText(gametype);
+    m_gametypeChoice->setCurrentIndex(kept >= 0 ? kept : m_gametypeChoice->findText(m_gametype->text()));
     m_mapChoice->clear();
     for (const auto &name : m_names->mapNames())
         m_mapChoice->addItem(toQt(name));
     updateLoadEnabled();
+    updateByteCount();
 }
 
 void MapsPage::updateLoadEnabled()
 {
-    m_load->setEnabled(m_gametypeChoice->currentIndex() >= 0 && m_mapChoice->currentItem() &&
+    m_load->setEnabled(m_mapCommandsEnabled && m_gametypeChoice->currentIndex() >= 0 && m_mapChoice->currentItem() &&
                        m_mapChoice->currentItem()->isSelected());
 }
 
@@ -315,9 +321,39 @@ void MapsPage::loadMapButtonPressed()
                                  m_mapChoice->currentItem()->text().toStdString());
 }
 
-void MapsPage::showCurrentGametype(const std::string &gametype) { m_gametype->setText(toQt(gametype)); }
+void MapsPage::showCurrentGametype(const std::string &gametype)
+{
+    const QString shown = toQt(gametype);
+    // Load's list starts on the server's gametype and follows it when it
+    // changes; a refresh that finds the same one leaves the admin's choice.
+    if (shown != m_gametype->text())
+        if (const int index = m_gametypeChoice->findText(shown); index >= 0)
+            m_gametypeChoice->setCurrentIndex(index);
+    m_gametype->setText(shown);
+}
 void MapsPage::showCurrentMap(const std::string &map) { m_map->setText(toQt(map)); }
 void MapsPage::showNextMap(const std::string &next) { m_next->setText(toQt(next)); }
+
+void MapsPage::showValuesOld(bool old)
+{
+    const QString tip = old ? tr("The server did not answer the last refresh: this may be out of date.") : QString();
+    for (QLabel *label : {m_gametype, m_map, m_next}) {
+        label->setStyleSheet(old ? QStringLiteral("color: palette(mid); font-style: italic;") : QString());
+        label->setToolTip(tip);
+    }
+    m_serverTable->setToolTip(tip);
+}
+
+// A click that reached a button while it was off, also one the wait held
+// back, is dropped with it.
+void MapsPage::setMapCommandsEnabled(bool enabled)
+{
+    m_mapCommandsEnabled = enabled;
+    for (QPushButton *command : m_mapCommands)
+        if (command != m_load)
+            command->setEnabled(enabled);
+    updateLoadEnabled();
+}
 
 void MapsPage::showServerRotation(const std::vector<ServerRotationRow> &rows)
 {
@@ -334,16 +370,30 @@ void MapsPage::rotationChanged()
     if (m_rotation->unsavedChanges())
         label += tr(" (edited)");
     m_rotationLabel->setText(label);
+    updateByteCount();
+}
 
-    // What the Set command will take of the exchange's limit, before it is pressed.
-    const std::size_t bytes = m_maps->setRequestBytes(m_rotation->editingList());
-    m_bytes->setText(tr("%1 of %2 bytes").arg(bytes).arg(kRequestLimit));
+void MapsPage::updateByteCount()
+{
+    if (!m_maps || !m_rotation)
+        return;
+    // What the longest request of Set will take of the exchange's limit, before it is pressed.
+    const MapsController::SetRequestSize size = m_maps->setRequestSize(m_rotation->editingList());
+    const std::size_t bytes = size.longest;
+    QString text = tr("%1 of %2 bytes").arg(bytes).arg(kRequestLimit);
+    if (size.unknownEntries > 0)
+        text += size.unknownEntries == 1 ? tr(" (1 entry not counted)")
+                                         : tr(" (%1 entries not counted)").arg(size.unknownEntries);
+    m_bytes->setText(text);
     const bool near = bytes * 100 >= kRequestLimit * kWarnPercent;
     m_bytes->setStyleSheet(bytes > kRequestLimit ? QStringLiteral("color: #c62828; font-weight: bold;")
                            : near                ? QStringLiteral("color: #e65100;")
                                                  : QString());
     m_bytes->setToolTip(bytes > kRequestLimit ? tr("Too long: the server would not take this rotation.")
-                                              : QString());
+                        : size.unknownEntries > 0
+                            ? tr("The map and gametype lists do not know every entry (they are read on connecting); "
+                                 "Set refuses such entries.")
+                            : QString());
 }
 
 void MapsPage::restoreSelection()

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -44,12 +46,17 @@ public:
     void detach();
     // Fills the gametype pop-up and the map list from the catalogs.
     void refreshChoices();
+    // Counts again what Set would send: after the list, the catalogs, the
+    // password or the connection changed.
+    void updateByteCount();
 
     // MapsView
     void showCurrentGametype(const std::string &gametype) override;
     void showCurrentMap(const std::string &map) override;
     void showNextMap(const std::string &next) override;
     void showServerRotation(const std::vector<ServerRotationRow> &rows) override;
+    void showValuesOld(bool old) override;
+    void setMapCommandsEnabled(bool enabled) override;
 
     // KeyHandlingTableViewDelegate: Delete in the editing list.
     void deleteSelectionFromTableView(KeyHandlingTableView &table) override;
@@ -67,6 +74,8 @@ public:
     QComboBox *gametypePopUpButton() const { return m_gametypeChoice; }
     QListWidget *mapList() const { return m_mapChoice; }
     QPushButton *loadButton() const { return m_load; }
+    // Restart, Fast Restart, Next Map, Load and Set on Server.
+    const std::vector<QPushButton *> &mapCommandButtons() const { return m_mapCommands; }
     QAction *moveUpAction() const { return m_moveUp; }
     QAction *moveDownAction() const { return m_moveDown; }
 
@@ -102,6 +111,8 @@ private:
     QComboBox *m_gametypeChoice;
     QListWidget *m_mapChoice;
     QPushButton *m_load;
+    std::vector<QPushButton *> m_mapCommands;
+    bool m_mapCommandsEnabled = true;
     QLabel *m_rotationLabel;
     KeyHandlingTableView *m_rotationTable;
     RotationTableModel<MapRotationTraits> *m_rotationModel = nullptr;

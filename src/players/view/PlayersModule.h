@@ -15,6 +15,7 @@ struct ModuleServices;
 class PlayersModule final : public WindowModule {
 public:
     PlayersModule(const ModuleServices &services, ModuleWindow &window);
+    ~PlayersModule() override;
     PlayersModule(const PlayersModule &) = delete;
     PlayersModule &operator=(const PlayersModule &) = delete;
 
@@ -24,10 +25,12 @@ public:
     PlayersView &view() { return *m_view; }
 
 private:
+    ModuleWindow &m_window;
     PlayersView *m_view; // the window's
     PlayerListController m_list;
     PlayerCommands m_commands;
     PlayerListExport m_exporter;
+    SubscriptionId m_tabShown = 0;
 };
 
 } // namespace vx

@@ -2,6 +2,7 @@
 
 #include "playlists/PlaylistController.h"
 #include "widgets/KeyHandlingTableView.h"
+#include "widgets/SharedTableLook.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ void setUpTable(QTableView *table, QAbstractItemView::SelectionMode mode)
     table->setShowGrid(false);
     table->setWordWrap(false);
     table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    applySharedTableLook(*table);
     table->horizontalHeader()->setHighlightSections(false);
     table->horizontalHeader()->setStretchLastSection(true);
 }
@@ -131,7 +132,14 @@ PlaylistsView::PlaylistsView(QWidget *parent)
     connect(m_playlistsTable, &QAbstractItemView::doubleClicked, this,
             [this] { m_controller->startPlaylistButtonPressed(); });
     connect(m_add, &QPushButton::clicked, this, [this] { m_controller->addPlaylistExclusion(); });
-    connect(m_apply, &QPushButton::clicked, this, [this] { m_controller->applyPlaylistChangesButtonPressed(); });
+    connect(m_apply, &QPushButton::clicked, this, [this] {
+        // Applied, the button goes off and would push the focus on to
+        // whatever comes next; it goes back to the list it applied.
+        const bool focused = m_apply->hasFocus();
+        m_controller->applyPlaylistChangesButtonPressed();
+        if (focused && !m_apply->isEnabled())
+            m_exclusionsTable->setFocus(Qt::OtherFocusReason);
+    });
 
     setEnabled(false); // until the controller is attached
 }
@@ -160,9 +168,15 @@ void PlaylistsView::showPlaylists(const std::vector<PlaylistInst> &playlists)
 
 void PlaylistsView::showExclusions(const std::vector<ExclusionRow> &rows)
 {
+    // The keyboard's place in the list stays where it was, as far as the
+    // new rows reach.
+    const int current = m_exclusionsTable->currentIndex().row();
     m_exclusionsModel->removeRows(0, m_exclusionsModel->rowCount());
     for (const ExclusionRow &row : rows)
         m_exclusionsModel->appendRow({cell(qs(row.gametype)), cell(qs(row.map))});
+    if (current >= 0 && !rows.empty())
+        m_exclusionsTable->selectionModel()->setCurrentIndex(
+            m_exclusionsModel->index(std::min(current, int(rows.size()) - 1), 0), QItemSelectionModel::NoUpdate);
 }
 
 void PlaylistsView::showUnapplied(const std::string &note, bool applyEnabled)

@@ -4,6 +4,7 @@
 #include "records/BanDuration.h"
 #include "records/RecordsTabController.h"
 #include "widgets/LocaleDateText.h"
+#include "widgets/SharedTableLook.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -57,6 +58,7 @@ QTableView *makeTable(QWidget *parent, const QString &name, QStandardItemModel *
     table->setSelectionMode(mode);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
+    applySharedTableLook(*table);
     // A page shows a few hundred rows at most, so fitting the columns costs little.
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);

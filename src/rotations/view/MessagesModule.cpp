@@ -20,6 +20,8 @@ MessagesModule::MessagesModule(const ModuleServices &services, ModuleWindow &win
     m_closeGuard = addRotationCloseGuard(window, m_rotation);
     m_beforeConnect.before = [this] { m_rotation.loadRotation(); };
     m_onDisconnect.disconnect = [this] { m_player.stopRotation(); };
+    // Read now as well as before every attempt: the menu works from the start.
+    m_rotation.loadRotation();
 }
 
 // The page and the menu follow the store and the player, so they go first.

@@ -12,7 +12,7 @@ struct ModuleServices;
 
 // The Messages tab: the message rotation store, whose editing list the page
 // shows and the player broadcasts, and the store's menu and buttons. The
-// rotations load before every attempt; a disconnect stops the broadcasts.
+// rotations load at start and before every attempt; a disconnect stops the broadcasts.
 class MessagesModule final : public WindowModule {
 public:
     MessagesModule(const ModuleServices &services, ModuleWindow &window);
