@@ -70,24 +70,33 @@ void ConsoleBanKeeper::enforce(const std::vector<PlayerInst> &rows, const std::s
     std::map<std::string, const ConsoleBan *> banned;
     for (const ConsoleBan &ban : bans)
         banned.emplace(ban.guid, &ban);
-    bool kicked = false;
+    // Kicked in the background, as the refresh that found them may have been:
+    // the window's input never waits for it. The list is read again once
+    // after the kicks that went through.
+    std::weak_ptr<bool> alive = m_alive;
+    auto refreshAsked = std::make_shared<bool>(false); // once for this round of kicks
     for (const PlayerInst &row : rows) {
         const auto found = banned.find(row.guid);
         if (found == banned.end())
             continue;
         const ConsoleBan &ban = *found->second;
-        const RConReply reply =
-            m_context.server.sendCommand(playerActionCommand(PlayerActionKind::Kick, row.identifier, ban.reason));
-        const bool failed = !reply.ok();
-        kicked = kicked || !failed;
-        const std::string result = trimmedReply(reply.text);
-        if (m_context.records)
-            m_context.records->write(ActionWrite{{0, now, m_context.login, server, "enforce", row.guid, row.name,
-                                                  ban.reason, ban.expiresAt ? *ban.expiresAt - now : 0,
-                                                  failed ? "failed: " + result : result}});
+        ActionRecord enforced{0,        now,        m_context.login, server, "enforce", row.guid, row.name,
+                                    ban.reason, ban.expiresAt ? *ban.expiresAt - now : 0, {}};
+        m_context.server.sendCommandInBackground(
+            playerActionCommand(PlayerActionKind::Kick, row.identifier, ban.reason),
+            [this, alive, enforced, refreshAsked](const RConReply &reply) mutable {
+                if (!alive.lock())
+                    return;
+                const std::string result = trimmedReply(reply.text);
+                enforced.result = reply.ok() ? result : "failed: " + result;
+                if (m_context.records)
+                    m_context.records->write(ActionWrite{enforced});
+                if (reply.ok() && !*refreshAsked) {
+                    *refreshAsked = true;
+                    m_context.list.updatePlayerListAfter(PlayerCommands::kKickRefreshDelay);
+                }
+            });
     }
-    if (kicked)
-        m_context.list.updatePlayerListAfter(PlayerCommands::kKickRefreshDelay);
 }
 
 // Between refreshes of the Players tab (another tab shown, no auto-refresh)
@@ -131,7 +140,8 @@ void ConsoleBanKeeper::liftBan(const ConsoleBan &ban, std::function<void(Records
     }
     const RecordTime now = m_context.clock();
     records->write(LiftWrite{ban.id, m_context.login, now,
-                             {0, now, m_context.login, ban.server, "lift", ban.guid, ban.name, ban.reason, 0, "lifted"}},
+                             {0, now, m_context.login, ban.server, "lift", ban.guid, ban.name, ban.reason, 0,
+                              "lifted"}},
                    std::move(done));
 }
 

@@ -73,7 +73,8 @@ RecordsModule::RecordsModule(const ModuleServices &services, ModuleWindow &windo
       m_records(openRecords(services)), m_view(new RecordsView), m_sheet(new PlayerActionSheet(&players.view())),
       m_presets(services.preferences), m_checked(recordsContext(services, players, m_records.get(), serverName)),
       m_keeper(recordsContext(services, players, m_records.get(), serverName), watchInterval(services.preferences)),
-      m_controller(m_records.get(), m_keeper, &systemSeconds), m_exporter(services.files, services.alerts, &localeTimeText)
+      m_controller(m_records.get(), m_keeper, &systemSeconds),
+      m_exporter(services.files, services.alerts, &localeTimeText)
 {
     m_sheet->setObjectName(QStringLiteral("playerActionSheet"));
     m_sheet->setWindowModality(Qt::WindowModal);
