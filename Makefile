@@ -1,5 +1,5 @@
 # The two commands of the Quick start: `make run` and `make test`.
-.PHONY: run test deps build-release build-ci bench clean
+.PHONY: run test deps build-release build-ci bench package clean
 
 JOBS ?= $(shell nproc)
 
@@ -22,6 +22,9 @@ test: build-ci
 
 bench: build-release
 	@scripts/bench.sh build/release
+
+package: deps
+	@scripts/package.sh build/package
 
 clean:
 	rm -rf build

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages the build needs, only those that are missing;
+# with arguments, those packages instead (packaging asks for its tools so).
 set -euo pipefail
-packages=(
+build_packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev libgl-dev
   libpugixml-dev libplist-dev libssl-dev
@@ -9,6 +10,7 @@ packages=(
   libsoci-dev libsqlite3-dev libpq-dev nlohmann-json3-dev
   postgresql-15
 )
+if [ $# -gt 0 ]; then packages=("$@"); else packages=("${build_packages[@]}"); fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -55,7 +55,7 @@ void runLoads(benchmark::State &bench, bool refreshPlayers)
     vx::SimThread sim(vx::SimConfig{}, vx::SimState::makeDefault(kPassword));
     vx::test::FakeAlerts alerts;
     vx::test::ManualScheduler scheduler;
-    vx::CoDServer server(alerts, scheduler, vx::queuedExchange(vx::defaultExchange()));
+    vx::CoDServer server(alerts, scheduler, vx::serverExchange());
     server.connectToHost("127.0.0.1", std::to_string(sim.port()), kPassword);
     if (!server.isConnected()) {
         bench.SkipWithError("could not connect to the simulator");

@@ -26,7 +26,7 @@ vx::SimState serverState()
     return state;
 }
 
-// The reply text as the exchange delivers it: the pieces joined, colour codes gone.
+// The reply text as the exchange delivers it: the pieces joined, colour codes kept.
 std::string replyText(vx::SimState &state, const std::string &command)
 {
     vx::SimOutput out;
@@ -34,7 +34,7 @@ std::string replyText(vx::SimState &state, const std::string &command)
     std::string text;
     for (const auto &piece : out.finish())
         text += piece;
-    return vx::stringByStrippingColorCodes(text);
+    return text;
 }
 
 // Receive side excluded: the dump's lines into the cache, the required-dvar
@@ -46,7 +46,7 @@ void BM_HandshakeParse5000(benchmark::State &bench)
     vx::test::FakeAlerts alerts;
     vx::test::ManualScheduler scheduler;
     vx::CoDServer server(alerts, scheduler, [&](const std::string &, std::int64_t, const std::string &,
-                                                const std::string &command) {
+                                                const std::string &command, vx::ResendClass) {
         return vx::RConReply{vx::RConResultSuccess, command == "dvardump" ? dump : replyText(state, command)};
     });
     for (auto _ : bench) {

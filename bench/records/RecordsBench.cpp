@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
+#include <utility>
 
 namespace vx::test {
 namespace {
@@ -24,7 +26,8 @@ std::vector<PlayerSighting> fullServer()
     return players;
 }
 
-std::unique_ptr<SociRecordsStore> openStore(bool postgres, TempDir &dir, benchmark::State &state)
+// A new store: a fresh PostgreSQL database, or the SQLite file `file`.
+std::unique_ptr<SociRecordsStore> openStore(bool postgres, const std::filesystem::path &file, benchmark::State &state)
 {
     SociRecordsStore::Opened opened;
     if (postgres) {
@@ -36,7 +39,7 @@ std::unique_ptr<SociRecordsStore> openStore(bool postgres, TempDir &dir, benchma
         }
         opened = SociRecordsStore::openPostgreSQL(server->freshDatabase());
     } else {
-        opened = SociRecordsStore::openSQLite(dir.path() / "Records.sqlite");
+        opened = SociRecordsStore::openSQLite(file);
     }
     if (!opened.store)
         state.SkipWithError(opened.error.c_str());
@@ -48,7 +51,7 @@ std::unique_ptr<SociRecordsStore> openStore(bool postgres, TempDir &dir, benchma
 void recordRefresh(benchmark::State &state, bool postgres)
 {
     TempDir dir;
-    auto store = openStore(postgres, dir, state);
+    auto store = openStore(postgres, dir.path() / "Records.sqlite", state);
     if (!store)
         return;
     const auto players = fullServer();
@@ -61,13 +64,12 @@ void recordRefresh(benchmark::State &state, bool postgres)
     }
 }
 
-// A million players with one name and one address each, filled inside the
+// `count` players with one name and one address each, filled inside the
 // database in one transaction ("Player" and a scattered number).
-RecordsResult fillMillion(SociRecordsStore &store)
+RecordsResult fillPlayers(SociRecordsStore &store, int count)
 {
-    const std::string count = std::to_string(kSearchPlayers);
     const std::string numbers =
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + count + ") ";
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) + ") ";
     const std::string scattered = "((id * 2654435761) % 1000000007)";
     for (const std::string &sql : {
              std::string("INSERT INTO servers (address) VALUES ('192.0.2.1:28960')"),
@@ -91,36 +93,67 @@ RecordsResult fillMillion(SociRecordsStore &store)
     return store.executeStatement(store.engineKind() == RecordsEngineKind::PostgreSQL ? "VACUUM ANALYZE" : "ANALYZE");
 }
 
-void nameSearch(benchmark::State &state, bool postgres)
+// One filled store per engine and size, kept for every search of it.
+SociRecordsStore *filledStore(bool postgres, int players, benchmark::State &state)
 {
     static TempDir dir;
-    static std::unique_ptr<SociRecordsStore> stores[2];
-    auto &store = stores[postgres ? 1 : 0];
+    static std::map<std::pair<bool, int>, std::unique_ptr<SociRecordsStore>> stores;
+    auto &store = stores[{postgres, players}];
     if (!store) {
-        store = openStore(postgres, dir, state);
-        if (!store)
-            return;
-        std::fprintf(stderr, "filling %d players on %s...\n", kSearchPlayers, postgres ? "PostgreSQL" : "SQLite");
-        if (const RecordsResult filled = fillMillion(*store); !filled.ok) {
+        auto opened = openStore(postgres, dir.path() / ("Records-" + std::to_string(players) + ".sqlite"), state);
+        if (!opened)
+            return nullptr;
+        std::fprintf(stderr, "filling %d players on %s...\n", players, postgres ? "PostgreSQL" : "SQLite");
+        if (const RecordsResult filled = fillPlayers(*opened, players); !filled.ok) {
             state.SkipWithError(filled.error.c_str());
-            store.reset();
-            return;
+            return nullptr;
         }
+        store = std::move(opened);
     }
+    return store.get();
+}
+
+// Each kind of search the Records tab runs, over state.range(0) players.
+void search(benchmark::State &state, bool postgres, const char *text)
+{
+    SociRecordsStore *store = filledStore(postgres, int(state.range(0)), state);
+    if (!store)
+        return;
     std::size_t found = 0;
     for (auto _ : state) {
-        // Part of a name, in another case than it was seen.
-        const auto players = store->searchPlayers("AYER1234");
+        const auto players = store->searchPlayers(text);
         found = players.size();
         benchmark::DoNotOptimize(found);
     }
     state.counters["players_found"] = double(found);
 }
 
+#define VX_SEARCH(name, text)                                                                                          \
+    BENCHMARK_CAPTURE(search, SQLite_##name, false, text)                                                             \
+        ->Arg(10'000)                                                                                                  \
+        ->Arg(100'000)                                                                                                 \
+        ->Arg(kSearchPlayers)                                                                                          \
+        ->Unit(benchmark::kMillisecond);                                                                               \
+    BENCHMARK_CAPTURE(search, PostgreSQL_##name, true, text)                                                          \
+        ->Arg(10'000)                                                                                                  \
+        ->Arg(100'000)                                                                                                 \
+        ->Arg(kSearchPlayers)                                                                                          \
+        ->Unit(benchmark::kMillisecond)
+
+// Part of a name in another case than it was seen (a few found); a part
+// that is in every name (the limit found at once); two characters in every
+// name and two in none (among the names seen last); a GUID; the start of
+// an address that a twentieth of the players share, and one that all do.
+VX_SEARCH(name, "AYER1234");
+VX_SEARCH(name_everywhere, "layer");
+VX_SEARCH(short_everywhere, "ay");
+VX_SEARCH(short_nowhere, "zq");
+VX_SEARCH(guid, "1500000");
+VX_SEARCH(address, "10.1");
+VX_SEARCH(address_all, "1");
+
 BENCHMARK_CAPTURE(recordRefresh, SQLite, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(recordRefresh, PostgreSQL, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(nameSearch, SQLite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(nameSearch, PostgreSQL, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vx::test

@@ -99,7 +99,7 @@ void measureExchanges(benchmark::State &state, std::uint16_t port, const std::st
     for (auto _ : state) {
         const double cpuBefore = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        const vx::RConReply reply = exchange("127.0.0.1", port, password, "teamstatus");
+        const vx::RConReply reply = exchange("127.0.0.1", port, password, "teamstatus", vx::ResendClass::Read);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         cpu += threadCpuSeconds() - cpuBefore;
         if (!reply.ok())
@@ -146,7 +146,8 @@ void BM_MapCommandWith2sLoad(benchmark::State &state)
     const vx::RConExchange exchange = vx::queuedExchange(vx::defaultExchange());
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const vx::RConReply reply = exchange("127.0.0.1", sim.port(), "benchpw", "map_rotate");
+        const vx::RConReply reply =
+            exchange("127.0.0.1", sim.port(), "benchpw", "map_rotate", vx::ResendClass::MapCommand);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         if (!reply.ok())
             state.SkipWithError("map_rotate failed");

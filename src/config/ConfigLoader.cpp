@@ -88,7 +88,7 @@ ConfigLineReport ConfigLoader::send(const ConfigSetting &setting)
     const RConReply reply = m_server.setDvar(setting.name, ConfigFileParser::valueToSend(setting));
     if (!reply.ok()) {
         report.outcome = reply.refused ? ConfigLineOutcome::Refused : ConfigLineOutcome::Failed;
-        report.reason = reply.text;
+        report.reason = stringByStrippingColorCodes(reply.text); // shown in the alert and the end sheet
     }
     return report;
 }

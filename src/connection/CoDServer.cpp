@@ -137,6 +137,7 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         std::lock_guard lock(m_lock);
         m_dvarListInternal.clear();
         m_dvarDefaults.clear();
+        m_knownNames.clear();
     }
     clearCommandHistory();
     m_console.clear();
@@ -148,7 +149,7 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         return;
     }
 
-    const RConReply dump = exchange({host, *port, password}, "dvardump");
+    const RConReply dump = exchange({host, *port, password}, "dvardump", ResendClass::Read);
     if (!dump.ok()) {
         m_alerts.showAlert("Command Send Error", dump.text);
         setConnectFailed();
@@ -247,6 +248,7 @@ CoDServer::DumpReading CoDServer::readDump(const std::string &dump)
         }
     }
     reading.complete = ended && total == dvarLines;
+    learnDvarNames(reading.listed);
     return reading;
 }
 
@@ -261,7 +263,9 @@ CoDServer::Query CoDServer::resolveMissing(const std::string &name, const DumpRe
 
 bool CoDServer::checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &dump, const std::string &password)
 {
-    const std::optional<std::string> playing = dvarValue("g_gametype");
+    std::optional<std::string> playing = dvarValue("g_gametype");
+    if (playing)
+        playing = stringByStrippingColorCodes(*playing); // compared with the catalog's names
     std::set<std::string> checked;
     std::vector<std::string> unknown;
     const auto check = [&](const std::vector<std::string> &names, bool report) {
@@ -371,7 +375,7 @@ CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string
 {
     Endpoint to = endpoint();
     to.password = password;
-    const RConReply reply = exchange(to, name);
+    const RConReply reply = exchange(to, name, ResendClass::Read);
     if (!reply.ok()) {
         m_alerts.showAlert("Command Send Error", reply.text);
         setConnectFailed();
@@ -382,14 +386,22 @@ CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string
     // The name, the current value and the default, each quoted; a latched
     // value makes a fourth and the reply is not trusted.
     const auto quoted = quotedStrings(reply.text);
+    if (quoted.size() >= 3)
+        learnDvarNames({name});
     if (quoted.size() != 3)
         return Query::Unreadable;
-    const auto unquoted = [](const std::string &piece) { return piece.substr(1, piece.size() - 2); };
+    // The game ends both texts with a "^7" of its own, which is no part of
+    // the value; every colour code before it is.
+    const auto unquoted = [](const std::string &piece) {
+        std::string text = piece.substr(1, piece.size() - 2);
+        if (text.ends_with("^7"))
+            text.resize(text.size() - 2);
+        return text;
+    };
     storeDvar(name, unquoted(quoted[1]));
     {
-        // The game ends both texts with a colour code of its own.
         std::lock_guard lock(m_lock);
-        m_dvarDefaults[name] = stringByStrippingColorCodes(unquoted(quoted[2]));
+        m_dvarDefaults[name] = unquoted(quoted[2]);
     }
     return Query::Stored;
 }
@@ -406,7 +418,7 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
     // any case.
     const bool password = sameName(name, kPasswordDvar);
     const std::string echo = password ? "setadmindvar " + name + " \"********\"" : command;
-    return exchangeFromConsole(command, echo, !password, "\n", [&](const RConReply &reply) {
+    return exchangeFromConsole(command, echo, !password, "\n", ResendClass::Change, [&](const RConReply &reply) {
         if (!reply.ok())
             return;
         if (password) {
@@ -444,16 +456,16 @@ RConReply CoDServer::sendCommand(const std::string &command)
 {
     if (!m_isConnected)
         return {RConResultError, kNotConnectedText};
-    return exchangeFromConsole(command, command, true, {});
+    return exchangeFromConsole(command, command, true, {}, resendClassFor(command));
 }
 
 RConReply CoDServer::exchangeFromConsole(const std::string &command, const std::string &echo, bool record,
-                                         const std::string &replyEnd,
+                                         const std::string &replyEnd, ResendClass resend,
                                          const std::function<void(const RConReply &)> &finish)
 {
     if (record)
         onMain([&] { m_console.addToHistory(command); });
-    const RConReply reply = commandOutcome(command, exchange(endpoint(), command));
+    const RConReply reply = commandOutcome(command, exchange(endpoint(), command, resend));
     onMain([&] {
         m_console.append({"] " + echo + "\n", reply.text + replyEnd});
         if (finish)
@@ -470,10 +482,10 @@ void CoDServer::sendCommandInBackground(const std::string &command, std::functio
     }
     m_console.addToHistory(command);
     // The job keeps nothing of ours but copies: we may be gone when it ends.
-    m_background->runInBackground([exchange = m_exchange, to = endpoint(), command, connection = m_connectionNumber,
-                                   alive = std::weak_ptr<int>(m_alive), &scheduler = m_scheduler, this,
-                                   done = std::move(done)]() mutable {
-        RConReply reply = commandOutcome(command, exchange(to.host, to.port, to.password, command));
+    m_background->runInBackground([exchange = m_exchange, to = endpoint(), command, resend = resendClassFor(command),
+                                   connection = m_connectionNumber, alive = std::weak_ptr<int>(m_alive),
+                                   &scheduler = m_scheduler, this, done = std::move(done)]() mutable {
+        RConReply reply = commandOutcome(command, exchange(to.host, to.port, to.password, command, resend));
         scheduler.postDelayed(std::chrono::milliseconds(0), [alive, this, command, connection,
                                                              reply = std::move(reply), done = std::move(done)] {
             if (!alive.lock())
@@ -489,9 +501,9 @@ void CoDServer::sendCommandInBackground(const std::string &command, std::functio
     });
 }
 
-RConReply CoDServer::exchange(const Endpoint &to, const std::string &command)
+RConReply CoDServer::exchange(const Endpoint &to, const std::string &command, ResendClass resend)
 {
-    RConReply reply = m_exchange(to.host, to.port, to.password, command);
+    RConReply reply = m_exchange(to.host, to.port, to.password, command, resend);
     noteAnswer(reply);
     return reply;
 }
@@ -560,6 +572,25 @@ CoDServer::Endpoint CoDServer::endpoint() const
 }
 
 bool CoDServer::cacheHolds(const std::string &name) const { return dvarValue(name).has_value(); }
+
+// A bare name of a dvar the server told of queries it; typed with a value it
+// sets it, like any other command that changes something.
+ResendClass CoDServer::resendClassFor(const std::string &command) const
+{
+    return resendClassOf(command, [this](std::string_view word) { return knowsDvar(word); });
+}
+
+bool CoDServer::knowsDvar(std::string_view name) const
+{
+    std::lock_guard lock(m_lock);
+    return m_knownNames.count(std::string(name)) > 0;
+}
+
+void CoDServer::learnDvarNames(const std::set<std::string> &names)
+{
+    std::lock_guard lock(m_lock);
+    m_knownNames.insert(names.begin(), names.end());
+}
 
 std::optional<std::string> CoDServer::dvarValue(const std::string &name) const
 {

@@ -16,8 +16,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vx {
@@ -69,7 +72,7 @@ public:
     std::map<std::string, std::string> dvarList() const override;
     // One cached value without copying the cache; none when it has no entry.
     std::optional<std::string> dvarValue(const std::string &name) const override;
-    // Colour codes removed, as a dump's values are.
+    // As the server holds it, colour codes kept, like the cached values.
     std::optional<std::string> dvarDefault(const std::string &name) const override;
 
     // Remote console.
@@ -129,14 +132,20 @@ private:
     // the calling thread, then writes its echo and the reply as one entry;
     // `finish` runs on the main thread right after, with the reply.
     RConReply exchangeFromConsole(const std::string &command, const std::string &echo, bool record,
-                                  const std::string &replyEnd, const std::function<void(const RConReply &)> &finish = {});
+                                  const std::string &replyEnd, ResendClass resend,
+                                  const std::function<void(const RConReply &)> &finish = {});
     Endpoint endpoint() const;
     bool cacheHolds(const std::string &name) const;
+    // Whether the server told of a dvar of this name (case ignored), also one
+    // whose value is empty and so not cached: a bare name of it queries.
+    bool knowsDvar(std::string_view name) const;
+    ResendClass resendClassFor(const std::string &command) const;
+    void learnDvarNames(const std::set<std::string> &names);
     void storeDvar(const std::string &name, const std::string &value);
     void onMain(const std::function<void()> &work);
     // Every exchange goes through here, so every reply tells whether the
     // server answers. Any thread.
-    RConReply exchange(const Endpoint &to, const std::string &command);
+    RConReply exchange(const Endpoint &to, const std::string &command, ResendClass resend);
     void noteAnswer(const RConReply &reply);
     void setAnswering(std::optional<std::chrono::system_clock::time_point> since);
 
@@ -169,11 +178,12 @@ private:
     std::unordered_map<std::string, std::string, NameHash, SameName> m_dvarListInternal;
     // The defaults that query replies gave, beside the cache.
     std::unordered_map<std::string, std::string, NameHash, SameName> m_dvarDefaults;
+    // Every name the dump listed or a query answered for, case ignored.
+    std::unordered_set<std::string, NameHash, SameName> m_knownNames;
     std::string m_host;
     std::int64_t m_port = 0;
     // The password of every exchange: the one the connection was opened
-    // with, until a set of "rcon_password" succeeds. The cache holds the
-    // dump's cleaned text, which is not the password when it has colour codes.
+    // with, until a set of "rcon_password" succeeds.
     std::string m_password;
     std::optional<std::chrono::system_clock::time_point> m_notAnsweringSince;
 

@@ -115,6 +115,10 @@ std::string returnedAnErrorText(std::string_view what, const RConReply &reply)
     return "'" + std::string(what) + "' returned an error: " + reply.text;
 }
 
-void showCommandFailure(Alerts &alerts, const std::string &text) { alerts.showAlert(kCommandFailureTitle, text); }
+// Replies come with their colour codes; an alert shows plain text.
+void showCommandFailure(Alerts &alerts, const std::string &text)
+{
+    alerts.showAlert(kCommandFailureTitle, stringByStrippingColorCodes(text));
+}
 
 } // namespace vx

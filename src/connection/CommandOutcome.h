@@ -43,7 +43,8 @@ inline constexpr const char *kCommandFailureTitle = "Remote Command Failure";
 
 // "'what' returned an error: " and the failure text or the engine's reply.
 std::string returnedAnErrorText(std::string_view what, const RConReply &reply);
-// The one alert of a failed command, with the caller's text.
+// The one alert of a failed command, with the caller's text as plain text
+// (the colour codes of a reply in it removed).
 void showCommandFailure(Alerts &alerts, const std::string &text);
 
 } // namespace vx

@@ -1,6 +1,16 @@
 #include "connection/ConsoleLog.h"
 
+#include "base/TextUtils.h"
+
 namespace vx {
+
+std::string ConsoleEntry::text() const
+{
+    std::string shown = echo + stringByStrippingColorCodes(reply);
+    if (!shown.empty() && shown.back() != '\n')
+        shown += '\n';
+    return shown;
+}
 
 void ConsoleLog::append(ConsoleEntry entry)
 {

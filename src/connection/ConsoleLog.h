@@ -10,12 +10,16 @@
 namespace vx {
 
 // One piece of the console: a command's echo ("] status\n") and the reply
-// that belongs to it. Either may be empty.
+// that belongs to it, as the server sent it (colour codes kept). Either may
+// be empty.
 struct ConsoleEntry {
     std::string echo;
     std::string reply;
 
-    std::string text() const { return echo + reply; }
+    // What the console shows: the echo and the reply without colour codes,
+    // ended by a line feed when the reply has none (a failure's text), so
+    // that the next entry starts on a line of its own.
+    std::string text() const;
 };
 
 // What the remote console shows and recalls, as a model that knows no

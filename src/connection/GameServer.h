@@ -34,6 +34,9 @@ public:
     // Drops the dvar from the cache and queries the server for it again.
     virtual void updateDvarFromServer(const std::string &name) = 0;
 
+    // Values and defaults are kept as the server holds them, colour codes
+    // and all: what is shown or compared strips them (stringByStrippingColorCodes),
+    // an edit starts from the value itself.
     // The cached value; none when the cache has no entry for the dvar.
     virtual std::optional<std::string> dvarValue(const std::string &name) const = 0;
     // The server's default for a dvar, as its last query reply gave it

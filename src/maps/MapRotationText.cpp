@@ -8,7 +8,9 @@ namespace vx {
 
 std::string parseMapResponse(std::string_view reply)
 {
-    const auto quoted = quotedStrings(reply);
+    // Compared with map and gametype names: colour codes (the game's own
+    // "^7" after the value among them) are no part of those.
+    const auto quoted = quotedStrings(stringByStrippingColorCodes(reply));
     if (quoted.size() < 2)
         return {};
     return std::string(withoutEndQuotes(quoted[1]));

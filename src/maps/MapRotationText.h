@@ -18,8 +18,9 @@ struct ServerRotationRow {
     friend bool operator==(const ServerRotationRow &, const ServerRotationRow &) = default;
 };
 
-// The value in a dvar query's reply: the second quoted string without the
-// double quotes at its ends; the empty text when there is none.
+// The value in a dvar query's reply as plain text: the second quoted string
+// without the double quotes at its ends and colour codes; the empty text when
+// there is none.
 std::string parseMapResponse(std::string_view reply);
 
 // Reads an "sv_mapRotation" value: "gametype G" sets the gametype of the

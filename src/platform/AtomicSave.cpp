@@ -87,7 +87,9 @@ IoResult saveFileAtomically(const std::filesystem::path &path, std::string_view 
 {
     removeStaleTemporaryFiles(path, kStaleTempAge);
     const std::filesystem::path temp = path.string() + tempSuffix();
-    const mode_t createMode = mode ? static_cast<mode_t>(*mode) : 0666;
+    // What the console writes is the administrator's alone unless asked
+    // otherwise: exports and lists hold players' addresses.
+    const mode_t createMode = mode ? static_cast<mode_t>(*mode) : 0600;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd < 0)
         return {false, errnoText("Cannot create the file")};

@@ -17,7 +17,8 @@ struct IoResult {
 
 // The one way the program writes a file: a temporary file in the same folder,
 // flushed to disk, then renamed over the old one, so a failed write leaves the
-// old file as it was. `mode`, when given, is set before the rename.
+// old file as it was. The file is made for its owner alone (0600), or with
+// `mode` when given, which is set before the rename whatever the umask.
 IoResult saveFileAtomically(const std::filesystem::path &path, std::string_view contents,
                             std::optional<std::filesystem::perms> mode = std::nullopt);
 

@@ -19,6 +19,9 @@ struct PlayerInst {
     std::string team;
     std::string score;
     std::string ping;
+    // The name as the server sent it, colour codes kept; `name` is its plain
+    // text, what is shown and compared.
+    std::string rawName = {};
 
     // A player counts as the same one across refreshes when name and address
     // both match; the two are joined with no separator.

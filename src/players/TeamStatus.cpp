@@ -1,5 +1,7 @@
 #include "players/TeamStatus.h"
 
+#include "base/TextUtils.h"
+
 #include <array>
 #include <charconv>
 
@@ -39,6 +41,36 @@ bool isInteger(std::string_view token)
 
 // Reads blank-separated tokens from either end of one line without ever
 // splitting the middle, so a long line costs nothing but the scan.
+// The text with its runs of blanks as single spaces and none at its ends.
+std::string singleSpaced(std::string_view text)
+{
+    std::string spaced;
+    bool blank = false;
+    for (const char c : text) {
+        if (isBlank(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !spaced.empty())
+            spaced += ' ';
+        blank = false;
+        spaced += c;
+    }
+    return spaced;
+}
+
+// The name column as the engine prints it: the name, then "^7" so that its
+// colours end there, then blanks up to its width.
+std::string rawNameOf(std::string_view column)
+{
+    std::string name = singleSpaced(column);
+    if (name.ends_with("^7"))
+        name.resize(name.size() - 2);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
 class LineEnds final {
 public:
     explicit LineEnds(std::string_view line) : m_line(line), m_back(line.size()) {}
@@ -69,24 +101,8 @@ public:
         return true;
     }
 
-    // What is left between the tokens taken, its runs of blanks as single
-    // spaces and none at its ends.
-    std::string middle() const
-    {
-        std::string text;
-        bool blank = false;
-        for (std::size_t i = m_front; i < m_back; ++i) {
-            if (isBlank(m_line[i])) {
-                blank = true;
-                continue;
-            }
-            if (blank && !text.empty())
-                text += ' ';
-            blank = false;
-            text += m_line[i];
-        }
-        return text;
-    }
+    // What is left between the tokens taken.
+    std::string_view middle() const { return m_line.substr(m_front, m_back - m_front); }
 
 private:
     std::string_view m_line;
@@ -127,7 +143,7 @@ std::string withRealPort(std::string_view address)
 
 // One player from one line, or false when the line is no player row. The
 // fixed columns are read from both ends; the name is whatever lies between
-// and may be empty (a name of colour codes alone arrives empty).
+// and may be empty (a name of colour codes alone is empty as plain text).
 bool readRow(std::string_view line, PlayerInst &row)
 {
     LineEnds ends(line);
@@ -148,7 +164,8 @@ bool readRow(std::string_view line, PlayerInst &row)
     row.score = front[1];
     row.ping = front[2];
     row.guid = front[3];
-    row.name = ends.middle();
+    row.rawName = rawNameOf(ends.middle());
+    row.name = singleSpaced(stringByStrippingColorCodes(row.rawName));
     row.team = team;
     row.ipaddress = withRealPort(address);
     return true;

@@ -171,6 +171,7 @@ void AsyncRecords::open()
         return;
     }
     m_worker.state = RecordsStatus::State::Available;
+    m_worker.notice = m_store->notice();
     if (writeWaiting())
         publish();
 }
@@ -187,6 +188,7 @@ void AsyncRecords::reconnect()
             return;
         }
         m_store = std::move(attempt.store);
+        m_worker.notice = m_store->notice();
     }
     if (const RecordsResult writable = m_store->checkWritable(); !writable.ok) {
         m_store.reset();
@@ -270,7 +272,9 @@ RecordsResult AsyncRecords::applyWrite(const RecordsWrite &write)
 // A change the database refused is said until one is written.
 void AsyncRecords::noteWritten(const RecordsResult &result)
 {
-    if (result.unreachable)
+    // A lift of a ban another console lifted first (or that ran out) has
+    // nothing left to do: no refusal.
+    if (result.unreachable || result.error == RecordsStore::kBanLiftedAlready)
         return;
     const std::string refused = result.ok ? std::string() : firstLine(result.error);
     if (refused == m_worker.refused)

@@ -36,6 +36,7 @@ struct RecordsStatus {
     std::size_t waiting = 0; // changes not yet written
     std::size_t dropped = 0; // changes given up because too many waited
     std::string refused;     // why the database refused the last change, until one is written
+    std::string notice;      // the store's standing word about itself (RecordsStore::notice)
 
     // "Records unavailable since 12:03 (reason)", "Records available again
     // since 12:07", or nothing while there is nothing to say. Local time.

@@ -116,8 +116,11 @@ void CheckedPlayerActions::send(PlayerActionKind kind, const Options &options, c
     const std::string server = m_context.serverName();
     const std::int64_t serverSeconds = BanDuration::serverSeconds(m_context.server.dvarValue("sv_kickBanTime"));
     const std::int64_t seconds = kind == PlayerActionKind::TempBan ? options.banSeconds.value_or(serverSeconds) : 0;
+    // The server holds every temporary ban its own time at least: a shorter
+    // one asked for lasts that long, and is recorded so.
+    const std::int64_t lasts = kind == PlayerActionKind::TempBan ? std::max(seconds, serverSeconds) : 0;
     records->write(ActionWrite{{0, now, m_context.login, server, playerActionRecordName(kind), player.guid,
-                                player.name, reason, seconds, failed ? "failed: " + result : result}});
+                                player.name, reason, lasts, failed ? "failed: " + result : result}});
 
     // Bans the console keeps: every ban, and a temporary ban the server's
     // own would end too soon. A GUID of 0 names nobody. A ban sent again

@@ -1,6 +1,7 @@
 #include "records/ConsoleBanKeeper.h"
 
 #include "connection/GameServer.h"
+#include "platform/Alerts.h"
 #include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
 #include "records/AsyncRecords.h"
@@ -49,7 +50,7 @@ void ConsoleBanKeeper::refreshed(const std::vector<PlayerInst> &rows)
     seen.reserve(rows.size());
     for (const PlayerInst &row : rows)
         if (!row.guid.empty() && row.guid != "0")
-            seen.push_back({row.guid, row.name, row.ipaddress});
+            seen.push_back({row.guid, row.rawName.empty() ? row.name : row.rawName, row.ipaddress});
     records->write(RefreshWrite{server, std::move(seen), now});
 
     liftExpiredBans();
@@ -114,6 +115,20 @@ void ConsoleBanKeeper::watch()
         if (alive.lock() && !bans.empty() && m_context.server.isConnected() && m_context.serverName() == server)
             m_context.list.updatePlayerListWhicheverTab();
     });
+}
+
+bool ConsoleBanKeeper::confirmLift(const std::vector<ConsoleBan> &bans)
+{
+    if (bans.empty())
+        return false;
+    std::string text = bans.size() == 1 ? "Lift the console's ban on " + bans[0].name + " (GUID " + bans[0].guid + ")?"
+                                        : "Lift the console's bans on these players?";
+    if (bans.size() > 1)
+        for (const ConsoleBan &ban : bans)
+            text += "\n  " + ban.name + " (GUID " + ban.guid + ", " + ban.server + ")";
+    text += "\nThe console stops kicking " + std::string(bans.size() == 1 ? "him" : "them") +
+            ". A ban the server keeps itself (a ban, or a temporary ban not yet run out) stays on the server.";
+    return m_context.alerts.askYesNo(kLiftTitle, text, "Lift", "Cancel");
 }
 
 void ConsoleBanKeeper::liftExpiredBans(std::function<void()> done)

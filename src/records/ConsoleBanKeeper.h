@@ -35,6 +35,10 @@ public:
     void liftExpiredBans(std::function<void()> done = {});
     // The ban list's Lift: the console stops enforcing the ban.
     void liftBan(const ConsoleBan &ban, std::function<void(RecordsResult)> done = {});
+    // Asks before a Lift, naming the players and saying that a ban the
+    // server keeps itself stays there.
+    bool confirmLift(const std::vector<ConsoleBan> &bans);
+    static constexpr const char *kLiftTitle = "Lift Console Bans";
 
     void setRecords(AsyncRecords *records) { m_context.records = records; }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -18,5 +19,10 @@ std::chrono::seconds playerActionRefreshDelay(PlayerActionKind kind);
 // reason as one quoted argument, which the engine shows the player; nothing
 // in the reason can end the command or start another one.
 std::string playerActionCommand(PlayerActionKind kind, const std::string &identifier, const std::string &reason);
+
+// The reason sheet's first line, naming the players chosen: "Kick Bob.",
+// "Ban Bob and Ann.", "Ban 5 players for a while: Bob, Ann, Cy and 2 more."
+// (a name too long to read is cut with "…").
+std::string playerActionPrompt(PlayerActionKind kind, const std::vector<std::string> &names);
 
 } // namespace vx

@@ -88,6 +88,7 @@ struct ActionFilter {
     std::optional<RecordTime> to;   // exclusive
     std::string guid;               // empty: every player
     int limit = 1000;
+    int offset = 0; // the newest rows skipped, for the next page
 };
 
 } // namespace vx

@@ -17,8 +17,13 @@ const RecordsEngine &RecordsEngine::sqlite()
          "INSERT INTO player_name_search(rowid, plain) VALUES (new.id, new.plain); END",
          "CREATE TRIGGER player_names_search_delete AFTER DELETE ON player_names BEGIN "
          "INSERT INTO player_name_search(player_name_search, rowid, plain) VALUES ('delete', old.id, old.plain); END"},
-        "SELECT n.player_id FROM player_name_search s JOIN player_names n ON n.id = s.rowid "
-        "WHERE s.plain LIKE :pattern",
+        // CROSS JOIN keeps the index the outer loop whatever statistics
+        // the planner finds (after an ANALYZE it would rather walk every
+        // name and ask the index for each).
+        "SELECT n.player_id FROM player_name_search s CROSS JOIN player_names n ON n.id = s.rowid "
+        "WHERE s.plain MATCH :pattern",
+        "SELECT n.player_id FROM (SELECT player_id, plain FROM player_names ORDER BY last_seen DESC LIMIT :window) "
+        "AS n WHERE n.plain LIKE :pattern ESCAPE '\\'",
         "DELETE FROM search_hits", // truncates in place
         "json_each(:j) AS e"};
     return engine;
@@ -33,7 +38,10 @@ const RecordsEngine &RecordsEngine::postgresql()
         "TEXT COLLATE \"C\"",
         {"CREATE EXTENSION IF NOT EXISTS pg_trgm",
          "CREATE INDEX player_names_plain_trgm ON player_names USING gin (plain gin_trgm_ops)"},
+        // The backslash is PostgreSQL's escape in a pattern already.
         "SELECT n.player_id FROM player_names n WHERE n.plain ILIKE :pattern",
+        "SELECT n.player_id FROM (SELECT player_id, plain FROM player_names ORDER BY last_seen DESC LIMIT :window) "
+        "AS n WHERE n.plain ILIKE :pattern",
         "TRUNCATE search_hits",
         "json_array_elements(CAST(:j AS json)) AS e(value)"};
     return engine;
@@ -81,6 +89,14 @@ std::vector<std::vector<std::string>> recordsMigrations(const RecordsEngine &eng
     };
     second.insert(second.end(), engine.nameSearchIndex.begin(), engine.nameSearchIndex.end());
     steps.push_back(std::move(second));
+
+    // 3: the names latest seen first, for searches too short for the
+    // trigram index; the names a server was reached by.
+    steps.push_back({
+        "CREATE INDEX player_names_last_seen ON player_names (last_seen)",
+        "CREATE TABLE server_labels (server_id BIGINT NOT NULL REFERENCES servers(id) ON DELETE CASCADE, label " +
+            bin + " NOT NULL, last_seen BIGINT NOT NULL, PRIMARY KEY (server_id, label))",
+    });
     return steps;
 }
 

@@ -24,6 +24,7 @@ public:
     static constexpr const char *kPasswordFileKey = "recordsPostgresPasswordFile";
     static constexpr const char *kFileName = "Records.sqlite";
     static constexpr const char *kAlertTitle = "Records Unavailable";
+    static constexpr std::size_t kMaximumPasswordFileBytes = 64 * 1024;
 
     RecordsOpener(Preferences &preferences, Paths &paths, Alerts &alerts);
 
@@ -43,7 +44,9 @@ public:
 
     // The connection string to hand to libpq, or an error: a string that
     // holds a password is refused (it would sit in the preferences in
-    // clear); the password comes from PGPASSWORD or a password file.
+    // clear); the password comes from PGPASSWORD or a password file, which
+    // is either in libpq's form ("host:port:database:user:password" lines)
+    // or holds just the password on its first line.
     struct Connection {
         std::string text;
         std::string error;

@@ -2,6 +2,9 @@
 
 #include "records/AsyncRecords.h"
 #include "records/ConsoleBanKeeper.h"
+#include "records/RecordsStore.h"
+
+#include <limits>
 
 namespace vx {
 
@@ -49,6 +52,8 @@ std::string RecordsTabController::statusText() const
         return "The records could not be read: " + m_readError;
     if (!status.refused.empty())
         return "A change could not be recorded: " + status.refused;
+    if (!m_note.empty())
+        return m_note;
     return status.text();
 }
 
@@ -123,13 +128,54 @@ void RecordsTabController::readBans()
 
 void RecordsTabController::reloadActions(const ActionFilter &filter)
 {
-    ask<std::vector<ActionRecord>>(
-        m_actionsJob, [filter](RecordsStore &store) { return store.actions(filter); }, actionsRead);
+    ActionFilter first = filter;
+    first.limit = kActionsPage;
+    first.offset = 0;
+    ask<ActionsPage>(
+        m_actionsJob,
+        [first](RecordsStore &store) {
+            ActionsPage page{store.actions(first), 0, std::nullopt};
+            if (store.lastResult().ok)
+                page.total = store.countActions(first);
+            return page;
+        },
+        actionsRead);
+}
+
+void RecordsTabController::moreActions(const ActionFilter &filter, std::size_t shown)
+{
+    ActionFilter next = filter;
+    next.limit = kActionsPage;
+    next.offset = int(shown);
+    ask<ActionsPage>(
+        m_actionsJob, [next, shown](RecordsStore &store) { return ActionsPage{store.actions(next), shown, {}}; },
+        actionsRead);
+}
+
+void RecordsTabController::readAllActions(const ActionFilter &filter, AllActionsDone done)
+{
+    if (!m_records) {
+        done({}, RecordsResult::failure("The console has no records."));
+        return;
+    }
+    ActionFilter all = filter;
+    all.limit = std::numeric_limits<int>::max();
+    all.offset = 0;
+    std::weak_ptr<bool> alive = m_alive;
+    m_records->read<std::vector<ActionRecord>>(
+        [all](RecordsStore &store) { return store.actions(all); },
+        [this, alive, done = std::move(done)](std::vector<ActionRecord> actions, RecordsResult result) {
+            if (!alive.lock())
+                return;
+            failed(result);
+            done(std::move(actions), result);
+        });
 }
 
 void RecordsTabController::reload(const ActionFilter &actionsFilter)
 {
     m_readError.clear();
+    m_note.clear();
     // Bans that ran out while nobody refreshed go here as well; the jobs
     // run in order, so the list read next no longer has them.
     m_keeper.liftExpiredBans();
@@ -137,13 +183,25 @@ void RecordsTabController::reload(const ActionFilter &actionsFilter)
     reloadActions(actionsFilter);
 }
 
-void RecordsTabController::liftBans(const std::vector<ConsoleBan> &bans, const ActionFilter &actionsFilter)
+bool RecordsTabController::liftBans(const std::vector<ConsoleBan> &bans, const ActionFilter &actionsFilter)
 {
+    if (!m_keeper.confirmLift(bans))
+        return false;
+    m_note.clear();
+    std::weak_ptr<bool> alive = m_alive;
     for (const ConsoleBan &ban : bans)
-        m_keeper.liftBan(ban);
+        m_keeper.liftBan(ban, [this, alive, name = ban.name](RecordsResult result) {
+            // Another console lifted it first, or it ran out: the admin
+            // hears so, and the list read next no longer has it.
+            if (!alive.lock() || result.ok || result.error != RecordsStore::kBanLiftedAlready)
+                return;
+            m_note = "The ban on " + name + " was lifted already (by another console, or it ran out).";
+            statusChanged.notify(statusText());
+        });
     // Read after the lifts, which run first.
     readBans();
     reloadActions(actionsFilter);
+    return true;
 }
 
 } // namespace vx

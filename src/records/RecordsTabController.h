@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,21 @@ struct RecordsStatus;
 // back. Every request carries a number; an answer to a request the
 // administrator has gone past (typed on, chose another player) is dropped.
 // The page listens to the notices below and shows the status line's text.
+// One page of the actions log, as read.
+struct ActionsPage {
+    std::vector<ActionRecord> rows;
+    std::size_t offset = 0; // 0: the rows shown make way; else they follow them
+    // How many actions the filter holds (-1: the store cannot say); none
+    // for a page after the first, whose count stands.
+    std::optional<std::int64_t> total;
+};
+
 class RecordsTabController final {
 public:
     // As many players as the page lists.
     static constexpr int kSearchLimit = 200;
+    // The actions log is read this many rows at a time.
+    static constexpr int kActionsPage = 1000;
 
     // `records` may be none: the console runs without.
     RecordsTabController(AsyncRecords *records, ConsoleBanKeeper &keeper, RecordClock clock);
@@ -39,8 +51,17 @@ public:
     void showPlayerActions(const std::string &guid); // empty: none
     // Lifts the bans that ran out, then reads the bans and the actions.
     void reload(const ActionFilter &actionsFilter);
+    // The newest page of the filter's actions, with how many it holds.
     void reloadActions(const ActionFilter &filter);
-    void liftBans(const std::vector<ConsoleBan> &bans, const ActionFilter &actionsFilter);
+    // The page after the `shown` rows; dropped when the filter is read
+    // again before it comes.
+    void moreActions(const ActionFilter &filter, std::size_t shown);
+    // Every action of the filter (for the export), read on the records thread.
+    using AllActionsDone = std::function<void(std::vector<ActionRecord>, RecordsResult)>;
+    void readAllActions(const ActionFilter &filter, AllActionsDone done);
+    // Asks first (on this thread, before anything is queued); false when
+    // the administrator said no or nothing was chosen.
+    bool liftBans(const std::vector<ConsoleBan> &bans, const ActionFilter &actionsFilter);
 
     // What the page says above its tables: why the records are not there,
     // that a read failed, or nothing.
@@ -49,7 +70,7 @@ public:
     Observers<const std::vector<PlayerRecord> &> playersFound;
     Observers<const std::vector<ActionRecord> &> playerActionsRead;
     Observers<const std::vector<ConsoleBan> &> bansRead;
-    Observers<const std::vector<ActionRecord> &> actionsRead;
+    Observers<const ActionsPage &> actionsRead;
     Observers<const std::string &> statusChanged;
 
 private:
@@ -72,6 +93,7 @@ private:
     JobCounter m_bansJob = std::make_shared<std::atomic<std::uint64_t>>(0);
     JobCounter m_actionsJob = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::string m_readError;
+    std::string m_note; // what the last Lift found, until the page is read again
     SubscriptionId m_statusSubscription = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

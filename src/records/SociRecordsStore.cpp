@@ -1,6 +1,7 @@
 #include "records/SociRecordsStore.h"
 
 #include "base/TextUtils.h"
+#include "records/ServerIdentity.h"
 #include "records/Soci.h"
 
 #include <nlohmann/json.hpp>
@@ -8,15 +9,23 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace vx {
 
 namespace {
 
-constexpr RecordTime kNoEnd = std::numeric_limits<RecordTime>::max();
+// The advisory lock the consoles migrating one PostgreSQL database share.
+constexpr long long kMigrationLock = 0x76785265636f7264; // "vxRecord"
 
 bool isCorruptionCode(int code)
 {
@@ -24,16 +33,151 @@ bool isCorruptionCode(int code)
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// A text's bytes with ASCII letters folded, for the exact check after a
-// LIKE that treated '%' or '_' of the searched text as wildcards.
-bool containsFolded(std::string_view text, std::string_view part)
+// The conditions of an action filter, each only when it is set: a
+// condition such as "(:g = '' OR guid = :g)" would keep the database from
+// the index on the column.
+struct ActionFilterBinding {
+    std::string sql;
+    std::string server, guid;
+    long long from = 0, to = 0;
+    const ActionFilter &filter;
+
+    explicit ActionFilterBinding(const ActionFilter &f)
+        : server(knownServerIdentity(f.server)), guid(f.guid), from(f.from.value_or(0)), to(f.to.value_or(0)), filter(f)
+    {
+        std::vector<std::string> conditions;
+        if (!server.empty())
+            conditions.push_back("server = :s");
+        if (!guid.empty())
+            conditions.push_back("guid = :g");
+        if (filter.from)
+            conditions.push_back("at >= :from");
+        if (filter.to)
+            conditions.push_back("at < :to");
+        for (std::size_t i = 0; i < conditions.size(); ++i)
+            sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    }
+
+    void bind(soci::details::prepare_temp_type &prepared)
+    {
+        if (!server.empty())
+            prepared, soci::use(server, "s");
+        if (!guid.empty())
+            prepared, soci::use(guid, "g");
+        if (filter.from)
+            prepared, soci::use(from, "from");
+        if (filter.to)
+            prepared, soci::use(to, "to");
+    }
+};
+
+// Where the actions of one page come from, after the columns.
+std::string actionsQuery(const ActionFilterBinding &where)
 {
-    if (part.empty())
-        return true;
-    for (std::size_t i = 0; i + part.size() <= text.size(); ++i)
-        if (caseInsensitiveCompare(text.substr(i, part.size()), part) == 0)
-            return true;
-    return false;
+    return " FROM actions" + where.sql + " ORDER BY at DESC, id DESC LIMIT :lim OFFSET :off";
+}
+
+// A searched text as a LIKE pattern that holds it literally anywhere:
+// '%', '_' and the escape character itself lose their meaning.
+std::string literalLikePattern(const std::string &text)
+{
+    std::string pattern = "%";
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
+// A searched text as one phrase of the full-text index, every character
+// literal (a double quote is doubled).
+std::string literalPhrase(const std::string &text)
+{
+    std::string phrase = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            phrase += '"';
+        phrase += c;
+    }
+    return phrase + "\"";
+}
+
+// Characters, not bytes, of UTF-8 text.
+std::size_t characterCount(std::string_view text)
+{
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xc0) != 0x80; }));
+}
+
+// The players one search finds, each way limited where the database can
+// stop early: a part of a name (three characters or more through the
+// engine's trigram index, fewer among the names seen last), the
+// GUID, or the start of an address (a range of the address index; addresses
+// are ASCII, so every one that starts with the text sorts below the text
+// followed by DEL).
+struct SearchBinding {
+    std::string sql;
+    std::string pattern, text, upper;
+    long long limit;
+    long long window = kShortSearchNames;
+    bool shortText;
+
+    SearchBinding(const RecordsEngine &engine, const std::string &searched, int lim)
+        : text(searched), upper(searched + "\x7f"), limit(std::max(lim, 0)), shortText(characterCount(text) < 3)
+    {
+        pattern =
+            shortText || engine.kind != RecordsEngineKind::SQLite ? literalLikePattern(text) : literalPhrase(text);
+        sql = "SELECT DISTINCT player_id FROM (SELECT player_id FROM (" +
+              (shortText ? engine.shortNameMatch : engine.nameMatch) +
+              " LIMIT :l1) AS byname UNION SELECT id FROM players WHERE guid = :g "
+              "UNION SELECT player_id FROM (SELECT a.player_id FROM player_addresses a WHERE a.address >= :a1 "
+              "AND a.address < :a2 LIMIT :l3) AS byaddress) AS u LIMIT :l2";
+    }
+
+    void bind(soci::details::prepare_temp_type &prepared)
+    {
+        prepared, soci::use(pattern, "pattern"), soci::use(limit, "l1"), soci::use(text, "g"), soci::use(text, "a1"),
+            soci::use(upper, "a2"), soci::use(limit, "l3"), soci::use(limit, "l2");
+        if (shortText)
+            prepared, soci::use(window, "window");
+    }
+};
+
+// Turning WAL on needs the file to itself for a moment, and SQLite does
+// not wait for that as it waits for a lock: a console opening the file at
+// the same moment is waited for here, as long as for any lock.
+void setWalMode(soci::session &sql)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        try {
+            std::string mode;
+            sql << "PRAGMA journal_mode = WAL", soci::into(mode);
+            return;
+        } catch (const soci::sqlite3_soci_error &e) {
+            if ((e.result() & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > deadline)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+// The file holds every player's address: it, and the journal files SQLite
+// makes with the file's own mode, are for the administrator alone. A file
+// from before is made so too.
+void keepToOwner(const std::filesystem::path &file)
+{
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::path part = file;
+        part += suffix;
+        std::error_code ec;
+        if (std::filesystem::exists(part, ec))
+            std::filesystem::permissions(part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                         ec);
+    }
 }
 
 // Codes that say the file cannot be used now (held by another process,
@@ -110,6 +254,7 @@ struct SociRecordsStore::Impl {
     const RecordsEngine &engine;
     soci::session sql;
     std::string lastError;
+    std::string notice;
 
     // recordRefresh hands the whole refresh to four statements, prepared
     // once, as one JSON array of [guid, raw name, plain name, address]: over
@@ -141,9 +286,12 @@ struct SociRecordsStore::Impl {
                 times + " FROM " + rows +
                 " JOIN players p ON p.guid = x.g WHERE true "
                 "ON CONFLICT (player_id, server_id) DO UPDATE SET last_seen = excluded.last_seen",
-            "INSERT INTO player_names (player_id, raw, plain, first_seen, last_seen) SELECT p.id, x.r, x.p, " + times +
-                " FROM " + rows +
-                " JOIN players p ON p.guid = x.g WHERE true "
+            // A player listed twice (a zombie slot and his new one) may
+            // bring one name from two addresses; PostgreSQL refuses to
+            // update one row twice in a statement, so each name comes once.
+            "INSERT INTO player_names (player_id, raw, plain, first_seen, last_seen) SELECT p.id, x.r, min(x.p), " +
+                times + " FROM " + rows +
+                " JOIN players p ON p.guid = x.g WHERE true GROUP BY p.id, x.r "
                 "ON CONFLICT (player_id, raw) DO UPDATE SET last_seen = excluded.last_seen",
             "INSERT INTO player_addresses (player_id, address, first_seen, last_seen) SELECT DISTINCT p.id, x.a, " +
                 times + " FROM " + rows +
@@ -183,20 +331,53 @@ struct SociRecordsStore::Impl {
         sql << "CREATE TEMPORARY TABLE IF NOT EXISTS search_hits (player_id BIGINT PRIMARY KEY)";
     }
 
+    // Consoles opening one database together each take the database's
+    // write lock before they read the version (an immediate transaction on
+    // SQLite, an advisory lock held to the commit on PostgreSQL): the first
+    // runs a step, the others wait and then find it done.
+    void beginLocked()
+    {
+        if (engine.kind == RecordsEngineKind::SQLite) {
+            sql << "BEGIN IMMEDIATE";
+        } else {
+            sql << "BEGIN";
+            int locked = 0;
+            sql << "SELECT 1 FROM (SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")) AS l",
+                soci::into(locked);
+        }
+    }
+
     void migrate(int target)
     {
         const auto steps = recordsMigrations(engine);
         target = std::min<int>(target, int(steps.size()));
-        int version = readVersion();
-        while (version < target) {
+        // A version never goes down: a database that is current already
+        // needs no lock (nor waits for another console's writes).
+        if (readVersion() >= target)
+            return;
+        for (;;) {
             // Each step and its version mark commit together, so a failed
             // step leaves the database at the version before it.
-            soci::transaction transaction(sql);
-            for (const std::string &statement : steps[std::size_t(version)])
-                sql << statement;
-            ++version;
-            sql << "UPDATE schema_version SET version = :v", soci::use(version, "v");
-            transaction.commit();
+            beginLocked();
+            try {
+                int version = readVersion();
+                if (version >= target) {
+                    sql << "COMMIT";
+                    return;
+                }
+                for (const std::string &statement : steps[std::size_t(version)])
+                    sql << statement;
+                ++version;
+                sql << "UPDATE schema_version SET version = :v", soci::use(version, "v");
+                sql << "COMMIT";
+            } catch (...) {
+                try {
+                    sql << "ROLLBACK";
+                } catch (const std::exception &) {
+                    // The session is gone; its transaction went with it.
+                }
+                throw;
+            }
         }
     }
 
@@ -207,6 +388,9 @@ struct SociRecordsStore::Impl {
         sql << "SELECT id FROM servers WHERE address = :a", soci::use(address, "a"), soci::into(id);
         return id;
     }
+
+    // The database's plan of one query with its values bound.
+    std::string explain(const std::string &query, const std::function<void(soci::details::prepare_temp_type &)> &bind);
 
     template <typename Work> RecordsResult guarded(Work &&work)
     {
@@ -267,13 +451,13 @@ SociRecordsStore::Opened SociRecordsStore::openSQLite(const std::filesystem::pat
 {
     Opened opened;
     try {
+        keepToOwner(file);
         // The quotes let the path hold blanks; a double quote cannot be part
         // of a file name the data folder gives.
         auto impl =
             std::make_unique<Impl>(RecordsEngine::sqlite(), soci::sqlite3, "db=\"" + file.string() + "\" timeout=5");
         impl->sql << "PRAGMA foreign_keys = ON";
-        std::string mode;
-        impl->sql << "PRAGMA journal_mode = WAL", soci::into(mode);
+        setWalMode(impl->sql);
         // In WAL mode this keeps the file sound; at worst the last refreshes
         // before a power cut are lost.
         impl->sql << "PRAGMA synchronous = NORMAL";
@@ -308,6 +492,11 @@ SociRecordsStore::Opened SociRecordsStore::openPostgreSQL(const std::string &con
         // Statements are prepared once and run many times; a plan made for
         // an unknown pattern would read every name instead of the index.
         impl->sql << "SET plan_cache_mode = force_custom_plan";
+        // The session was made by the PostgreSQL factory just above.
+        if (auto *backend = static_cast<soci::postgresql_session_backend *>(impl->sql.get_backend())) {
+            const char *host = PQhost(backend->conn_);
+            impl->notice = unencryptedNetworkNotice(host ? host : "", PQsslInUse(backend->conn_) != 0);
+        }
         impl->migrate(targetVersion);
         impl->prepareRefreshStatements();
         impl->prepareSearchTable();
@@ -338,9 +527,80 @@ RecordsResult SociRecordsStore::executeStatement(const std::string &sql)
     return m->guarded([&] { m->sql << sql; });
 }
 
+std::string SociRecordsStore::Impl::explain(const std::string &query,
+                                            const std::function<void(soci::details::prepare_temp_type &)> &bind)
+{
+    std::string plan;
+    guarded([&] {
+        const bool sqlite = engine.kind == RecordsEngineKind::SQLite;
+        std::string line;
+        int id = 0, parent = 0, unused = 0;
+        soci::details::prepare_temp_type prepared =
+            sqlite ? (sql.prepare << "EXPLAIN QUERY PLAN " + query, soci::into(id), soci::into(parent),
+                      soci::into(unused), soci::into(line))
+                   : (sql.prepare << "EXPLAIN " + query, soci::into(line));
+        bind(prepared);
+        soci::statement st(prepared);
+        st.execute();
+        while (st.fetch())
+            plan += line + "\n";
+    });
+    return plan;
+}
+
+std::string SociRecordsStore::explainSearch(const std::string &text)
+{
+    SearchBinding search(m->engine, text, 200);
+    return m->explain(search.sql, [&](soci::details::prepare_temp_type &prepared) { search.bind(prepared); });
+}
+
+std::string SociRecordsStore::explainActions(const ActionFilter &filter)
+{
+    ActionFilterBinding where(filter);
+    const long long limit = std::max(filter.limit, 0);
+    const long long offset = std::max(filter.offset, 0);
+    return m->explain("SELECT id" + actionsQuery(where), [&](soci::details::prepare_temp_type &prepared) {
+        prepared, soci::use(limit, "lim"), soci::use(offset, "off");
+        where.bind(prepared);
+    });
+}
+
 RecordsEngineKind SociRecordsStore::engineKind() const
 {
     return m->engine.kind;
+}
+
+std::vector<std::string> SociRecordsStore::serverLabels(const std::string &server)
+{
+    std::vector<std::string> labels;
+    m->guarded([&] {
+        const std::string identity = serverIdentity(server);
+        std::string label;
+        soci::statement st = (m->sql.prepare << "SELECT l.label FROM server_labels l JOIN servers s ON s.id = l.server_id "
+                                                "WHERE s.address = :a ORDER BY l.last_seen DESC, l.label",
+                              soci::into(label), soci::use(identity, "a"));
+        st.execute();
+        while (st.fetch())
+            labels.push_back(label);
+    });
+    return labels;
+}
+
+std::string SociRecordsStore::notice() const
+{
+    return m->notice;
+}
+
+std::string unencryptedNetworkNotice(std::string_view host, bool tls)
+{
+    // A socket path, or this machine by name or address, never leaves it.
+    const bool local = host.empty() || host.front() == '/' || host == "localhost" || host == "::1" ||
+                       host.rfind("127.", 0) == 0;
+    if (tls || local)
+        return {};
+    return "The records database on " + std::string(host) +
+           " is reached over the network without TLS: what the console records, players' addresses included, "
+           "can be read on the way. Add sslmode=require (or verify-full) to the PostgreSQL connection.";
 }
 
 const std::string &SociRecordsStore::lastError() const
@@ -368,9 +628,17 @@ RecordsResult SociRecordsStore::recordRefresh(const std::string &server, const s
                                               RecordTime now)
 {
     return m->guarded([&] {
+        const std::string identity = serverIdentity(server);
         soci::transaction transaction(m->sql);
-        m->b.serverId = m->serverId(server);
+        m->b.serverId = m->serverId(identity);
         m->b.now = now;
+        // The name typed for it, when it was one, is kept as its label.
+        if (identity != server) {
+            const long long at = now;
+            m->sql << "INSERT INTO server_labels (server_id, label, last_seen) VALUES (:s, :l, :t) "
+                      "ON CONFLICT (server_id, label) DO UPDATE SET last_seen = excluded.last_seen",
+                soci::use(m->b.serverId, "s"), soci::use(server, "l"), soci::use(at, "t");
+        }
         nlohmann::json rows = nlohmann::json::array();
         for (const PlayerSighting &player : players)
             rows.push_back({player.guid, player.name, stringByStrippingColorCodes(player.name), player.address});
@@ -383,8 +651,10 @@ RecordsResult SociRecordsStore::recordRefresh(const std::string &server, const s
     });
 }
 
-RecordsResult SociRecordsStore::recordAction(const ActionRecord &a)
+RecordsResult SociRecordsStore::recordAction(const ActionRecord &action)
 {
+    ActionRecord a = action;
+    a.server = serverIdentity(action.server);
     return m->guarded([&] {
         m->sql << "INSERT INTO actions (at, login, server, what, guid, name, reason, duration, result) "
                   "VALUES (:at, :login, :server, :what, :guid, :name, :reason, :duration, :result)",
@@ -398,24 +668,37 @@ std::vector<ActionRecord> SociRecordsStore::actions(const ActionFilter &filter)
 {
     std::vector<ActionRecord> result;
     m->guarded([&] {
-        const long long from = filter.from.value_or(std::numeric_limits<RecordTime>::min());
-        const long long to = filter.to.value_or(kNoEnd);
+        ActionFilterBinding where(filter);
         const long long limit = std::max(filter.limit, 0);
+        const long long offset = std::max(filter.offset, 0);
         ActionRecord a;
-        soci::statement st =
-            (m->sql.prepare << "SELECT id, at, login, server, what, guid, name, reason, duration, result FROM actions "
-                               "WHERE (:s1 = '' OR server = :s2) AND at >= :from AND at < :to "
-                               "AND (:g1 = '' OR guid = :g2) ORDER BY at DESC, id DESC LIMIT :lim",
+        soci::details::prepare_temp_type prepared =
+            (m->sql.prepare << "SELECT id, at, login, server, what, guid, name, reason, duration, result" +
+                                   actionsQuery(where),
              soci::into(a.id), soci::into(a.at), soci::into(a.login), soci::into(a.server), soci::into(a.what),
              soci::into(a.guid), soci::into(a.name), soci::into(a.reason), soci::into(a.durationSeconds),
-             soci::into(a.result), soci::use(filter.server, "s1"), soci::use(filter.server, "s2"),
-             soci::use(from, "from"), soci::use(to, "to"), soci::use(filter.guid, "g1"), soci::use(filter.guid, "g2"),
-             soci::use(limit, "lim"));
+             soci::into(a.result), soci::use(limit, "lim"), soci::use(offset, "off"));
+        where.bind(prepared);
+        soci::statement st(prepared);
         st.execute();
         while (st.fetch())
             result.push_back(a);
     });
     return result;
+}
+
+std::int64_t SociRecordsStore::countActions(const ActionFilter &filter)
+{
+    long long count = -1;
+    m->guarded([&] {
+        ActionFilterBinding where(filter);
+        soci::details::prepare_temp_type prepared =
+            (m->sql.prepare << "SELECT count(*) FROM actions" + where.sql, soci::into(count));
+        where.bind(prepared);
+        soci::statement st(prepared);
+        st.execute(true);
+    });
+    return count;
 }
 
 std::vector<PlayerRecord> SociRecordsStore::searchPlayers(const std::string &text, int limit)
@@ -424,21 +707,18 @@ std::vector<PlayerRecord> SociRecordsStore::searchPlayers(const std::string &tex
     if (text.empty())
         return result;
     m->guarded([&] {
-        const std::string pattern = "%" + text + "%";
-        // Addresses are ASCII, so every address that starts with `text`
-        // sorts below `text` followed by DEL.
-        const std::string upper = text + "\x7f";
-        const long long lim = std::max(limit, 0);
         // The players found go into a table of this connection first, so
-        // that the index is asked once and every detail below is a join.
+        // that the indexes are asked once and every detail below is a join.
         m->sql << m->engine.clearSearchHits;
-        m->sql << "INSERT INTO search_hits (player_id) SELECT DISTINCT player_id FROM (SELECT player_id FROM (" +
-                      m->engine.nameMatch +
-                      " LIMIT :l1) AS byname UNION SELECT id FROM players WHERE guid = :g "
-                      "UNION SELECT a.player_id FROM player_addresses a WHERE a.address >= :a1 "
-                      "AND a.address < :a2) AS u LIMIT :l2",
-            soci::use(pattern, "pattern"), soci::use(lim, "l1"), soci::use(text, "g"), soci::use(text, "a1"),
-            soci::use(upper, "a2"), soci::use(lim, "l2");
+        SearchBinding search(m->engine, text, limit);
+        soci::details::prepare_temp_type prepared = (m->sql.prepare << "INSERT INTO search_hits (player_id) " + search.sql);
+        search.bind(prepared);
+        soci::statement(prepared).execute(true);
+        // PostgreSQL keeps no statistics of a temporary table on its own;
+        // without them it guesses the table large and reads every player,
+        // name and address whole (26 ms at 100,000 players instead of 3).
+        if (m->engine.kind == RecordsEngineKind::PostgreSQL)
+            m->sql << "ANALYZE search_hits";
 
         std::map<long long, PlayerRecord> players;
         {
@@ -484,20 +764,8 @@ std::vector<PlayerRecord> SociRecordsStore::searchPlayers(const std::string &tex
                      "ORDER BY ps.last_seen DESC, s.address",
                      &PlayerRecord::servers);
 
-        // LIKE reads '%' and '_' in the searched text as wildcards; such a
-        // search keeps only the players who really match.
-        const bool wildcards = text.find_first_of("%_") != std::string::npos;
-        for (auto &[id, player] : players) {
-            if (wildcards && player.guid != text) {
-                const bool byName = std::any_of(player.names.begin(), player.names.end(),
-                                                [&](const NameSeen &n) { return containsFolded(n.plain, text); });
-                const bool byAddress = std::any_of(player.addresses.begin(), player.addresses.end(),
-                                                   [&](const std::string &a) { return a.rfind(text, 0) == 0; });
-                if (!byName && !byAddress)
-                    continue;
-            }
+        for (auto &[id, player] : players)
             result.push_back(std::move(player));
-        }
         std::stable_sort(result.begin(), result.end(),
                          [](const PlayerRecord &a, const PlayerRecord &b) { return a.lastSeen > b.lastSeen; });
     });
@@ -506,6 +774,7 @@ std::vector<PlayerRecord> SociRecordsStore::searchPlayers(const std::string &tex
 
 RecordsResult SociRecordsStore::addBan(ConsoleBan &ban)
 {
+    ban.server = serverIdentity(ban.server);
     return m->guarded([&] {
         const long long expires = ban.expiresAt.value_or(0);
         soci::indicator expiresInd = ban.expiresAt ? soci::i_ok : soci::i_null;
@@ -522,8 +791,13 @@ RecordsResult SociRecordsStore::addBan(ConsoleBan &ban)
 RecordsResult SociRecordsStore::liftBan(std::int64_t id, const std::string &by, RecordTime now)
 {
     return m->guarded([&] {
-        m->sql << "UPDATE bans SET lifted_at = :at, lifted_by = :by WHERE id = :id AND lifted_at IS NULL",
-            soci::use(now, "at"), soci::use(by, "by"), soci::use(id, "id");
+        soci::statement st =
+            (m->sql.prepare << "UPDATE bans SET lifted_at = :at, lifted_by = :by WHERE id = :id AND lifted_at IS NULL",
+             soci::use(now, "at"), soci::use(by, "by"), soci::use(id, "id"));
+        st.execute(true);
+        // Another console lifted it first, or it ran out: this one did not.
+        if (st.get_affected_rows() == 0)
+            throw std::runtime_error(kBanLiftedAlready);
     });
 }
 
@@ -533,28 +807,42 @@ std::vector<ConsoleBan> SociRecordsStore::activeBans(const std::string &server, 
     m->guarded([&] {
         bans =
             m->readBans("(:s1 = '' OR server = :s2) AND lifted_at IS NULL AND (expires_at IS NULL OR expires_at > :n)",
-                        server, now);
+                        serverIdentity(server), now);
     });
     return bans;
 }
 
 std::vector<ConsoleBan> SociRecordsStore::liftExpiredBans(RecordTime now)
 {
-    std::vector<ConsoleBan> bans;
+    std::vector<ConsoleBan> lifted;
     m->guarded([&] {
-        soci::transaction transaction(m->sql);
-        const std::string none;
-        bans = m->readBans("(:s1 = '' OR server = :s2) AND lifted_at IS NULL AND expires_at <= :n", none, now);
-        m->sql << "UPDATE bans SET lifted_at = expires_at, lifted_by = 'expired' "
-                  "WHERE lifted_at IS NULL AND expires_at <= :n",
-            soci::use(static_cast<long long>(now), "n");
-        transaction.commit();
-        for (auto &ban : bans) {
-            ban.liftedAt = ban.expiresAt;
+        // One statement that lifts only what is still in force: of two
+        // consoles checking at once, each ban goes to exactly one, and a
+        // failed update gives back nothing.
+        std::vector<ConsoleBan> bans;
+        ConsoleBan ban;
+        long long expires = 0;
+        const long long at = now;
+        soci::statement st =
+            (m->sql.prepare << "UPDATE bans SET lifted_at = expires_at, lifted_by = 'expired' "
+                               "WHERE lifted_at IS NULL AND expires_at <= :n "
+                               "RETURNING id, server, guid, name, reason, set_by, set_at, expires_at",
+             soci::into(ban.id), soci::into(ban.server), soci::into(ban.guid), soci::into(ban.name),
+             soci::into(ban.reason), soci::into(ban.setBy), soci::into(ban.setAt), soci::into(expires),
+             soci::use(at, "n"));
+        st.execute();
+        while (st.fetch()) {
+            ban.expiresAt = expires;
+            ban.liftedAt = expires;
             ban.liftedBy = "expired";
+            bans.push_back(ban);
         }
+        std::sort(bans.begin(), bans.end(), [](const ConsoleBan &a, const ConsoleBan &b) {
+            return a.setAt != b.setAt ? a.setAt < b.setAt : a.id < b.id;
+        });
+        lifted = std::move(bans);
     });
-    return bans;
+    return lifted;
 }
 
 } // namespace vx

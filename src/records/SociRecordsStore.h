@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -31,6 +33,7 @@ public:
                                 RecordTime now) override;
     RecordsResult recordAction(const ActionRecord &action) override;
     std::vector<ActionRecord> actions(const ActionFilter &filter) override;
+    std::int64_t countActions(const ActionFilter &filter) override;
     std::vector<PlayerRecord> searchPlayers(const std::string &text, int limit = 200) override;
     RecordsResult addBan(ConsoleBan &ban) override;
     RecordsResult liftBan(std::int64_t id, const std::string &by, RecordTime now) override;
@@ -45,6 +48,7 @@ public:
     static std::string boundedConnection(const std::string &connection);
     // The longest a statement may run on PostgreSQL.
     static constexpr int kPostgresStatementTimeoutMs = 10000;
+    std::string notice() const override;
 
     // Brings the schema to `targetVersion` (never down); for an older file.
     RecordsResult migrate(int targetVersion = kRecordsSchemaVersion);
@@ -52,6 +56,13 @@ public:
     // fill a large store inside the database.
     RecordsResult executeStatement(const std::string &sql);
     RecordsEngineKind engineKind() const;
+    // The names a server (any of them, or its address) was reached by,
+    // latest first.
+    std::vector<std::string> serverLabels(const std::string &server);
+    // The database's plan for the search of `text` or a page of actions, one
+    // line per step, to check which indexes they use.
+    std::string explainSearch(const std::string &text);
+    std::string explainActions(const ActionFilter &filter);
     // The last error text, for the console's log.
     const std::string &lastError() const;
 
@@ -60,5 +71,9 @@ private:
     explicit SociRecordsStore(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m;
 };
+
+// What the administrator is told once of a PostgreSQL connection to `host`
+// (as libpq names it) without TLS; nothing for TLS or this machine.
+std::string unencryptedNetworkNotice(std::string_view host, bool tls);
 
 } // namespace vx

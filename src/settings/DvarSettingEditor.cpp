@@ -51,11 +51,16 @@ std::optional<std::string> DvarSettingEditor::changedDefault(const DvarSetting &
     auto fallback = m_server.dvarDefault(setting.dvar());
     if (!fallback)
         return std::nullopt;
-    // A queried value carries the game's own colour code; defaults come without.
-    const std::string current = stringByStrippingColorCodes(value(setting).value_or(std::string()));
-    if (current == *fallback)
+    // Both are kept with their colour codes; they are compared and shown without.
+    const std::string plainDefault = stringByStrippingColorCodes(*fallback);
+    if (shownValue(setting) == plainDefault)
         return std::nullopt;
-    return fallback;
+    return plainDefault;
+}
+
+std::string DvarSettingEditor::shownValue(const DvarSetting &setting) const
+{
+    return stringByStrippingColorCodes(value(setting).value_or(std::string()));
 }
 
 std::string DvarSettingEditor::defaultNote(const DvarSetting &setting) const

@@ -29,10 +29,13 @@ public:
     // by the setting's own validation.
     static std::optional<std::string> refusalReason(const DvarSetting &setting, const std::string &text);
 
+    // The value as the server holds it, colour codes kept: what an edit starts from.
     std::optional<std::string> value(const DvarSetting &setting) const;
+    // The value as the outline shows it: without colour codes.
+    std::string shownValue(const DvarSetting &setting) const;
     bool boolValue(const DvarSetting &setting) const;
     // The server's default when a query reply gave one and the value differs
-    // from it; none otherwise.
+    // from it as plain text; none otherwise.
     std::optional<std::string> changedDefault(const DvarSetting &setting) const;
     // What the value column shows beside the value: "(default 200)", or
     // the empty text without a changed default.

@@ -88,20 +88,11 @@ std::string decodePayload(std::string_view payload)
     return out;
 }
 
-// Colour codes are ASCII too, so stripping them after decoding removes the
-// same codes.
-std::string decodedText(std::string_view payload)
-{
-    std::string text = decodePayload(payload);
-    stripColorCodesInPlace(text);
-    return text;
-}
-
 // A checked reply with its payload made text; failures pass unchanged.
 RConReply decoded(RConReply reply)
 {
     if (reply.ok())
-        reply.text = decodedText(reply.text);
+        reply.text = decodePayload(reply.text);
     return reply;
 }
 
@@ -294,13 +285,15 @@ MultiReply DatagramPacket::receiveMulti()
 }
 
 MultiReply DatagramPacket::receiveMultiFromAny(std::span<DatagramPacket> channels, std::chrono::milliseconds firstWait,
-                                               std::chrono::milliseconds silence)
+                                               std::chrono::milliseconds silence, std::optional<FirstArrival> *arrival)
 {
     char buffer[kMaxDatagramLength];
     std::size_t length = 0;
     int error = 0;
     std::size_t index = 0;
     const Wait wait = waitForAny(channels, buffer, length, error, index, Clock::now() + firstWait);
+    if (arrival && wait == Wait::Datagram)
+        *arrival = FirstArrival{Clock::now(), index};
     MultiReply first = firstResult(wait, std::string_view(buffer, wait == Wait::Datagram ? length : 0), error);
     if (!first.reply.ok())
         return {{first.reply.code, std::move(first.reply.text)}, 0, first.socketFailure};
@@ -332,7 +325,7 @@ MultiReply DatagramPacket::receiveRest(RConReply first, std::chrono::millisecond
         if (result.reply.text.size() > m_limits.maxReplyBytes || Clock::now() - start > m_limits.maxReceiveTime)
             return {{RConResultError, "The server did not stop sending; its reply was dropped."}, 0};
     }
-    result.reply.text = decodedText(result.reply.text);
+    result.reply.text = decodePayload(result.reply.text);
     return result;
 }
 

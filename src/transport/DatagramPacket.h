@@ -23,6 +23,12 @@ struct MultiReply {
     bool socketFailure = false; // the operating system refused a wait, not the server
 };
 
+// When the first datagram of a reply came, and to which of the channels.
+struct FirstArrival {
+    std::chrono::steady_clock::time_point at;
+    std::size_t channel = 0;
+};
+
 // One UDP socket aimed at one game server for one exchange: frames a request,
 // sends it, and collects and checks the reply datagrams. Never reused.
 class DatagramPacket final {
@@ -55,12 +61,16 @@ public:
     // one until `silence` passes without one. Datagrams carry no request
     // identity, so keeping transmissions on channels of their own is what
     // keeps their replies apart.
+    // `arrival`, when given, learns when and where a first datagram came.
     static MultiReply receiveMultiFromAny(std::span<DatagramPacket> channels, std::chrono::milliseconds firstWait,
-                                          std::chrono::milliseconds silence);
+                                          std::chrono::milliseconds silence,
+                                          std::optional<FirstArrival> *arrival = nullptr);
 
     // 0 for a reply datagram, 2 for the password refusal, 3 for anything else.
     static RConResult validateDataPacket(std::string_view datagram);
-    // The datagram's text, cleaned of escaped newlines and colour codes.
+    // The datagram's text with escaped newlines made real. Colour codes stay:
+    // they are part of what the server holds (a host name's colours), and
+    // come off only where text is shown or compared.
     static RConReply getString(std::string_view datagram);
     // Bytes from `start` up to the first NUL or the end; 0 when start is past it.
     static std::size_t getDataPacketPayloadLength(std::string_view data, std::size_t start);

@@ -1,5 +1,7 @@
 #include "transport/ExchangeQueue.h"
 
+#include "transport/ReplyTimes.h"
+
 #include <utility>
 
 namespace vx {
@@ -53,9 +55,17 @@ std::uint64_t ExchangeQueue::pending() const
 RConExchange queuedExchange(RConExchange exchange, std::shared_ptr<ExchangeQueue> queue)
 {
     return [exchange = std::move(exchange), queue = std::move(queue)](
-               const std::string &host, std::int64_t port, const std::string &password, const std::string &command) {
-        return queue->run([&] { return exchange(host, port, password, command); });
+               const std::string &host, std::int64_t port, const std::string &password, const std::string &command,
+               ResendClass resend) {
+        return queue->run([&] { return exchange(host, port, password, command, resend); });
     };
+}
+
+RConExchange serverExchange(RConOptions options)
+{
+    if (!options.replyTimes)
+        options.replyTimes = std::make_shared<ServerReplyTimes>();
+    return queuedExchange(exchangeWithOptions(std::move(options)));
 }
 
 } // namespace vx

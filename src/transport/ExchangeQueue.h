@@ -37,4 +37,9 @@ private:
 RConExchange queuedExchange(RConExchange exchange,
                             std::shared_ptr<ExchangeQueue> queue = std::make_shared<ExchangeQueue>());
 
+// The exchange chain of one server connection as the program builds it:
+// RCon with `options`, the reply times its exchanges learn kept beside its
+// one queue (unless `options` brings them), every call through that queue.
+RConExchange serverExchange(RConOptions options = {});
+
 } // namespace vx

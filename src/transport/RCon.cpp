@@ -4,6 +4,7 @@
 #include "base/Windows1252.h"
 #include "transport/DatagramPacket.h"
 #include "transport/MapCommand.h"
+#include "transport/ReplyTimes.h"
 #include "transport/TrafficLog.h"
 
 #include <algorithm>
@@ -33,6 +34,12 @@ std::string secondsText(std::chrono::milliseconds wait)
 RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::string &password,
                        const std::string &command, const RConOptions &options)
 {
+    return sendTo(host, port, password, command, resendClassOf(command), options);
+}
+
+RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::string &password,
+                       const std::string &command, ResendClass resend, const RConOptions &options)
+{
     const auto wirePort = static_cast<std::uint16_t>(port);
     std::string error;
     std::optional<DatagramPacket> firstChannel = DatagramPacket::create(host, wirePort, &error, options.limits);
@@ -48,9 +55,17 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
                                             requestBytes, kMaxRequestBytes)};
 
     TrafficLog log(host, port);
-    const bool loadsMap = holdsMapCommand(command);
+    if (holdsMapCommand(command))
+        resend = ResendClass::MapCommand;
+    const bool loadsMap = resend == ResendClass::MapCommand;
     // Never shorter than the wait of an ordinary first transmission.
     const std::chrono::milliseconds mapWait = std::max(options.mapCommandTimeout, DatagramPacket::timeout(1));
+    // A server that takes longer than half a second would run a resend of a
+    // change as a second command: a change waits for as long as this server
+    // has been seen to need, with room to spare.
+    const std::chrono::milliseconds changeWait = options.replyTimes
+                                                     ? options.replyTimes->estimate(host, wirePort).changeResendWait()
+                                                     : ReplyTimeEstimate::kMinChangeResendWait;
     const int transmissions = loadsMap ? 1 : kTransmissions;
     // Every transmission has a socket of its own and all of them are
     // listened to, so a late reply to an earlier one is still taken, whole,
@@ -58,7 +73,10 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
     std::vector<DatagramPacket> channels;
     channels.reserve(kTransmissions);
     channels.push_back(std::move(*firstChannel));
+    std::vector<std::chrono::steady_clock::time_point> sentAt;
+    sentAt.reserve(kTransmissions);
     MultiReply result;
+    std::optional<FirstArrival> arrival;
     for (int attempt = 1; attempt <= transmissions; ++attempt) {
         if (attempt > 1) {
             channels.push_back(std::move(*DatagramPacket::create(host, wirePort, nullptr, options.limits)));
@@ -66,15 +84,26 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
         }
         DatagramPacket &channel = channels.back();
         log.logSend(attempt, command);
+        sentAt.push_back(std::chrono::steady_clock::now());
         channel.send(request);
         const std::chrono::milliseconds timeout = DatagramPacket::timeout(channel.sendAttemptNum());
-        const std::chrono::milliseconds firstWait =
-            loadsMap ? mapWait : kGraceBeforeReceive[attempt - 1] + timeout;
-        result = DatagramPacket::receiveMultiFromAny(channels, firstWait, timeout);
+        std::chrono::milliseconds firstWait = kGraceBeforeReceive[attempt - 1] + timeout;
+        if (loadsMap)
+            firstWait = mapWait;
+        else if (resend == ResendClass::Change)
+            firstWait = changeWait;
+        result = DatagramPacket::receiveMultiFromAny(channels, firstWait, timeout, &arrival);
         log.logResult(attempt, resultStr(result.reply.code), result.reply.ok() ? result.packetsReceived : 0);
         if (result.reply.code != RConResultTimedOut)
             break;
     }
+    // Each transmission has its own socket, so the reply says which one it
+    // answers and its time is never confused with a resend's. A map load's
+    // time is not the server's reply time.
+    if (options.replyTimes && arrival && !loadsMap && arrival->channel < sentAt.size())
+        options.replyTimes->addSample(
+            host, wirePort,
+            std::chrono::duration_cast<ReplyTimeEstimate::Duration>(arrival->at - sentAt[arrival->channel]));
     if (loadsMap && result.reply.code == RConResultTimedOut) {
         result.reply.text = "The server did not reply within " + secondsText(mapWait) +
                             " seconds; it may still be loading the map.";

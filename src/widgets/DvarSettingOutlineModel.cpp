@@ -87,12 +87,13 @@ QVariant DvarSettingOutlineModel::data(const QModelIndex &index, int role) const
         if (index.column() == DescriptionColumn)
             return qs(setting->settingDescription());
         if (role == Qt::DisplayRole) {
-            // The server's default stands beside a changed value; editing
-            // starts from the value alone.
+            // The server's default stands beside a changed value, both as
+            // plain text; editing starts from the value alone, as the
+            // server holds it (colour codes kept).
             const std::string note = m_editor.defaultNote(*setting);
             if (checkBox)
                 return note.empty() ? QVariant() : qs(note);
-            const std::string shown = m_editor.value(*setting).value_or(std::string());
+            const std::string shown = m_editor.shownValue(*setting);
             return qs(note.empty() ? shown : shown + " " + note);
         }
         return qs(m_editor.value(*setting).value_or(std::string()));

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 #include <fstream>
 #include <set>
 #include <thread>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -427,6 +430,7 @@ void QtPlatformTest::preferencesReadStoredValuesThenDefaults()
 {
     vx::test::TempDir dir;
     const QString ini = QString::fromStdString((dir.path() / "prefs.ini").string());
+    const mode_t umask = ::umask(0);
     {
         vx::QtPreferences prefs(ini);
         prefs.registerDefaults({{"autoUpdatePlayers", false}, {"autoUpdatePlayersTime", 30LL}, {"name", std::string("x")}});
@@ -441,6 +445,11 @@ void QtPlatformTest::preferencesReadStoredValuesThenDefaults()
         prefs.setString("name", "Grüße");
         prefs.setString("autoupdateMapsInterval", "soon");
     }
+    ::umask(umask);
+    // The file is its owner's alone, whatever the umask when it was made.
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(ini).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
     vx::QtPreferences again(ini); // stored values outlive the instance; defaults do not
     again.registerDefaults({{"autoupdateMapsInterval", 30LL}});
     QCOMPARE(again.boolValue("autoUpdatePlayers"), true);

@@ -33,7 +33,7 @@ TEST_F(CoDServerSimTest, UnrankedServerAsksOnlyForTheEmptyRequiredDvars)
                                                       "playlist_excludeGametypeMap"}));
     const auto dvars = server.dvarList();
     EXPECT_EQ(dvars.at("rcon_password"), kPassword);
-    EXPECT_EQ(dvars.at("sv_hostname"), "Vantorelix Simulated TDM"); // colour codes gone
+    EXPECT_EQ(dvars.at("sv_hostname"), "^5Vantorelix ^7Simulated ^3TDM"); // as the server holds it
     EXPECT_EQ(dvars.at("playlist_excludeMap"), "");
 }
 
@@ -111,15 +111,16 @@ TEST_F(CoDServerSimTest, WrongPasswordIsACommandSendError)
     EXPECT_FALSE(server.isConnected());
 }
 
-// The dump shows the password freed of colour codes and escapes; commands
-// must go on with the password as typed.
+// The cache keeps the password's colour codes, but the dump turns an escape
+// into a line feed; commands must go on with the password as typed.
 TEST_F(CoDServerSimTest, PasswordWithColourCodesOrABackslashN)
 {
-    for (const std::string password : {"pa^1ss", "back\\nslash"}) {
+    const std::pair<std::string, std::string> cases[] = {{"pa^1ss", "pa^1ss"}, {"back\\nslash", "back\nslash"}};
+    for (const auto &[password, cached] : cases) {
         connect([&](SimState &state) { state.setValue("rcon_password", password); }, password);
         EXPECT_TRUE(alerts.shown.empty()) << password;
         ASSERT_TRUE(server.isConnected()) << password;
-        EXPECT_NE(server.dvarValue("rcon_password"), password);
+        EXPECT_EQ(server.dvarValue("rcon_password"), cached);
 
         const RConReply status = server.sendCommand("status");
         EXPECT_TRUE(status.ok()) << password << ": " << status.text;
@@ -128,6 +129,45 @@ TEST_F(CoDServerSimTest, PasswordWithColourCodesOrABackslashN)
         sim->server().inspect([](const SimState &state) { EXPECT_EQ(state.value("rcon_password"), "n^2ew"); });
         expectNothingDropped();
     }
+}
+
+// A text setting's colours survive an edit: the cache holds what the server
+// holds, from the dump and from a query alike, and an edit starts from it.
+TEST_F(CoDServerSimTest, AnEditedValueKeepsItsColourCodes)
+{
+    connect([](SimState &state) { state.setValue("sv_hostname", "^1Reference ^7Server"); });
+    ASSERT_TRUE(server.isConnected());
+    EXPECT_EQ(server.dvarValue("sv_hostname"), "^1Reference ^7Server");
+    EXPECT_TRUE(server.setDvar("sv_hostname", server.dvarValue("sv_hostname").value_or("") + " X").ok());
+    sim->server().inspect(
+        [](const SimState &state) { EXPECT_EQ(state.value("sv_hostname"), "^1Reference ^7Server X"); });
+    server.updateDvarFromServer("sv_hostname");
+    EXPECT_EQ(server.dvarValue("sv_hostname"), "^1Reference ^7Server X");
+    // The console echoes what was sent and shows replies as plain text.
+    EXPECT_NE(console.output.find("] setadmindvar sv_hostname \"^1Reference ^7Server X\"\n"), std::string::npos);
+}
+
+// A server that answers in 0.8 s, after its 500 ms spacing has ended:
+// every command that changes something runs once.
+TEST_F(CoDServerSimTest, ASlowServerRunsEachCommandOnce)
+{
+    SimConfig config;
+    config.faults.delayMs = 800;
+    startServer(kPassword, {}, {}, config);
+    SimConnectionTest::connect(kPassword);
+    ASSERT_TRUE(server.isConnected());
+    const std::size_t handshake = transcript().size();
+
+    const Strings commands = {"say hello", "tell 11 hi", "clientkick 11", "banclient 12"};
+    for (const auto &command : commands)
+        EXPECT_TRUE(server.sendCommand(command).ok()) << command;
+    EXPECT_TRUE(server.setDvar("g_motd", "welcome").ok());
+    EXPECT_TRUE(server.sendCommand("kick all").ok());
+    EXPECT_EQ(transcriptAfter(handshake), (Strings{"say hello", "tell 11 hi", "clientkick 11", "banclient 12",
+                                                   "setadmindvar g_motd \"welcome\"", "kick all"}));
+    // Not checked: that nothing was dropped. A read's resend leaves 500 ms
+    // after its first transmission, and the server may drop it when it read
+    // that one a little late; a read runs once or twice, either is harmless.
 }
 
 } // namespace

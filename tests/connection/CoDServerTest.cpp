@@ -460,7 +460,7 @@ struct QueryCase {
     bool result;
     std::optional<std::string> stored;
     std::vector<std::string> alerts;
-    std::optional<std::string> defaultValue = std::nullopt; // without the game's colour codes
+    std::optional<std::string> defaultValue = std::nullopt; // without the game's closing colour code
 };
 
 class QueryReplyTest : public CoDServerTest, public ::testing::WithParamInterface<QueryCase> {};
@@ -490,13 +490,15 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"Value", {RConResultSuccess, FakeGameServer::queryReply("sv_probe", "Fresh")}, true, "Fresh", {},
                   "Fresh"},
         QueryCase{"EmptyValue", {RConResultSuccess, "\"sv_probe\" is: \"\" default: \"x\"\n"}, true, "", {}, "x"},
+        // The game closes both texts with a "^7" of its own; every colour
+        // code before it is the server's value.
         QueryCase{"ColourCodes",
-                  {RConResultSuccess, "\"sv_probe\" is: \"250^7\" default: \"^1200^7\"\n  Domain is any integer\n"},
+                  {RConResultSuccess, "\"sv_probe\" is: \"^1Ref ^7Server^7^7\" default: \"^1200^7\"\n  Domain is any text\n"},
                   true,
-                  "250^7",
+                  "^1Ref ^7Server^7",
                   {},
-                  "200"},
-        QueryCase{"EmptyDefault", {RConResultSuccess, "\"sv_probe\" is: \"5^7\" default: \"^7\"\n"}, true, "5^7", {}, ""},
+                  "^1200"},
+        QueryCase{"EmptyDefault", {RConResultSuccess, "\"sv_probe\" is: \"5^7\" default: \"^7\"\n"}, true, "5", {}, ""},
         QueryCase{"UnknownCommand", {RConResultSuccess, "Unknown command \"sv_probe\"\n"}, false, std::nullopt,
                   {"Unknown dvar"}},
         QueryCase{"UnknownCommandNotAtTheStart",
@@ -540,6 +542,33 @@ TEST_F(CoDServerTest, OnlyAQueryReplyTellsTheDefaultAndANewAttemptForgetsIt)
     EXPECT_EQ(server.dvarDefault("sv_hostname"), "CoD Host");
     connect();
     EXPECT_EQ(server.dvarDefault("sv_hostname"), std::nullopt);
+}
+
+// The exchange learns from the connection how a request may be resent: its
+// own reads and a bare name of a dvar the server told of (empty ones too,
+// which the cache leaves out) read; everything else changes something.
+TEST_F(CoDServerTest, TellsTheExchangeWhichRequestsOnlyRead)
+{
+    game.dvars["g_motd"] = "";
+    hooks.catalogDvars = {"scr_dm_scorelimit"};
+    game.dvars["scr_dm_scorelimit"] = "150";
+    game.leftOutOfDump = {"scr_dm_scorelimit"};
+    connect();
+    for (const auto &request : game.requests())
+        EXPECT_EQ(request.resend, ResendClass::Read) << request.command;
+
+    using enum ResendClass;
+    const std::pair<const char *, ResendClass> typed[] = {
+        {"teamstatus", Read}, {"sv_hostname", Read},     {"SV_HOSTNAME", Read}, {"g_motd", Read},
+        {"scr_dm_scorelimit", Read}, {"sv_nosuchdvar", Change}, {"sv_hostname x", Change},
+        {"say hi", Change},   {"map_rotate", MapCommand},
+    };
+    for (const auto &[command, resend] : typed) {
+        server.sendCommand(command);
+        EXPECT_EQ(game.requests().back().resend, resend) << command;
+    }
+    server.setDvar("sv_hostname", "x");
+    EXPECT_EQ(game.requests().back().resend, Change);
 }
 
 TEST_F(CoDServerTest, SetDvarQuotesTheValueOnceAndCachesItAsGiven)
@@ -828,13 +857,13 @@ TEST(CoDServerThreads, AnEntryIsWrittenWhole)
     const RConExchange answers = game.exchange();
     CoDServer server(alerts, scheduler,
                      [&](const std::string &host, std::int64_t port, const std::string &password,
-                         const std::string &command) {
+                         const std::string &command, ResendClass resend) {
                          if (command == "slow") {
                              slowStarted.set_value();
                              releaseFuture.wait();
                              return RConReply{RConResultSuccess, "S\n"};
                          }
-                         return answers(host, port, password, command);
+                         return answers(host, port, password, command, resend);
                      });
     FakeConsole console;
     ConsoleController consoleController(server, console, console, console);
@@ -968,7 +997,10 @@ TEST_F(CoDServerTest, PlaylistShortcutAppliesWhenTheCommandFails)
     type("playlist_enabled 1");
     EXPECT_TRUE(server.playlistsActive());
     EXPECT_TRUE(tabs.has(MainTab::Playlists));
-    EXPECT_EQ(console.output, "] playlist_enabled 1\n" + kTimedOut);
+    // The failure's text ends its line: the next echo starts a new one.
+    game.canned["status"] = {RConResultSuccess, ""};
+    type("status");
+    EXPECT_EQ(console.output, "] playlist_enabled 1\n" + kTimedOut + "\n] status\n");
 }
 
 TEST_F(CoDServerTest, PlaylistShortcutOnARankedServerKeepsTheRankedTabs)

@@ -193,6 +193,17 @@ TEST_P(CommandOutcomeTest, ASetThatWouldRunOtherCommandsIsNeverSent)
     }
 }
 
+// Replies keep their colour codes; the alert that reports one shows it plain.
+TEST(CommandFailureAlert, ShowsTheReplyWithoutColourCodes)
+{
+    FakeAlerts alerts;
+    const RConReply refused{RConResultSuccess, "'^1Big' is not a valid value for dvar 'g_motd'\n"};
+    showCommandFailure(alerts, returnedAnErrorText("g_motd", refused));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, kCommandFailureTitle);
+    EXPECT_EQ(alerts.shown[0].text, "'g_motd' returned an error: 'Big' is not a valid value for dvar 'g_motd'\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSides, CommandOutcomeTest, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Connection" : "Fake"; });
 

@@ -37,6 +37,23 @@ TEST(ConsoleLog, KeepsTheNewestEntriesAndTellsItsViews)
     EXPECT_EQ(clears, 1);
 }
 
+// The log keeps what the server sent; what is shown has no colour codes, and
+// a reply without a line end (a failure's text) is given one, so the next
+// command's echo is never joined to it.
+TEST(ConsoleLog, EveryEntryIsShownOnLinesOfItsOwn)
+{
+    ConsoleLog log;
+    std::string shown;
+    log.appended().subscribe([&](const ConsoleEntry &entry) { shown += entry.text(); });
+    log.append({"] status\n", "Timed out"});
+    log.append({"] sv_hostname\n", "\"sv_hostname\" is: \"^1Ref ^7Server^7\"\n"});
+    log.append({"] say ^2hi\n", ""});
+    log.append({"", "no echo"});
+    EXPECT_EQ(shown, "] status\nTimed out\n] sv_hostname\n\"sv_hostname\" is: \"Ref Server\"\n] say ^2hi\nno echo\n");
+    EXPECT_EQ(log.entries()[1].reply, "\"sv_hostname\" is: \"^1Ref ^7Server^7\"\n");
+    EXPECT_EQ(ConsoleEntry().text(), "");
+}
+
 TEST(ConsoleLog, HistoryKeepsEveryCommand)
 {
     ConsoleLog log;

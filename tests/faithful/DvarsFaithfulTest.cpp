@@ -29,15 +29,15 @@ protected:
 TEST_F(DvarsFaithfulTest, DumpFillsTheCacheExactly)
 {
     // What the server holds, as the dump and the required queries give it:
-    // every listed dvar with a value, colour codes gone; a required dvar
+    // every listed dvar with a value, colour codes kept; a required dvar
     // missing from the dump is queried and stored even when empty.
     std::map<std::string, std::string> expected;
     sim->server().inspect([&](const SimState &state) {
         for (const auto &[key, dvar] : state.dvars())
             if (!dvar.hidden && !dvar.value.empty())
-                expected[dvar.name] = stringByStrippingColorCodes(dvar.value);
+                expected[dvar.name] = dvar.value;
         for (const auto &name : CoDServer::requiredDvars())
-            expected.emplace(name, stringByStrippingColorCodes(state.value(name)));
+            expected.emplace(name, state.value(name));
     });
     EXPECT_EQ(server.dvarList(), expected);
     EXPECT_EQ(server.dvarList().at("sv_maxclients"), "18") << "the current value, not the latched one";
@@ -73,7 +73,8 @@ TEST_F(DvarsFaithfulTest, LatchedQueryStoresNothing)
     EXPECT_TRUE(alerts.shown.empty());
 
     server.updateDvarFromServer("g_quoted"); // no latched line: stored
-    EXPECT_EQ(server.dvarList().at("g_quoted"), "Quoted text");
+    // As the dump holds it: the query's closing "^7" is the game's own.
+    EXPECT_EQ(server.dvarList().at("g_quoted"), "^3Quoted ^7text");
     expectNothingDropped();
 }
 

@@ -32,9 +32,10 @@ TEST_F(LimitsFaithfulTest, RequestDroppedForSpacingIsAnsweredOnTheRetry)
 
     const RConReply reply = server.sendCommand("sv_fps");
     ASSERT_TRUE(reply.ok()) << reply.text;
-    EXPECT_EQ(reply.text, "\"sv_fps\" is: \"20\" default: \"20\"\n  Domain is any integer from 10 to 1000\n");
+    EXPECT_EQ(reply.text, "\"sv_fps\" is: \"20^7\" default: \"20^7\"\n  Domain is any integer from 10 to 1000\n");
     EXPECT_EQ(transcriptAfter(handshake), (Strings{"status", "#dropped rate-limit: sv_fps", "sv_fps"}));
-    EXPECT_NE(console.output.find("] sv_fps\n" + reply.text), std::string::npos);
+    // The console shows it as plain text.
+    EXPECT_NE(console.output.find("] sv_fps\n\"sv_fps\" is: \"20\" default: \"20\"\n"), std::string::npos);
 }
 
 // A line of 1,024 bytes or more is never run by the server, yet answered

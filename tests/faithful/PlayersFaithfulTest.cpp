@@ -16,7 +16,7 @@ namespace vx {
 void PrintTo(const PlayerInst &row, std::ostream *out)
 {
     *out << row.identifier << " | " << row.name << " | " << row.guid << " | " << row.ipaddress << " | " << row.team
-         << " | " << row.score << " | " << row.ping;
+         << " | " << row.score << " | " << row.ping << " | " << row.rawName;
 }
 
 namespace test {
@@ -48,11 +48,14 @@ constexpr const char *kFullServer =
     "player 17 ^4Seventeen guid=17 address=192.0.2.17:28960 team=1\n"
     "player 18 \"^6Last ^7One\" guid=18 address=192.0.2.18:28960 team=2\n";
 
+// `raw` is the name as the server sent it when it has colour codes.
 PlayerInst row(std::string id, std::string name, std::string guid, std::string address, std::string team,
-               std::string score, std::string ping)
+               std::string score, std::string ping, std::string raw = {})
 {
-    return {std::move(id), std::move(name), std::move(guid), std::move(address),
-            std::move(team), std::move(score), std::move(ping)};
+    if (raw.empty())
+        raw = name;
+    return {std::move(id),   std::move(name),  std::move(guid), std::move(address),
+            std::move(team), std::move(score), std::move(ping), std::move(raw)};
 }
 
 class PlayersFaithfulTest : public FaithfulServerTest {
@@ -85,24 +88,26 @@ TEST_F(PlayersFaithfulTest, FullServerParsesToTheRightRows)
     list.updatePlayerList();
 
     const std::vector<PlayerInst> expected{
-        row("1", "Biggest Bad Wolf from the Far Northern Woods", "123456789", "192.0.2.5:28960", "2", "150", "48"),
+        row("1", "Biggest Bad Wolf from the Far Northern Woods", "123456789", "192.0.2.5:28960", "2", "150", "48",
+            "^1Biggest ^7Bad ^4Wolf from the Far Northern Woods"),
         row("2", "Smith, John", "-1284506345", "198.51.100.23:40000", "1", "90", "112"),
-        row("3", "Newcomer", "555", "203.0.113.9:65535", "0", "0", "CNCT"),
+        row("3", "Newcomer", "555", "203.0.113.9:65535", "0", "0", "CNCT", "^3Newcomer"),
         row("4", "xX_Sniper_Elite_Xx", "2147483647", "10.0.0.4:28960", "1", "-20", "999"),
         row("5", "Exactly16Letters", "-1", "10.0.0.5:32768", "2", "0", "0"),
         row("6", "Viper", "0", "unknown", "1", "37", "0"),
         row("7", "ZombieGuy", "77", "10.0.0.7:28960", "3", "0", "ZMBI"),
         row("8", "Local Admin", "88", "loopback", "3", "0", "0"),
-        row("9", "337 h4x0r", "-99", "192.0.2.9:28960", "1", "12", "30"),
+        row("9", "337 h4x0r", "-99", "192.0.2.9:28960", "1", "12", "30", "^1337 h4x0r"),
         row("10", "a b c", "10", "192.0.2.10:28960", "2", "1", "60"),
-        row("11", "The Quick Brown Fox Jumps", "11", "192.0.2.11:28960", "1", "5", "70"),
-        row("12", "GreenDay", "12", "192.0.2.12:28960", "2", "7", "80"),
-        row("13", "Double", "13", "192.0.2.13:28960", "1", "3", "90"),
+        row("11", "The Quick Brown Fox Jumps", "11", "192.0.2.11:28960", "1", "5", "70",
+            "The ^2Quick ^3Brown ^5Fox Jumps"),
+        row("12", "GreenDay", "12", "192.0.2.12:28960", "2", "7", "80", "^2Green^7Day"),
+        row("13", "Double", "13", "192.0.2.13:28960", "1", "3", "90", "^5^6Double"),
         row("14", "Raptor", "0", "unknown", "2", "0", "0"),
         row("15", "(Clan) Member", "15", "192.0.2.15:28960", "1", "0", "0"),
         row("16", "1234567890", "16", "192.0.2.16:28960", "2", "0", "0"),
-        row("17", "Seventeen", "17", "192.0.2.17:28960", "1", "0", "0"),
-        row("18", "Last One", "18", "192.0.2.18:28960", "2", "0", "0"),
+        row("17", "Seventeen", "17", "192.0.2.17:28960", "1", "0", "0", "^4Seventeen"),
+        row("18", "Last One", "18", "192.0.2.18:28960", "2", "0", "0", "^6Last ^7One"),
     };
     ASSERT_EQ(table.rows.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)

@@ -18,8 +18,8 @@
 namespace vx::test {
 
 // A game server behind an injected exchange: answers "dvardump", dvar
-// queries and sets in the engine's formats (colour codes already removed, as
-// the transport delivers them) and records every request.
+// queries and sets in the engine's formats (a query closes both texts with
+// "^7", as the engine does) and records every request.
 class FakeGameServer final {
 public:
     struct Request {
@@ -28,6 +28,7 @@ public:
         std::string password;
         std::string command;
         std::thread::id thread;
+        ResendClass resend = ResendClass::Change;
     };
 
     std::map<std::string, std::string> dvars;
@@ -38,7 +39,9 @@ public:
     RConExchange exchange()
     {
         return [this](const std::string &host, std::int64_t port, const std::string &password,
-                      const std::string &command) { return answer(host, port, password, command); };
+                      const std::string &command, ResendClass resend) {
+            return answer(host, port, password, command, resend);
+        };
     }
 
     std::vector<std::string> commands() const
@@ -57,15 +60,15 @@ public:
 
     static std::string queryReply(const std::string &name, const std::string &value)
     {
-        return "\"" + name + "\" is: \"" + value + "\" default: \"" + value + "\"\n  Domain is any text\n";
+        return "\"" + name + "\" is: \"" + value + "^7\" default: \"" + value + "^7\"\n  Domain is any text\n";
     }
 
 private:
     RConReply answer(const std::string &host, std::int64_t port, const std::string &password,
-                     const std::string &command)
+                     const std::string &command, ResendClass resend)
     {
         std::lock_guard lock(m_lock);
-        m_requests.push_back({host, port, password, command, std::this_thread::get_id()});
+        m_requests.push_back({host, port, password, command, std::this_thread::get_id(), resend});
         if (auto it = canned.find(command); it != canned.end())
             return it->second;
         if (command == "dvardump") {

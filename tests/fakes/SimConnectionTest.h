@@ -9,6 +9,7 @@
 #include "fakes/ConnectionFakes.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/ManualScheduler.h"
+#include "transport/ExchangeQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,8 @@ protected:
     FakeConsole console;
     FakeTabs tabs;
     FakeConnectHooks hooks;
-    CoDServer server{alerts, scheduler};
+    // The exchange chain the program builds, without the window's wait.
+    CoDServer server{alerts, scheduler, serverExchange()};
     ConsoleController consoleController{server, console, console, console, &tabs};
     TabSetFollower tabSet{server, tabs};
     std::unique_ptr<SimThread> sim;

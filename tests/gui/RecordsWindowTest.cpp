@@ -6,7 +6,9 @@
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "connection/CoDServer.h"
+#include "records/ConsoleBanKeeper.h"
 #include "records/RecordsOpener.h"
+#include "records/SociRecordsStore.h"
 #include "records/view/PlayerActionSheet.h"
 #include "records/view/RecordsView.h"
 
@@ -15,6 +17,8 @@
 #include <QProcess>
 #include <QTimer>
 #include <QLabel>
+#include <QDateTime>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -214,6 +218,9 @@ private slots:
         playersButton("banPlayer")->click();
         QTRY_VERIFY(sheet()->isVisible());
         QCOMPARE(sheet()->reasonBox()->itemText(0), QStringLiteral("spamming the chat"));
+        // The sheet names the player it is for.
+        QVERIFY2(sheet()->promptLabel()->text().startsWith(QStringLiteral("Ban Bob.")),
+                 qPrintable(sheet()->promptLabel()->text()));
         sheet()->reject();
     }
 
@@ -283,6 +290,34 @@ private slots:
         QTest::keyClick(recordsView()->searchField(), Qt::Key_Return);
         QTRY_COMPARE(recordsView()->playersTable()->model()->rowCount(), 1);
         QCOMPARE(r->alerts.shown.size(), std::size_t(1));
+    }
+
+    // The Actions page says how many of how many it shows and reads the
+    // rest on demand, through the records thread.
+    void theActionsPageCountsAndShowsMore()
+    {
+        const auto file = r->paths.dataFolder() / "Records.sqlite";
+        QTRY_VERIFY(std::filesystem::exists(file));
+        auto opened = SociRecordsStore::openSQLite(file);
+        QVERIFY2(opened.store, opened.error.c_str());
+        QVERIFY(opened.store
+                    ->executeStatement("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                                       "INSERT INTO actions (at, login, server, what, guid, name, reason, duration, "
+                                       "result) SELECT i, 'ann', 's:1', 'kick', 'g', 'P', '', 0, 'ok' FROM n")
+                    .ok);
+        show(MainTab::Records);
+        RecordsView *view = recordsView();
+        view->findChild<QTabWidget *>(QStringLiteral("recordsPages"))->setCurrentIndex(2);
+        const QLocale locale;
+        QTRY_COMPARE(view->actionsCountLabel()->text(),
+                     QStringLiteral("%1 of %2 shown").arg(locale.toString(1000), locale.toString(1200)));
+        QCOMPARE(view->actionsTable()->model()->rowCount(), 1000);
+        QVERIFY(view->moreActionsButton()->isVisible());
+        QTest::mouseClick(view->moreActionsButton(), Qt::LeftButton);
+        QTRY_COMPARE(view->actionsTable()->model()->rowCount(), 1200);
+        QCOMPARE(view->actionsCountLabel()->text(),
+                 QStringLiteral("%1 of %2 shown").arg(locale.toString(1200), locale.toString(1200)));
+        QVERIFY(!view->moreActionsButton()->isVisible());
     }
 
     void aTempBanBeyondTheServersOwnKicksThePlayerAgainWhenHeRejoins()

@@ -188,6 +188,18 @@ private slots:
         QVERIFY(!output.toPlainText().contains(QStringLiteral("tail")));
     }
 
+    // A piece of text that ended without a line feed never has the next one
+    // joined to its line.
+    void consoleOutputStartsEachPieceOnItsOwnLine()
+    {
+        ConsoleOutputWidget output;
+        output.appendText("] status\nTimed out");
+        output.appendText("] say hi\n");
+        output.appendText("");
+        output.appendText("done\n");
+        QCOMPARE(output.toPlainText(), QStringLiteral("] status\nTimed out\n] say hi\ndone\n"));
+    }
+
     void stepperReportsOnlyTheAdministratorsSteps()
     {
         HistoryStepper stepper;

@@ -38,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MapResponse, TakesTheSecondQuotedString)
 {
-    EXPECT_EQ(parseMapResponse(R"("g_gametype" is: "tdm^7" default: "dm^7")"), "tdm^7");
+    // Compared with names: the game's closing code and any other go.
+    EXPECT_EQ(parseMapResponse(R"("g_gametype" is: "tdm^7" default: "dm^7")"), "tdm");
+    EXPECT_EQ(parseMapResponse(R"("mapname" is: "^1mp_^2nuked^7" default: "")"), "mp_nuked");
     EXPECT_EQ(parseMapResponse(R"("mapname" is:"mp_a")"), "mp_a");
     EXPECT_EQ(parseMapResponse(R"("sv_mapRotation" is: "" default: "")"), "");
     EXPECT_EQ(parseMapResponse(R"(only "one")"), "");

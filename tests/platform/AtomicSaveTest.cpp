@@ -41,6 +41,21 @@ TEST(AtomicSave, SetsRequestedModeWhateverTheUmask)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Without a mode asked for, a saved file is its owner's alone even under an
+// open umask: exports and lists hold players' addresses.
+TEST(AtomicSave, AFileIsTheOwnersAloneByDefault)
+{
+    test::TempDir dir;
+    const auto file = dir.path() / "actions.csv";
+    const mode_t old = ::umask(0);
+    const bool saved = bool(saveFileAtomically(file, "x"));
+    ::umask(old);
+    ASSERT_TRUE(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST(AtomicSave, FailureLeavesTheOldFileAndSaysWhy)
 {
     if (::geteuid() == 0)

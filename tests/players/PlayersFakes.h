@@ -56,7 +56,8 @@ inline PlayerInst player(std::string identifier, std::string name, std::string i
 {
     PlayerInst p;
     p.identifier = std::move(identifier);
-    p.name = std::move(name);
+    p.name = name;
+    p.rawName = std::move(name);
     p.guid = "1234";
     p.ipaddress = std::move(ipaddress);
     p.team = "1";

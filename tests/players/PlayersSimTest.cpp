@@ -160,9 +160,10 @@ TEST_F(PlayersAwkwardSimTest, EveryPlayerShowsAndRefusedBansAreReported)
     list.updatePlayerList();
     EXPECT_EQ(names(), (Strings{"Glued", "", "", "Raptor", "Dupe"}));
     ASSERT_EQ(table.rows.size(), 5u);
-    EXPECT_EQ(table.rows[0], (PlayerInst{"4", "Glued", "4242", "123.123.123.123:40000", "2", "0", "0"}));
+    EXPECT_EQ(table.rows[0], (PlayerInst{"4", "Glued", "4242", "123.123.123.123:40000", "2", "0", "0", "Glued"}));
     EXPECT_EQ(table.rows[2].ipaddress, "123.123.123.123:40001");
     EXPECT_EQ(table.rows[2].guid, "6666");
+    EXPECT_EQ(table.rows[2].rawName, "^1^2");
     EXPECT_EQ(table.rows[3].guid, "0");
 
     table.rows.push_back(player("40", "Ghost")); // a slot the server does not have

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vx {
 namespace {
 
@@ -11,11 +13,13 @@ struct ParseCase {
     std::vector<PlayerInst> rows;
 };
 
+// `raw` is the name as sent when it differs from the plain one.
 PlayerInst row(std::string id, std::string score, std::string ping, std::string guid, std::string name,
-               std::string team, std::string address)
+               std::string team, std::string address, std::optional<std::string> raw = std::nullopt)
 {
-    return {std::move(id), std::move(name), std::move(guid), std::move(address),
-            std::move(team), std::move(score), std::move(ping)};
+    std::string rawName = raw.value_or(name);
+    return {std::move(id),    std::move(name),  std::move(guid), std::move(address),
+            std::move(team),  std::move(score), std::move(ping), std::move(rawName)};
 }
 
 const PlayerInst kWolf = row("12", "150", "48", "0123456789abcdef", "Big Bad Wolf", "2", "192.0.2.5:5000");
@@ -57,12 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {row("5", "0", "48", "123456", "Big Bad Wolf", "2", "123.123.123.123:40000")}},
         ParseCase{"EmptyName", "  7     0   12  99999                         3      50 192.0.2.9:28960         10007 25000\n",
                   {row("7", "0", "12", "99999", "", "3", "192.0.2.9:28960")}},
-        // A name of colour codes alone arrives empty once the codes are gone.
         ParseCase{"EmptyNameAndAddressRunsIntoQport",
-                  "  6     3 CNCT   4242                         1       0 123.123.123.123:-25536-23456 25000",
+                  "  6     3 CNCT   4242 ^7                      1       0 123.123.123.123:-25536-23456 25000",
                   {row("6", "3", "CNCT", "4242", "", "1", "123.123.123.123:40000")}},
-        ParseCase{"ColourCodesLeftInTheName", "  8     0    5     77 ^1^2^7                  0       0 loopback                  77 25000",
-                  {row("8", "0", "5", "77", "^1^2^7", "0", "loopback")}},
+        // The engine pads by visible characters and closes the name with ^7;
+        // the row keeps the name as sent beside its plain text.
+        ParseCase{"NameOfColourCodesAlone", "  8     0    5     77 ^1^2^7                  0       0 loopback                  77 25000",
+                  {row("8", "0", "5", "77", "", "0", "loopback", "^1^2")}},
+        ParseCase{"ColouredName", "  9     0    5     77 ^1Big ^7Bad  ^3Wolf^7   2       0 loopback                  77 25000",
+                  {row("9", "0", "5", "77", "Big Bad Wolf", "2", "loopback", "^1Big ^7Bad ^3Wolf")}},
+        ParseCase{"BlankBeforeTheClosingCode", "  9     0    5     77 Bob ^7              2       0 loopback                  77 25000",
+                  {row("9", "0", "5", "77", "Bob", "2", "loopback", "Bob")}},
+        ParseCase{"CaretsThatAreNoCode", "  9     0    5     77 a^b^^7^7             2       0 loopback                  77 25000",
+                  {row("9", "0", "5", "77", "a^b^", "2", "loopback", "a^b^^7")}},
         ParseCase{"NameEndingInNumbers", "4 1 2 3 Agent 47 2 0 1.2.3.4:1 5 6", {row("4", "1", "2", "3", "Agent 47", "2", "1.2.3.4:1")}},
         ParseCase{"CarriageReturns", "4 1 2 3 Ann 2 0 1.2.3.4:1 5 6\r\n", {row("4", "1", "2", "3", "Ann", "2", "1.2.3.4:1")}},
         ParseCase{"TrailingColumnsNotNumbers", "12 a b c d e f g h i\n", {}},
@@ -72,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"RefusalText", "Client 3 is not active\n", {}}),
     [](const auto &info) { return std::string(info.param.label); });
 
-// A whole reply as a server prints it, colour codes already removed: the map
+// A whole reply as a server prints it: the map
 // line, the headings, a connecting and a zombie row, a negative port and the
 // blank line after the rows.
 TEST(TeamStatus, ServerReply)
@@ -80,10 +91,10 @@ TEST(TeamStatus, ServerReply)
     const char *reply = "map: mp_nuketown\n"
                         "num score ping guid       name            team lastmsg address               qport  rate\n"
                         "--- ----- ---- ---------- --------------- ---- ------- --------------------- ------ -----\n"
-                        "  0     0    0      0 democlient              0       0 unknown                 1773  5000\n"
-                        "  3    10   48 123456 Bob                     2       0 1.2.3.4:28960          12345 25000\n"
-                        "  4     0 CNCT -98765 Mister  Spaced  Out     0     150 198.51.100.2:-3072     4242 25000\n"
-                        " 11     7 ZMBI   4711 ExactlySixteen!!   3    9999 loopback                  77 25000\n"
+                        "  0     0    0      0 democlient^7            0       0 unknown                 1773  5000\n"
+                        "  3    10   48 123456 Bob^7                   2       0 1.2.3.4:28960          12345 25000\n"
+                        "  4     0 CNCT -98765 Mister  Spaced  Out^7   0     150 198.51.100.2:-3072     4242 25000\n"
+                        " 11     7 ZMBI   4711 ExactlySixteen!!^7   3    9999 loopback                  77 25000\n"
                         "\n";
     const std::vector<PlayerInst> expected{
         row("3", "10", "48", "123456", "Bob", "2", "1.2.3.4:28960"),

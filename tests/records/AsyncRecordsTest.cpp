@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace vx::test {
 namespace {
 
@@ -318,6 +320,64 @@ TEST_F(RecordsTabControllerTest, AChangeTheDatabaseRefusesIsSaid)
     settle();
     EXPECT_EQ(controller->statusText(), "");
     EXPECT_EQ(actionReasons(), std::vector<std::string>{"y"});
+}
+
+// The Actions page in pages: the first with the count, the next after the
+// rows shown, a Show More overtaken by a new read dropped, and the export's
+// read of every row on the records thread.
+TEST_F(RecordsTabControllerTest, TheActionsLogComesInPagesWithItsCount)
+{
+    ASSERT_TRUE(store->executeStatement("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                                        "INSERT INTO actions (at, login, server, what, guid, name, reason, duration, "
+                                        "result) SELECT i, 'ann', 's:1', 'kick', 'g', 'P', '', 0, 'ok' FROM n")
+                    .ok);
+    std::vector<ActionsPage> pages;
+    controller->actionsRead.subscribe([&](const ActionsPage &page) { pages.push_back(page); });
+    controller->reloadActions({});
+    settle();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].rows.size(), 1000u);
+    EXPECT_EQ(pages[0].offset, 0u);
+    EXPECT_EQ(pages[0].total, std::optional<std::int64_t>(1200));
+
+    controller->moreActions({}, 1000);
+    settle();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1].rows.size(), 200u);
+    EXPECT_EQ(pages[1].offset, 1000u);
+    EXPECT_EQ(pages[1].rows.back().at, 1);
+    EXPECT_FALSE(pages[1].total);
+
+    switches.delayMs = 50;
+    controller->moreActions({}, 1000);
+    controller->reloadActions({});
+    settle();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[2].offset, 0u);
+
+    std::size_t all = 0;
+    controller->readAllActions({}, [&](std::vector<ActionRecord> rows, RecordsResult) { all = rows.size(); });
+    EXPECT_EQ(all, 0u);
+    settle();
+    EXPECT_EQ(all, 1200u);
+    EXPECT_EQ(switches.callsOnMain, 0);
+}
+
+// A ban another console lifted first: the administrator hears so, as a
+// word on the page and not as a refused change.
+TEST_F(RecordsTabControllerTest, ABanLiftedByAnotherConsoleFirstIsSaid)
+{
+    records->write(ban("1111"));
+    settle();
+    const auto bans = store->activeBans({}, now);
+    ASSERT_EQ(bans.size(), 1u);
+    ASSERT_TRUE(store->liftBan(bans[0].id, "dan", now).ok); // the other console
+    alerts.answers = {true};
+    controller->liftBans(bans, {});
+    settle();
+    EXPECT_EQ(controller->statusText(), "The ban on P1111 was lifted already (by another console, or it ran out).");
+    EXPECT_EQ(records->status().refused, "");
+    EXPECT_EQ(store->actions({}).size(), 0u) << "no lift is recorded for it";
 }
 
 } // namespace

@@ -58,6 +58,25 @@ TEST_F(CheckedActionsTest, AnUnchangedSlotGetsTheCommandWithItsReason)
     EXPECT_FALSE(checked.hasPendingCheck());
 }
 
+// The records keep the name as the server sent it, colour codes and all,
+// beside the plain one the list shows.
+TEST_F(CheckedActionsTest, ARefreshRecordsTheRawNameBesideThePlainOne)
+{
+    PlayerInst row;
+    row.identifier = "7";
+    row.guid = "7777";
+    row.name = "Zed";
+    row.rawName = "^1Z^7ed";
+    row.ipaddress = "198.51.100.7:28960";
+    keeper.refreshed({row});
+    settle();
+    const auto found = store->searchPlayers("7777");
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0].names.size(), 1u);
+    EXPECT_EQ(found[0].names[0].raw, "^1Z^7ed");
+    EXPECT_EQ(found[0].names[0].plain, "Zed");
+}
+
 TEST_F(CheckedActionsTest, NoReasonSendsNone)
 {
     table.selectByName({"Bob", "Ann"});
@@ -160,12 +179,15 @@ TEST_F(CheckedActionsTest, TemporaryBansLongerThanTheServersAreKeptByTheConsole)
     EXPECT_EQ(bans[0].expiresAt, std::optional<RecordTime>(1000 + 86400));
     EXPECT_EQ(actions().at(0).durationSeconds, 86400);
 
-    // Within the server's own (sv_kickBanTime 300) the server keeps it alone.
+    // Within the server's own the server keeps it alone, and a shorter one
+    // asked for lasts the server's time, as the record says.
     scheduler.advance(1s);
+    server.dvars["sv_kickBanTime"] = "900";
     table.selectByName({"Ann"});
     checked.actOnSelection(Kind::TempBan, {"", 300});
     settle();
     EXPECT_EQ(store->activeBans("", now).size(), 1u);
+    EXPECT_EQ(actions().at(0).durationSeconds, 900);
 
     // A ban is for good.
     server.clients[8] = {"3333", "Cy"};

@@ -50,6 +50,10 @@ public:
     {
         return reading<std::vector<ActionRecord>>([&] { return m_store->actions(filter); });
     }
+    std::int64_t countActions(const ActionFilter &filter) override
+    {
+        return reading<std::int64_t>([&] { return m_store->countActions(filter); });
+    }
     std::vector<PlayerRecord> searchPlayers(const std::string &text, int limit) override
     {
         ++m_switches.searches;
@@ -77,6 +81,7 @@ public:
     }
     int schemaVersion() override { return m_store->schemaVersion(); }
     RecordsResult lastResult() const override { return m_last; }
+    std::string notice() const override { return m_store->notice(); }
     RecordsResult checkWritable() override
     {
         return writing([&] { return m_store->checkWritable(); });

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace vx::test {
 namespace {
 
@@ -26,6 +28,25 @@ TEST(PlayerActionTest, CommandsCarryTheReasonAsOneQuotedArgument)
     };
     for (const Case &c : cases)
         EXPECT_EQ(playerActionCommand(c.kind, "4", c.reason), c.command) << c.reason;
+}
+
+// The reason sheet names the players it is for; a name too long to read is
+// cut on a character, not inside one.
+TEST(PlayerActionTest, ThePromptNamesThePlayers)
+{
+    using Kind = PlayerActionKind;
+    const std::string longName = "\xc3\xa9" + std::string(60, 'x');
+    const std::vector<std::tuple<Kind, std::vector<std::string>, std::string>> cases{
+        {Kind::Kick, {}, "Kick the selected players."},
+        {Kind::Kick, {"Bob"}, "Kick Bob."},
+        {Kind::Ban, {"Bob", "Ann"}, "Ban Bob and Ann."},
+        {Kind::TempBan, {"Bob", "Ann", "Cy"}, "Ban 3 players for a while: Bob, Ann and Cy."},
+        {Kind::Ban, {"Bob", "Ann", "Cy", "Di", "Ed"}, "Ban 5 players: Bob, Ann, Cy and 2 more."},
+        {Kind::Kick, {""}, "Kick (no name)."},
+        {Kind::Kick, {longName}, "Kick " + longName.substr(0, 41) + "\u2026."},
+    };
+    for (const auto &[kind, names, expected] : cases)
+        EXPECT_EQ(playerActionPrompt(kind, names), expected);
 }
 
 TEST(BanDurationTest, TheFreeFieldReadsNumbersAndUnits)

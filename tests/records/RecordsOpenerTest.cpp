@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace vx::test {
 namespace {
@@ -31,13 +32,26 @@ protected:
     RecordsOpener opener{prefs, paths, alerts};
 };
 
-// The data folder's name holds a blank; the file is made there in WAL mode.
+// The data folder's name holds a blank; the file is made there in WAL mode,
+// and it and its journal files are the owner's alone, whatever the umask
+// and whatever its mode before.
 TEST_F(RecordsOpenerTest, SQLiteIsTheDefaultInTheDataFolder)
 {
+    // A file from before, readable by all, is narrowed too.
+    writeFileText(file(), "");
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    const mode_t umask = ::umask(0);
     auto store = opener.open();
+    ::umask(umask);
     ASSERT_TRUE(store);
     EXPECT_TRUE(alerts.shown.empty());
     ASSERT_TRUE(store->recordRefresh("s", {{"1", "Ann", "a"}}, 1).ok);
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((file().string() + suffix).c_str(), &st), 0) << suffix;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+    }
     store.reset();
     ASSERT_TRUE(fs::exists(file()));
 
@@ -102,8 +116,11 @@ TEST_F(RecordsOpenerTest, AFileDamagedInItsMiddleIsFoundAtOnce)
 
 TEST_F(RecordsOpenerTest, AConnectionStringWithAPasswordIsRefused)
 {
-    for (const std::string connection : {"host=db user=ann password=secret dbname=records",
-                                         "postgresql://ann:secret@db/records", "postgresql://db/records?password=x"}) {
+    // libpq reads a dbname holding '=' or a URI as a connection of its own.
+    for (const std::string connection :
+         {"host=db user=ann password=secret dbname=records", "postgresql://ann:secret@db/records",
+          "postgresql://db/records?password=x", "dbname='x password=y'", "host=db dbname='postgresql://a:b@db/r'",
+          "postgresql://db/?dbname=x%20password%3Dy"}) {
         const auto result = RecordsOpener::postgresConnection(connection, "");
         EXPECT_EQ(result.text, "") << connection;
         EXPECT_NE(result.error.find("holds a password"), std::string::npos) << connection;
@@ -124,6 +141,7 @@ TEST_F(RecordsOpenerTest, APasswordFileIsNamedAsAValue)
               "postgresql://db/records?passfile=/home/a%20b/.pgpass");
     EXPECT_EQ(RecordsOpener::postgresConnection("postgresql://db/r?sslmode=require", "/p").text,
               "postgresql://db/r?sslmode=require&passfile=/p");
+    EXPECT_EQ(RecordsOpener::postgresConnection("dbname='a b' sslmode=require", "").text, "dbname='a b' sslmode=require");
     EXPECT_NE(RecordsOpener::postgresConnection("host='db", "").error, "");
     EXPECT_NE(RecordsOpener::postgresConnection("", "").error, "");
 }
@@ -155,6 +173,26 @@ TEST(BoundedConnectionTest, LimitsWhatTheStringLeavesOpen)
     };
     for (const auto &c : cases)
         EXPECT_EQ(options(c.connection)[c.key], c.value) << c.connection << ": " << c.key;
+}
+
+// A password file in libpq's form is named to libpq; one that holds just
+// the password gives it, its first line only.
+TEST_F(RecordsOpenerTest, APasswordFileHoldsLinesOrJustThePassword)
+{
+    const fs::path pgpass = paths.dataFolder() / "pgpass";
+    writeFileText(pgpass, "# team database\ndb:5432:records:ann:s\\:cret\n*:*:*:*:other\n");
+    EXPECT_EQ(RecordsOpener::postgresConnection("host=db", pgpass.string()).text,
+              "host=db passfile=" + std::string("'") + pgpass.string() + "'");
+    const fs::path plain = paths.dataFolder() / "password";
+    for (const std::string contents : {"it's:a\\secret", "it's:a\\secret\n", "it's:a\\secret\r\nnext\n"}) {
+        writeFileText(plain, contents);
+        EXPECT_EQ(RecordsOpener::postgresConnection("host=db", plain.string()).text,
+                  "host=db password='it\\'s:a\\\\secret'")
+            << contents;
+        EXPECT_EQ(RecordsOpener::postgresConnection("postgresql://db/r", plain.string()).text,
+                  "postgresql://db/r?password=it%27s%3Aa%5Csecret")
+            << contents;
+    }
 }
 
 TEST_F(RecordsOpenerTest, PostgreSQLFromThePreferences)

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <latch>
+#include <set>
+#include <thread>
 
 namespace vx::test {
 namespace {
@@ -30,10 +33,37 @@ protected:
         }
     }
 
-    SociRecordsStore::Opened open(int version = kRecordsSchemaVersion)
+    SociRecordsStore::Opened open(int version = kRecordsSchemaVersion) { return openAt(m_connection, version); }
+    SociRecordsStore::Opened openAt(const std::string &connection, int version = kRecordsSchemaVersion)
     {
-        return GetParam() == Engine::PostgreSQL ? SociRecordsStore::openPostgreSQL(m_connection, version)
-                                                : SociRecordsStore::openSQLite(m_connection, version);
+        return GetParam() == Engine::PostgreSQL ? SociRecordsStore::openPostgreSQL(connection, version)
+                                                : SociRecordsStore::openSQLite(connection, version);
+    }
+    // Another new, empty database beside the test's own.
+    std::string freshConnection()
+    {
+        if (GetParam() == Engine::PostgreSQL) {
+            std::string reason;
+            return PostgresServer::shared(reason)->freshDatabase();
+        }
+        return (m_dir.path() / ("Records-" + std::to_string(++m_files) + ".sqlite")).string();
+    }
+    // `count` players named "Player" and a scattered number, each with one
+    // address "10.x.y.z:28960", filled inside the database.
+    void fill(SociRecordsStore &store, int count)
+    {
+        const std::string numbers =
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) + ") ";
+        const std::string scattered = "((id * 2654435761) % 1000000007)";
+        for (const std::string &sql : {
+                 numbers + "INSERT INTO players (guid, first_seen, last_seen) SELECT '' || (1000000 + i), i, i FROM n",
+                 "INSERT INTO player_names (player_id, raw, plain, first_seen, last_seen) SELECT id, 'Player' || " +
+                     scattered + ", 'Player' || " + scattered + ", id, id FROM players",
+                 std::string("INSERT INTO player_addresses (player_id, address, first_seen, last_seen) "
+                             "SELECT id, '10.' || (id % 250) || '.' || (id / 250 % 250) || '.1:28960', id, id "
+                             "FROM players"),
+             })
+            ASSERT_TRUE(store.executeStatement(sql).ok) << store.lastError();
     }
     std::unique_ptr<SociRecordsStore> store(int version = kRecordsSchemaVersion)
     {
@@ -44,6 +74,7 @@ protected:
 
     TempDir m_dir;
     std::string m_connection;
+    int m_files = 0;
 };
 
 Strings rawNames(const PlayerRecord &player)
@@ -69,6 +100,7 @@ TEST_P(RecordsStoreTest, MigratesAnEmptyDatabaseOnceAndKeepsForeignKeys)
         auto s = store();
         ASSERT_TRUE(s);
         EXPECT_EQ(s->schemaVersion(), kRecordsSchemaVersion);
+        EXPECT_EQ(s->notice(), ""); // a file, or a server on this machine
         // A name of a player who does not exist is refused.
         EXPECT_FALSE(s->executeStatement("INSERT INTO player_names (player_id, raw, plain, first_seen, last_seen) "
                                          "VALUES (999, 'x', 'x', 0, 0)")
@@ -134,11 +166,17 @@ TEST_P(RecordsStoreTest, RefreshesRecordNamesAddressesServersAndTimes)
     EXPECT_EQ(guids(s->searchPlayers("203.0")), (Strings{"1111"}));
     EXPECT_TRUE(s->searchPlayers("nobody").empty());
 
-    // One GUID twice in one reply (the engine does not stop it) is one player.
-    ASSERT_TRUE(
-        s->recordRefresh("192.0.2.1:28960",
-                         {{"3333", "Cy", "1.1.1.1:1"}, {"3333", "Cy", "1.1.1.1:1"}, {"3333", "Cyd", "1.1.1.2:1"}}, 400)
-            .ok);
+    // One GUID twice in one reply (the engine does not stop it; a player
+    // back while his old slot is a zombie comes with another port) is one
+    // player, and each of his names and addresses is written once.
+    ASSERT_TRUE(s->recordRefresh("192.0.2.1:28960",
+                                 {{"3333", "Cy", "1.1.1.1:1"},
+                                  {"3333", "Cy", "1.1.1.1:1"},
+                                  {"3333", "Cy", "1.1.1.2:1"},
+                                  {"3333", "Cyd", "1.1.1.2:1"}},
+                                 400)
+                    .ok)
+        << s->lastError();
     const auto cy = s->searchPlayers("3333");
     ASSERT_EQ(cy.size(), 1u);
     EXPECT_EQ(cy[0].names.size(), 2u);
@@ -199,6 +237,21 @@ TEST_P(RecordsStoreTest, ActionsAreFilteredByServerDateAndPlayer)
     EXPECT_EQ(whats(s->actions(filter("", {}, {}, "11"))), (Strings{"ban", "kick"}));
     EXPECT_EQ(whats(s->actions(filter("", {}, {}, "", 1))), Strings{"ban"});
     EXPECT_EQ(s->actions(filter("b:2", {}, {})).at(0).durationSeconds, 7200);
+
+    // Pages and counts: the same filter, the next rows, the whole number.
+    ActionFilter page = filter("", {}, {}, "", 2);
+    EXPECT_EQ(whats(s->actions(page)), (Strings{"ban", "tempban"}));
+    page.offset = 2;
+    EXPECT_EQ(whats(s->actions(page)), Strings{"kick"});
+    EXPECT_EQ(s->countActions(page), 3);
+    EXPECT_EQ(s->countActions(filter("a:1", {}, {})), 2);
+    EXPECT_EQ(s->countActions(filter("", 150, 300, "22")), 1);
+
+    // One player's list, or one server's, is read through its index.
+    const std::string byPlayer = s->explainActions(filter("", {}, {}, "11"));
+    EXPECT_NE(byPlayer.find("actions_guid"), std::string::npos) << byPlayer;
+    const std::string byServer = s->explainActions(filter("a:1", {}, {}));
+    EXPECT_NE(byServer.find("actions_server_at"), std::string::npos) << byServer;
 }
 
 TEST_P(RecordsStoreTest, BansRunOutAndAreLifted)
@@ -232,6 +285,188 @@ TEST_P(RecordsStoreTest, BansRunOutAndAreLifted)
     ASSERT_TRUE(s->liftBan(permanent.id, "ann", 8000).ok);
     EXPECT_TRUE(s->activeBans("a:1", 8000).empty());
     EXPECT_EQ(banned(s->activeBans("", 8000)), Strings{"33"});
+}
+
+// One server reached by name and by address is one server: one ban list,
+// one set of actions, with the names typed as its labels.
+TEST_P(RecordsStoreTest, AServerIsKnownByItsAddress)
+{
+    auto s = store();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->recordRefresh("localhost:28960", {{"1", "Ann", "a"}}, 10).ok);
+    ASSERT_TRUE(s->recordRefresh("127.0.0.1:28960", {{"1", "Ann", "a"}}, 20).ok);
+    const auto ann = s->searchPlayers("1");
+    ASSERT_EQ(ann.size(), 1u);
+    EXPECT_EQ(ann[0].servers, Strings{"127.0.0.1:28960"});
+    EXPECT_EQ(s->serverLabels("127.0.0.1:28960"), Strings{"localhost:28960"});
+
+    ConsoleBan ban{0, "localhost:28960", "1", "Ann", "", "dan", 10, {}, {}, {}};
+    ASSERT_TRUE(s->addBan(ban).ok);
+    EXPECT_EQ(s->activeBans("127.0.0.1:28960", 30).size(), 1u);
+    EXPECT_EQ(s->activeBans("localhost:28960", 30).size(), 1u);
+    EXPECT_TRUE(s->activeBans("127.0.0.1:28961", 30).empty());
+    ASSERT_TRUE(s->recordAction({0, 40, "dan", "localhost:28960", "kick", "1", "Ann", "", 0, "ok"}).ok);
+    ActionFilter byAddress;
+    byAddress.server = "127.0.0.1:28960";
+    EXPECT_EQ(s->actions(byAddress).size(), 1u);
+    // A name that does not resolve is kept as typed.
+    ASSERT_TRUE(s->recordRefresh("no-such-host.invalid:1", {{"2", "Bo", "b"}}, 50).ok);
+    EXPECT_EQ(s->searchPlayers("2").at(0).servers, Strings{"no-such-host.invalid:1"});
+}
+
+// Consoles that open a new database at the same moment, or one of the
+// previous version, all open it, and the schema is migrated once.
+TEST_P(RecordsStoreTest, StoresMigratingTogetherAllOpen)
+{
+    for (const int stores : {2, 4}) {
+        for (const int from : {0, kRecordsSchemaVersion - 1}) {
+            for (int round = 0; round < 3; ++round) {
+                const std::string connection = freshConnection();
+                if (from > 0) {
+                    auto old = openAt(connection, from);
+                    ASSERT_TRUE(old.store) << old.error;
+                }
+                std::vector<SociRecordsStore::Opened> opened(static_cast<std::size_t>(stores));
+                std::latch start(stores);
+                std::vector<std::thread> threads;
+                for (int i = 0; i < stores; ++i)
+                    threads.emplace_back([&, i] {
+                        start.arrive_and_wait();
+                        opened[std::size_t(i)] = openAt(connection);
+                    });
+                for (auto &thread : threads)
+                    thread.join();
+                for (auto &one : opened) {
+                    ASSERT_TRUE(one.store) << stores << " stores from version " << from << ": " << one.error;
+                    EXPECT_EQ(one.store->schemaVersion(), kRecordsSchemaVersion);
+                }
+                ASSERT_TRUE(opened[0].store->recordRefresh("s:1", {{"1", "Ann", "a"}}, 1).ok);
+                EXPECT_EQ(opened.back().store->searchPlayers("Ann").size(), 1u);
+            }
+        }
+    }
+}
+
+// Two consoles lifting the bans that ran out at the same moment: each ban
+// is lifted, and reported, by exactly one of them; a ban lifted by hand
+// once is not lifted again.
+TEST_P(RecordsStoreTest, ABanIsLiftedByOneStoreOnly)
+{
+    auto first = store();
+    auto second = store();
+    ASSERT_TRUE(first && second);
+    constexpr int kBans = 300;
+    RecordTime expiry = 1000;
+    for (int round = 0; round < 3; ++round, expiry += 1000) {
+        for (int i = 0; i < kBans; ++i) {
+            ConsoleBan ban{0, "a:1", std::to_string(i), "P", "", "ann", expiry - 500, expiry, {}, {}};
+            ASSERT_TRUE(first->addBan(ban).ok);
+        }
+        std::vector<ConsoleBan> lifted[2];
+        std::latch start(2);
+        std::thread other([&] {
+            start.arrive_and_wait();
+            lifted[1] = second->liftExpiredBans(expiry);
+        });
+        start.arrive_and_wait();
+        lifted[0] = first->liftExpiredBans(expiry);
+        other.join();
+        EXPECT_TRUE(first->lastError().empty() && second->lastError().empty())
+            << first->lastError() << second->lastError();
+        std::set<std::int64_t> ids;
+        for (const auto &list : lifted) {
+            for (const ConsoleBan &ban : list) {
+                EXPECT_TRUE(ids.insert(ban.id).second) << "ban " << ban.id << " lifted twice";
+                EXPECT_EQ(ban.liftedBy, "expired");
+            }
+        }
+        EXPECT_EQ(ids.size(), std::size_t(kBans));
+        EXPECT_TRUE(first->activeBans("", expiry - 1).empty());
+    }
+
+    ConsoleBan ban{0, "a:1", "77", "P", "", "ann", 10, {}, {}, {}};
+    ASSERT_TRUE(first->addBan(ban).ok);
+    EXPECT_TRUE(first->liftBan(ban.id, "ann", 20).ok);
+    const RecordsResult again = second->liftBan(ban.id, "dan", 21);
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.error, RecordsStore::kBanLiftedAlready);
+}
+
+// Every character of a search is literal, short or long, on both engines,
+// even with many names that the text would match as a pattern.
+TEST_P(RecordsStoreTest, SearchTextIsLiteral)
+{
+    auto s = store();
+    ASSERT_TRUE(s);
+    std::vector<PlayerSighting> crowd;
+    for (int i = 0; i < 250; ++i)
+        crowd.push_back({"9" + std::to_string(1000 + i), "Sniper" + std::to_string(i % 10) + "x", "10.9.9.9:1"});
+    ASSERT_TRUE(s->recordRefresh("s:1", crowd, 10).ok);
+    ASSERT_TRUE(s->recordRefresh("s:1",
+                                 {{"1", "Sniper_", "a"},
+                                  {"2", "Back\\slash", "b"},
+                                  {"3", "Backslash", "c"},
+                                  {"4", "100%", "d"},
+                                  {"5", "Say \"hi\"", "e"},
+                                  {"6", "O'Neil", "f"}},
+                                 20)
+                    .ok);
+    const std::vector<std::pair<std::string, Strings>> cases{
+        {"Sniper_", {"1"}}, {"r_", {"1"}},        {"_", {"1"}},     {"k\\s", {"2"}},     {"\\", {"2"}},
+        {"0%", {"4"}},      {"%", {"4"}},         {"\"hi", {"5"}}, {"y \"", {"5"}},    {"'N", {"6"}},
+        {"SNIPER_", {"1"}}, {"backslash", {"3"}}, {"*", {}},        {"Sniper%", {}},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(guids(s->searchPlayers(text)), expected) << text;
+}
+
+// The searches go through their indexes whatever statistics the planner
+// has: none, or those of an ANALYZE that a user may run.
+TEST_P(RecordsStoreTest, SearchesUseTheirIndexesWithAndWithoutStatistics)
+{
+    auto s = store();
+    ASSERT_TRUE(s);
+    fill(*s, 20000);
+    const bool sqlite = GetParam() == Engine::SQLite;
+    // On SQLite the index drives each search: the full-text index first
+    // and the names read by key, never every name asked of the index.
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"ayer123",
+         sqlite ? "SCAN s VIRTUAL TABLE INDEX 0:M0\nSEARCH n USING INTEGER PRIMARY KEY" : "player_names_plain_trgm"},
+        {"ay", sqlite ? "SCAN player_names USING INDEX player_names_last_seen" : "player_names_last_seen"},
+        {"10.1", sqlite ? "SEARCH a USING INDEX player_addresses_address" : " player_addresses_"},
+    };
+    // A PostgreSQL table this small is read faster whole than through an
+    // index, and its planner rightly does so (the benchmark shows the plans
+    // of a million players): there the check is that an index can serve
+    // each search at all, as a condition that hides the index would not.
+    if (!sqlite) {
+        ASSERT_TRUE(s->executeStatement("SET enable_seqscan = off").ok);
+    }
+    for (const char *statistics : {"", "ANALYZE"}) {
+        if (*statistics) {
+            ASSERT_TRUE(s->executeStatement(statistics).ok);
+        }
+        for (const auto &[text, index] : cases) {
+            const std::string plan = s->explainSearch(text);
+            EXPECT_NE(plan.find(index), std::string::npos) << text << " " << statistics << ":\n" << plan;
+        }
+        EXPECT_EQ(s->searchPlayers("ayer").size(), 200u);
+        EXPECT_EQ(s->searchPlayers("10.1").size(), 200u);
+    }
+}
+
+// A database on the network without TLS is said once; TLS, a socket or
+// this machine say nothing.
+TEST(RecordsNotice, ANetworkWithoutTlsIsSaid)
+{
+    for (const char *host : {"", "/var/run/postgresql", "localhost", "127.0.0.1", "::1"})
+        EXPECT_EQ(unencryptedNetworkNotice(host, false), "") << host;
+    EXPECT_EQ(unencryptedNetworkNotice("db.example.org", true), "");
+    EXPECT_NE(unencryptedNetworkNotice("db.example.org", false).find("on db.example.org is reached over the network "
+                                                                     "without TLS"),
+              std::string::npos);
+    EXPECT_NE(unencryptedNetworkNotice("192.0.2.4", false).find("sslmode=require"), std::string::npos);
 }
 
 std::string engineName(const ::testing::TestParamInfo<Engine> &info)

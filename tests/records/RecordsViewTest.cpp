@@ -3,13 +3,17 @@
 #include "FlakyStore.h"
 #include "RecordsRig.h"
 #include "fakes/FailingFileWriter.h"
+#include "fakes/FileText.h"
 #include "players/QtTestEnvironment.h"
 #include "records/ActionLogExport.h"
 #include "records/ConsoleBanKeeper.h"
 #include "records/RecordsTabController.h"
 #include "records/view/PlayerActionSheet.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLocale>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace vx::test {
@@ -83,24 +88,105 @@ TEST_F(RecordsViewTest, APlayerIsFoundWithHisAliasesServersAndActions)
     EXPECT_EQ(cell(view.playerActionsTable(), 0, 6), QStringLiteral("spam"));
 }
 
-TEST_F(RecordsViewTest, ABanIsListedAndLifted)
+// Lift asks first, naming the player and saying the server's own ban stays;
+// after it the next ban is selected and the focus stays on the button.
+TEST_F(RecordsViewTest, ABanIsListedAndLiftedAfterAQuestion)
 {
     ConsoleBan ban{0, "192.0.2.1:28960", "1111", "Bob", "camping", "dan", 500, 5000, {}, {}};
+    ConsoleBan other{0, "192.0.2.1:28960", "2222", "Ann", "afk", "dan", 600, {}, {}, {}};
     ASSERT_TRUE(store->addBan(ban).ok);
+    ASSERT_TRUE(store->addBan(other).ok);
     attach();
+    view.show();
+    QApplication::setActiveWindow(&view);
     QTableView *bans = view.bansTable();
-    ASSERT_EQ(bans->model()->rowCount(), 1);
+    view.findChild<QTabWidget *>(QStringLiteral("recordsPages"))->setCurrentIndex(1);
+    ASSERT_EQ(bans->model()->rowCount(), 2);
     EXPECT_EQ(cell(bans, 0, 3), QStringLiteral("camping"));
     EXPECT_EQ(cell(bans, 0, 5), QStringLiteral("dan"));
     EXPECT_FALSE(view.liftButton()->isEnabled());
 
     bans->selectRow(0);
     ASSERT_TRUE(view.liftButton()->isEnabled());
+    view.liftButton()->setFocus();
+    alerts.answers = {false};
+    QTest::mouseClick(view.liftButton(), Qt::LeftButton);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].title, ConsoleBanKeeper::kLiftTitle);
+    EXPECT_NE(alerts.shown[0].text.find("Bob (GUID 1111)"), std::string::npos) << alerts.shown[0].text;
+    EXPECT_NE(alerts.shown[0].text.find("stays on the server"), std::string::npos) << alerts.shown[0].text;
+    settle();
+    EXPECT_EQ(bans->model()->rowCount(), 2);
+    EXPECT_EQ(store->activeBans({}, now).size(), 2u) << "nothing is lifted on a No";
+
+    alerts.answers = {true};
     QTest::mouseClick(view.liftButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(bans->model()->rowCount(), 0);
-    EXPECT_TRUE(store->activeBans({}, now).empty());
+    ASSERT_EQ(bans->model()->rowCount(), 1);
+    EXPECT_EQ(store->activeBans({}, now).size(), 1u);
     EXPECT_EQ(store->actions({}).at(0).what, "lift");
+    EXPECT_TRUE(view.liftButton()->isEnabled());
+    EXPECT_TRUE(bans->selectionModel()->isRowSelected(0, {}));
+    EXPECT_EQ(QApplication::focusWidget(), view.liftButton());
+}
+
+// A 1,000-character name leaves the other columns on screen: it is cut
+// short and whole in its tooltip.
+TEST_F(RecordsViewTest, ALongNameKeepsTheOtherColumnsReadable)
+{
+    const std::string longName(1000, 'W');
+    store->recordRefresh("192.0.2.1:28960", {{"3333", longName, "198.51.100.3:28960"}}, 300);
+    attach();
+    view.resize(1600, 800);
+    view.show();
+    view.searchField()->setText(QStringLiteral("3333"));
+    view.search();
+    settle();
+    QTableView *players = view.playersTable();
+    ASSERT_EQ(players->model()->rowCount(), 1);
+    EXPECT_EQ(players->model()->index(0, 1).data(Qt::ToolTipRole).toString(), QString::fromStdString(longName));
+    int total = 0;
+    for (int column = 0; column < players->model()->columnCount(); ++column) {
+        const int width = players->columnWidth(column);
+        const QString heading = players->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(width, players->fontMetrics().horizontalAdvance(heading)) << heading.toStdString();
+        total += column + 1 < players->model()->columnCount() ? width : 0;
+    }
+    EXPECT_LT(total, 1600);
+    EXPECT_GE(players->columnWidth(0), players->fontMetrics().horizontalAdvance(QStringLiteral("3333")));
+}
+
+// The page shows the newest thousand with the whole count, loads the next
+// on demand, and the export holds every action of the filter.
+TEST_F(RecordsViewTest, TheActionsPageLoadsMoreAndTheExportWritesEveryRow)
+{
+    ASSERT_TRUE(store->executeStatement("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2498) "
+                                        "INSERT INTO actions (at, login, server, what, guid, name, reason, duration, "
+                                        "result) SELECT 1000 + i, 'ann', 's:1', 'kick', 'g', 'P', '', 0, 'ok' FROM n")
+                    .ok);
+    attach();
+    const QLocale locale;
+    EXPECT_EQ(view.actionsTable()->model()->rowCount(), 1000);
+    EXPECT_EQ(view.actionsCountLabel()->text(),
+              QStringLiteral("%1 of %2 shown").arg(locale.toString(1000), locale.toString(2500)));
+    EXPECT_FALSE(view.moreActionsButton()->isHidden());
+    QTest::mouseClick(view.moreActionsButton(), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(view.moreActionsButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view.actionsTable()->model()->rowCount(), 2500);
+    EXPECT_EQ(view.shownActions().back().at, 150); // the oldest
+    EXPECT_TRUE(view.moreActionsButton()->isHidden());
+
+    view.reloadActions();
+    settle();
+    EXPECT_EQ(view.actionsTable()->model()->rowCount(), 1000);
+    writer.failing = false;
+    view.saveActions(dir.path() / "actions.csv");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "actions.csv")) << "written once read, on the records thread";
+    settle();
+    const std::string csv = readFileText(dir.path() / "actions.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2501); // the heading and every action
 }
 
 TEST_F(RecordsViewTest, ABanThatRanOutIsLiftedWhenTheListIsShown)
@@ -194,7 +280,8 @@ TEST(PlayerActionSheetTest, ReturnConfirmsEscapeCancelsAndATemporaryBanNeedsALen
     QTest::keyClick(sheet.reasonBox(), Qt::Key_Return);
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
 
-    sheet.prepare(PlayerActionKind::Kick, {});
+    sheet.prepare(PlayerActionKind::Kick, {}, {"Bob"});
+    EXPECT_TRUE(sheet.promptLabel()->text().startsWith(QStringLiteral("Kick Bob.")));
     sheet.show();
     EXPECT_TRUE(sheet.durationBox()->isHidden());
     EXPECT_FALSE(sheet.banSeconds());

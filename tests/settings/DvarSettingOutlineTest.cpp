@@ -129,11 +129,13 @@ TEST_F(DvarSettingOutlineTest, TypedTextIsValidatedBeforeItIsSent)
 TEST_F(DvarSettingOutlineTest, AChangedValueShowsTheServersDefaultBesideIt)
 {
     server.defaults = {{"scr_tdm_scorelimit", "200"}, {"g_gravity", "800"}, {"g_allowVote", "1"}};
-    server.dvars["g_gravity"] = "800^7"; // as a query reply left it: no change
+    server.dvars["g_gravity"] = "^2800"; // the default in colour: as plain text no change
     const QModelIndex limit = valueCell(QStringLiteral("Score Limit"));
     EXPECT_EQ(limit.data().toString(), QStringLiteral("7500 (default 200)"));
     EXPECT_EQ(limit.data(Qt::EditRole).toString(), QStringLiteral("7500")); // editing starts from the value
-    EXPECT_EQ(valueCell(QStringLiteral("Gravity")).data().toString(), QStringLiteral("800^7"));
+    const QModelIndex gravity = valueCell(QStringLiteral("Gravity"));
+    EXPECT_EQ(gravity.data().toString(), QStringLiteral("800")); // shown plain
+    EXPECT_EQ(gravity.data(Qt::EditRole).toString(), QStringLiteral("^2800")); // edited as the server holds it
     EXPECT_EQ(valueCell(QStringLiteral("Voting")).data().toString(), QStringLiteral("(default 1)"));
     EXPECT_EQ(valueCell(QStringLiteral("Hardcore")).data().toString(), QString()); // no default known
 

@@ -24,6 +24,7 @@ using namespace std::chrono_literals;
 const std::string kPassword = "S3cret-Pass";
 const std::string kSim = std::string(VANTORELIX_BINARY_DIR) + "/tools/sim/vantorelix-sim";
 const std::string kRcon = std::string(VANTORELIX_BINARY_DIR) + "/tools/rcon/vantorelix-rcon";
+const std::string kConsole = std::string(VANTORELIX_BINARY_DIR) + "/vantorelix-console";
 
 // A simulator process on a free port, stopped by the destructor at the latest.
 class SimProcess final {
@@ -64,6 +65,29 @@ RconRun rcon(const std::vector<std::string> &args, std::optional<std::string> pa
     ChildProcess client(argv, {{"VANTORELIX_RCON_PASSWORD", password}, {"VantorelixLog", std::nullopt}});
     const int code = client.wait();
     return {code, client.out(), client.err()};
+}
+
+// Every program prints the one version the build wrote, with the commit; the
+// console answers before it needs a display.
+TEST(ToolProcess, EveryProgramPrintsTheSameVersion)
+{
+    std::vector<std::pair<std::string, std::string>> programs = {{kSim, "vantorelix-sim"}, {kRcon, "vantorelix-rcon"}};
+    if (std::filesystem::exists(kConsole))
+        programs.emplace_back(kConsole, "vantorelix-console");
+    std::string version;
+    for (const auto &[path, name] : programs) {
+        ChildProcess program({path, "--version"}, {{"DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}});
+        EXPECT_EQ(program.wait(), 0) << name << ": " << program.err();
+        const std::string out = program.out();
+        ASSERT_EQ(out.rfind(name + " ", 0), 0u) << out;
+        const std::string rest = out.substr(name.size());
+        if (version.empty())
+            version = rest;
+        EXPECT_EQ(rest, version) << name;
+    }
+    std::smatch match;
+    EXPECT_TRUE(std::regex_match(version, match, std::regex(" [0-9]+\\.[0-9]+\\.[0-9]+ \\(commit [^)]+\\)\n")))
+        << version;
 }
 
 TEST(ToolProcess, SimListensAnswersTheClientAndStopsOnSignals)
@@ -189,6 +213,30 @@ TEST(ToolProcess, ClientSendsAMapCommandOnceAndNeverJoinsReplies)
     EXPECT_EQ(status.out.rfind("map: mp_nuked\n", 0), 0u);
     EXPECT_EQ(status.out.find("map: ", 1), std::string::npos) << status.out;
     EXPECT_EQ(readFileText(dir.path() / "slow.txt"), "teamstatus\nteamstatus\n");
+}
+
+// A change reaches the server once, from a server that answers late and
+// from one that lost the first transmission alike.
+TEST(ToolProcess, ClientRunsAChangeOnce)
+{
+    TempDir dir;
+    const struct {
+        std::vector<std::string> fault;
+        std::string transcript;
+    } cases[] = {
+        {{"--delay", "800"}, "say hello\n"},
+        {{"--ignore-first", "1"}, "#dropped ignored: say hello\nsay hello\n"},
+    };
+    for (const auto &c : cases) {
+        const auto path = dir.path() / ("transcript" + c.fault[0] + ".txt");
+        std::vector<std::string> options = c.fault;
+        options.insert(options.end(), {"--transcript", path.string()});
+        SimProcess sim(options);
+        ASSERT_NE(sim.port(), 0) << sim.firstLine();
+        const RconRun run = rcon({"127.0.0.1", std::to_string(sim.port()), "say", "hello"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(readFileText(path), c.transcript) << c.fault[0];
+    }
 }
 
 } // namespace

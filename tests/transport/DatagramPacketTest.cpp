@@ -68,11 +68,10 @@ TEST(DatagramPacket, ExtractsText)
         {"doubly escaped newline", datagramOf("a\\\\nb"), RConResultSuccess, "a\nb"},
         {"three backslashes", datagramOf("a\\\\\\nb"), RConResultSuccess, "a\\\nb"},
         {"lone backslash", datagramOf("C:\\path\\"), RConResultSuccess, "C:\\path\\"},
-        {"colour codes", datagramOf("^1Red^7Name ^a^"), RConResultSuccess, "RedName ^a^"},
+        {"colour codes kept as sent", datagramOf("^1Red^7Name ^a^ ^^10"), RConResultSuccess, "^1Red^7Name ^a^ ^^10"},
         {"escape then colour", datagramOf("^\\n1"), RConResultSuccess, "^\n1"},
-        {"code joined by removal", datagramOf("^^10"), RConResultSuccess, "^0"},
         {"windows-1252", datagramOf("Jos\xE9 \x80 ^2\x93x\x94"), RConResultSuccess,
-         "Jos\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
+         "Jos\xC3\xA9 \xE2\x82\xAC ^2\xE2\x80\x9Cx\xE2\x80\x9D"},
         {"refusal datagram", std::string("\xFF\xFF\xFF\xFF\x0A", 5), RConResultInvalidPassword, "Invalid password."},
         {"invalid", std::string("\xFF\xFF\xFF\xFF\x02print\nx", 12), RConResultInvalidPacket,
          "An invalid packet was returned from the server."},
@@ -119,8 +118,8 @@ TEST(DatagramPacket, ExtractionMatchesTheStepsOnRandomPayloads)
         std::string payload(length(random), ' ');
         for (char &c : payload)
             c = alphabet[pick(random)];
-        const std::string expected = windows1252ToUtf8(
-            stringByStrippingColorCodes(replaceAll(replaceAll(payload, "\\\\n", "\n"), "\\n", "\n")));
+        const std::string expected =
+            windows1252ToUtf8(replaceAll(replaceAll(payload, "\\\\n", "\n"), "\\n", "\n"));
         ASSERT_EQ(DatagramPacket::getString(datagramOf(payload)).text, expected) << payload;
     }
 }
@@ -203,10 +202,10 @@ TEST(DatagramPacket, CollectsRepliesOverUdp)
         {"one datagram", send(reply("hello\n")), RConResultSuccess, "hello\n", 1},
         {"three fixed-length datagrams joined in order",
          sendAll({reply(longPiece), reply("^1team^7 two\\n"), reply("caf\xE9")}), RConResultSuccess,
-         longPiece + "team two\ncaf\xC3\xA9", 3},
+         longPiece + "^1team^7 two\ncaf\xC3\xA9", 3},
         // The server cuts its text wherever a datagram is full.
         {"a code or escape split between datagrams", sendAll({reply("a^"), reply("1b\\"), reply("nc")}),
-         RConResultSuccess, "ab\nc", 3},
+         RConResultSuccess, "a^1b\nc", 3},
         {"zero-length first", send(""), RConResultNullReply, "The server replied with an empty packet.", 0},
         {"zero-length after the first ends the reply", sendAll({reply("one"), "", reply("late")}),
          RConResultSuccess, "one", 1},

@@ -24,7 +24,7 @@ TEST(ExchangeQueue, OneAtATimeInArrivalOrder)
     std::atomic<int> inFlight{0};
     std::atomic<bool> overlapped{false};
     const RConExchange exchange = queuedExchange(
-        [&](const std::string &, std::int64_t, const std::string &, const std::string &command) {
+        [&](const std::string &, std::int64_t, const std::string &, const std::string &command, ResendClass) {
             if (++inFlight > 1)
                 overlapped = true;
             if (command == "0") {
@@ -45,7 +45,8 @@ TEST(ExchangeQueue, OneAtATimeInArrivalOrder)
     std::vector<std::thread> threads;
     std::vector<RConReply> replies(kThreads);
     for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] { replies[i] = exchange("127.0.0.1", 28960, "pw", std::to_string(i)); });
+        threads.emplace_back(
+            [&, i] { replies[i] = exchange("127.0.0.1", 28960, "pw", std::to_string(i), ResendClass::Change); });
         while (queue->pending() < static_cast<std::uint64_t>(i + 1))
             std::this_thread::yield();
     }
@@ -71,17 +72,17 @@ TEST(ExchangeQueue, CopiesShareTheQueueAndAThrowingExchangeFreesIt)
 {
     auto queue = std::make_shared<ExchangeQueue>();
     const RConExchange throwing = queuedExchange(
-        [](const std::string &, std::int64_t, const std::string &, const std::string &) -> RConReply {
+        [](const std::string &, std::int64_t, const std::string &, const std::string &, ResendClass) -> RConReply {
             throw std::runtime_error("broken");
         },
         queue);
-    EXPECT_THROW(throwing("127.0.0.1", 1, "", "x"), std::runtime_error);
+    EXPECT_THROW(throwing("127.0.0.1", 1, "", "x", ResendClass::Change), std::runtime_error);
     EXPECT_EQ(queue->pending(), 0u);
 
     std::atomic<int> inFlight{0};
     std::atomic<bool> overlapped{false};
     const RConExchange first = queuedExchange(
-        [&](const std::string &, std::int64_t, const std::string &, const std::string &) {
+        [&](const std::string &, std::int64_t, const std::string &, const std::string &, ResendClass) {
             if (++inFlight > 1)
                 overlapped = true;
             std::this_thread::sleep_for(2ms);
@@ -92,10 +93,10 @@ TEST(ExchangeQueue, CopiesShareTheQueueAndAThrowingExchangeFreesIt)
     const RConExchange copy = first;
     std::thread other([&] {
         for (int i = 0; i < 20; ++i)
-            copy("127.0.0.1", 1, "", "b");
+            copy("127.0.0.1", 1, "", "b", ResendClass::Change);
     });
     for (int i = 0; i < 20; ++i)
-        first("127.0.0.1", 1, "", "a");
+        first("127.0.0.1", 1, "", "a", ResendClass::Change);
     other.join();
     EXPECT_FALSE(overlapped);
 }

@@ -1,4 +1,5 @@
 #include "transport/MapCommand.h"
+#include "transport/ResendClass.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,41 @@ TEST(MapCommand, FirstWordOfAnyCommandOutsideQuotes)
     };
     for (const auto &c : cases)
         EXPECT_EQ(holdsMapCommand(c.request), c.loadsMap) << c.request;
+}
+
+// Only a request that surely changes nothing may be sent again soon; a word
+// the caller cannot place is a change, a map command always a map command.
+TEST(ResendClass, ReadsChangesAndMapCommands)
+{
+    const auto knowsDvar = [](std::string_view word) { return word == "sv_hostname"; };
+    using enum ResendClass;
+    const struct {
+        const char *request;
+        ResendClass withCache; // the connection's rule: dvars its cache knows
+        ResendClass textOnly;  // the command-line client's rule
+    } cases[] = {
+        {"dvardump", Read, Read},
+        {" TeamStatus ", Read, Read},
+        {"status", Read, Read},
+        {"serverinfo", Read, Read},
+        {"sv_hostname", Read, Read},
+        {"g_gametype", Change, Read}, // not in the cache: unknown to the connection
+        {"sv_hostname x", Change, Change},
+        {"say hi", Change, Change},
+        {"kick all", Change, Change},
+        {"quit", Change, Change},
+        {"clientkick", Change, Change},
+        {"status; say hi", Change, Change},
+        {"status\nsay hi", Change, Change},
+        {"\"sv_hostname\"", Change, Change},
+        {"", Change, Change},
+        {"map_rotate", MapCommand, MapCommand},
+        {"status; fast_restart", MapCommand, MapCommand},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(resendClassOf(c.request, knowsDvar), c.withCache) << c.request;
+        EXPECT_EQ(resendClassOf(c.request), c.textOnly) << c.request;
+    }
 }
 
 } // namespace

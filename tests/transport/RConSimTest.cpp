@@ -118,8 +118,19 @@ TEST(RConSim, ALostReplyToAQueryIsStillResent)
     auto sim = startSim(config);
     const RConReply reply = RCon::sendTo("127.0.0.1", sim->port(), kPassword, "g_gametype");
     EXPECT_EQ(reply.code, RConResultSuccess);
-    EXPECT_EQ(reply.text.rfind("\"g_gametype\" is: \"tdm\"", 0), 0u) << reply.text;
+    EXPECT_EQ(reply.text.rfind("\"g_gametype\" is: \"tdm^7\"", 0), 0u) << reply.text;
     EXPECT_EQ(sim->server().transcriptLines(), (Strings{"#dropped ignored: g_gametype", "g_gametype"}));
+}
+
+// A change whose first transmission is lost is sent again after the long
+// silence and runs once.
+TEST(RConSim, ALostChangeArrivesOnce)
+{
+    SimConfig config;
+    config.faults.ignoreFirst = 1;
+    auto sim = startSim(config);
+    EXPECT_TRUE(RCon::sendTo("127.0.0.1", sim->port(), kPassword, "say hello").ok());
+    EXPECT_EQ(sim->server().transcriptLines(), (Strings{"#dropped ignored: say hello", "say hello"}));
 }
 
 // A worker's sets and the main thread's refreshes through one queue: none is
@@ -133,11 +144,12 @@ TEST(RConSim, InterleavedExchangesThroughTheQueueLoseNothing)
     std::thread worker([&] {
         for (int i = 0; i < 3; ++i)
             workerReplies.push_back(
-                exchange("127.0.0.1", port, kPassword, "setadmindvar sv_hostname \"worker " + std::to_string(i) + "\""));
+                exchange("127.0.0.1", port, kPassword, "setadmindvar sv_hostname \"worker " + std::to_string(i) + "\"",
+                         ResendClass::Change));
     });
     std::vector<RConReply> mainReplies;
     for (int i = 0; i < 3; ++i)
-        mainReplies.push_back(exchange("127.0.0.1", port, kPassword, "teamstatus"));
+        mainReplies.push_back(exchange("127.0.0.1", port, kPassword, "teamstatus", ResendClass::Read));
     worker.join();
 
     for (const auto &reply : workerReplies) {

@@ -74,7 +74,7 @@ TEST(RCon, JoinsADatagramsReplyAndDecodesIt)
                                         UdpTestServer::replyDatagram("^3Jos\xE9^7 \x93hi\x94\\n")}));
     const RConReply reply = RCon::sendTo("127.0.0.1", server.port(), "pw", "status");
     EXPECT_EQ(reply.code, RConResultSuccess);
-    EXPECT_EQ(reply.text, first + "Jos\xC3\xA9 \xE2\x80\x9Chi\xE2\x80\x9D\n");
+    EXPECT_EQ(reply.text, first + "^3Jos\xC3\xA9^7 \xE2\x80\x9Chi\xE2\x80\x9D\n");
 }
 
 // Only a timeout is retried, and never past the third transmission.
@@ -212,7 +212,8 @@ TEST(RCon, FloodEndsWithAnErrorAndNoText)
             s.reply(datagram);
     });
     const RConReply reply =
-        RCon::sendTo("127.0.0.1", server.port(), "pw", "dvardump", {.limits = {256 * 1024, std::chrono::seconds(60)}});
+        RCon::sendTo("127.0.0.1", server.port(), "pw", "dvardump",
+                     {.limits = {256 * 1024, std::chrono::seconds(60)}, .replyTimes = {}});
     EXPECT_EQ(reply.code, RConResultError);
     EXPECT_EQ(reply.text, "RConResultError");
     EXPECT_EQ(server.requests().size(), 1u);

@@ -2,6 +2,8 @@
 // the reply. The exit status is the exchange's result code (0 to 5); wrong
 // usage exits 64. The password never comes from the command line, where
 // every user of the machine could read it in the process list.
+#include "base/TextUtils.h"
+#include "base/VersionText.h"
 #include "transport/RCon.h"
 #include "platform/ProcessSafety.h"
 
@@ -20,11 +22,16 @@ constexpr const char *kPasswordVariable = "VANTORELIX_RCON_PASSWORD";
 
 const char *kUsage =
     "usage: vantorelix-rcon [--password-file FILE] HOST PORT COMMAND...\n"
+    "       vantorelix-rcon --help | --version\n"
     "Sends COMMAND (its words joined with single spaces) to the game server at\n"
-    "HOST (a dotted IPv4 address) and PORT, and prints the reply. A command that\n"
-    "loads a map (map, map_rotate, map_restart, fast_restart, devmap) is sent once\n"
-    "and its reply awaited for up to 30 seconds while the server loads the map;\n"
-    "every other command is sent up to three times.\n"
+    "HOST (a dotted IPv4 address) and PORT, and prints the reply without colour\n"
+    "codes. A command that loads a map (map, map_rotate, map_restart,\n"
+    "fast_restart, devmap) is sent once and its reply awaited for up to 30\n"
+    "seconds while the server loads the map.\n"
+    "A read (dvardump, status, teamstatus, serverinfo, or a single word that is\n"
+    "not a command, i.e. a dvar name) is sent up to three times, half a second\n"
+    "apart; any other command is sent again only after 2 seconds without a reply,\n"
+    "so that a slow server does not run it twice.\n"
     "The rcon password comes from the environment variable VANTORELIX_RCON_PASSWORD\n"
     "when it is set (even empty), else from the first line of FILE, else from a\n"
     "prompt when standard input is a terminal.\n"
@@ -121,6 +128,10 @@ int main(int argc, char **argv)
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (option == "--version") {
+            std::puts(vx::versionText("vantorelix-rcon").c_str());
+            return 0;
+        }
         if (option == "--password-file" && at + 1 < argc) {
             passwordFile = argv[at + 1];
             at += 2;
@@ -161,7 +172,9 @@ int main(int argc, char **argv)
 
     const vx::RConReply reply = vx::RCon::sendTo(host, port, password, command);
     if (reply.ok()) {
-        std::fwrite(reply.text.data(), 1, reply.text.size(), stdout);
+        // Printed as plain text, as the game's console shows it.
+        const std::string text = vx::stringByStrippingColorCodes(reply.text);
+        std::fwrite(text.data(), 1, text.size(), stdout);
     } else {
         std::fputs(reply.text.c_str(), stderr);
         if (reply.text.empty() || reply.text.back() != '\n')

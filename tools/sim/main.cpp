@@ -1,6 +1,7 @@
 // vantorelix-sim: a simulated Black Ops dedicated server on 127.0.0.1.
 #include "SimServer.h"
 #include "SimStateFile.h"
+#include "base/VersionText.h"
 #include "platform/ProcessSafety.h"
 
 #include <csignal>
@@ -20,6 +21,7 @@ const char *kUsage =
     "                      [--no-rate-limit] [--pace] [--extra-dvars N] [--ignore-first N] [--delay MS]\n"
     "                      [--stray-reply] [--zero-datagram-at K] [--bad-header-at K] [--flood]\n"
     "                      [--refuse-password] [--map-load-ms MS]\n"
+    "       vantorelix-sim --help | --version\n"
     "The password may also come from --password-file FILE (first line).\n"
     "--map-load-ms MS: a map command (map, map_rotate, map_restart, fast_restart,\n"
     "devmap) holds the server for MS milliseconds before it replies, as a real\n"
@@ -108,6 +110,9 @@ int main(int argc, char **argv)
             config.faults.refusePassword = true;
         } else if (option == "--help" || option == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (option == "--version") {
+            std::puts(vx::versionText("vantorelix-sim").c_str());
             return 0;
         } else {
             return usage("bad option or value: " + option);

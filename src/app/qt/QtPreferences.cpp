@@ -1,5 +1,9 @@
 #include "app/qt/QtPreferences.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <optional>
 
 namespace vx {
@@ -43,11 +47,32 @@ std::optional<std::string> convert<std::string>(const QVariant &stored)
 
 } // namespace
 
-QtPreferences::QtPreferences() : m_settings(std::make_unique<QSettings>()) {}
+QtPreferences::QtPreferences() : m_settings(std::make_unique<QSettings>())
+{
+    keepToOwner();
+}
 
 QtPreferences::QtPreferences(const QString &iniFile)
     : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
 {
+    keepToOwner();
+}
+
+// The preferences name the records' database and the admin's servers: the
+// file is made for its owner alone before the first save, which keeps the
+// mode of the file it replaces, and a file from before is made so too.
+void QtPreferences::keepToOwner()
+{
+    const QString path = m_settings->fileName();
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (QFileInfo::exists(path)) {
+        QFile::setPermissions(path, ownerOnly);
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        file.close();
 }
 
 void QtPreferences::registerDefaults(const std::map<std::string, PreferenceValue> &defaults)

@@ -28,6 +28,8 @@ public:
     void setString(const std::string &key, const std::string &value) override;
 
 private:
+    void keepToOwner();
+
     template <typename T>
     T value(const std::string &key) const;
 

@@ -32,6 +32,9 @@ void ConsoleOutputWidget::appendText(const std::string &text)
         }
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    // Every piece starts on a line of its own, whatever ended the last one.
+    if (!cursor.atBlockStart() && !shown.empty())
+        cursor.insertText(QStringLiteral("\n"));
     cursor.insertText(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
     if (atEnd)
         bar->setValue(bar->maximum());

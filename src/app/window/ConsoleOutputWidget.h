@@ -17,6 +17,7 @@ public:
 
     explicit ConsoleOutputWidget(QWidget *parent = nullptr);
 
+    // Starts on a new line when the text so far does not end with one.
     void appendText(const std::string &text) override;
     void clear() override;
 };

@@ -84,7 +84,8 @@ private:
 };
 
 // The exchange with the one server: every request, from whichever thread,
-// waits its turn in one first-in-first-out queue, and a map command waits as
+// waits its turn in one first-in-first-out queue, a change is resent only
+// after a wait fitted to the server's reply times, and a map command waits as
 // long as the preference says (read at start) for the server to load the
 // map. With a wait, the main thread keeps the window drawing meanwhile.
 RConExchange serverExchange(Preferences &preferences, BlockingWait *wait, MainWindow &window)
@@ -95,7 +96,7 @@ RConExchange serverExchange(Preferences &preferences, BlockingWait *wait, MainWi
     // Unset or nonsense keeps the exchange's own default.
     if (const long long seconds = preferences.intValue(kMapCommandTimeoutKey); seconds > 0)
         options.mapCommandTimeout = std::chrono::seconds(std::min<long long>(seconds, 600));
-    RConExchange queued = queuedExchange(exchangeWithOptions(options));
+    RConExchange queued = serverExchange(options);
     return wait ? waitingExchange(std::move(queued), *wait, &window) : queued;
 }
 

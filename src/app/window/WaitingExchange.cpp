@@ -41,13 +41,14 @@ std::string exchangeActivityText(const std::string &command)
 RConExchange waitingExchange(RConExchange inner, BlockingWait &wait, ExchangeActivityView *view)
 {
     return [inner = std::move(inner), &wait, view](const std::string &host, std::int64_t port,
-                                                   const std::string &password, const std::string &command) {
+                                                   const std::string &password, const std::string &command,
+                                                   ResendClass resend) {
         if (!wait.waitsHere())
-            return inner(host, port, password, command);
+            return inner(host, port, password, command, resend);
         if (view)
             view->exchangeStarted(exchangeActivityText(command));
         RConReply reply{RConResultError, kClosingText};
-        wait.runAndWait([&] { reply = inner(host, port, password, command); });
+        wait.runAndWait([&] { reply = inner(host, port, password, command, resend); });
         if (view)
             view->exchangeEnded();
         return reply;

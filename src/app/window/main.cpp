@@ -8,11 +8,14 @@
 #include "app/window/BusyCursorAlerts.h"
 #include "app/window/ConsoleProgram.h"
 #include "app/window/MainWindow.h"
+#include "base/VersionText.h"
 #include "platform/ProcessSafety.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -31,9 +34,17 @@ std::string takeEnvironment(const char *name)
 
 int main(int argc, char *argv[])
 {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts(vx::versionText("vantorelix-console").c_str());
+            return 0;
+        }
+    }
     // Before any password reaches memory.
     vx::protectProcess();
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QString::fromLatin1(vx::kVersion));
     QApplication::setOrganizationName(QStringLiteral("Vantorelix"));
     QApplication::setApplicationName(QStringLiteral("Vantorelix Console"));
 

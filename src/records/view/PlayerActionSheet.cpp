@@ -61,14 +61,14 @@ PlayerActionSheet::PlayerActionSheet(QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void PlayerActionSheet::prepare(PlayerActionKind kind, const std::vector<std::string> &reasons)
+void PlayerActionSheet::prepare(PlayerActionKind kind, const std::vector<std::string> &reasons,
+                                const std::vector<std::string> &names)
 {
     m_kind = kind;
     static const char *const titles[] = {"Kick Players", "Ban Players", "Temporarily Ban Players"};
-    static const char *const prompts[] = {"Kick the selected players.", "Ban the selected players.",
-                                          "Ban the selected players for a while."};
     setWindowTitle(tr(titles[int(kind)]));
-    m_prompt->setText(tr(prompts[int(kind)]) + QLatin1Char(' ') + tr("The reason, if any, is shown to the player."));
+    m_prompt->setText(QString::fromStdString(playerActionPrompt(kind, names)) + QLatin1Char(' ') +
+                      tr("The reason, if any, is shown to the player."));
     m_reason->clear();
     for (const auto &reason : reasons)
         m_reason->addItem(QString::fromStdString(reason));

@@ -24,8 +24,11 @@ class PlayerActionSheet final : public QDialog {
 public:
     explicit PlayerActionSheet(QWidget *parent = nullptr);
 
-    // Before every showing: the action, and the reasons to offer.
-    void prepare(PlayerActionKind kind, const std::vector<std::string> &reasons);
+    // Before every showing: the action, the reasons to offer and the names
+    // of the players it is for.
+    void prepare(PlayerActionKind kind, const std::vector<std::string> &reasons,
+                 const std::vector<std::string> &names = {});
+    QLabel *promptLabel() const { return m_prompt; }
 
     PlayerActionKind kind() const { return m_kind; }
     std::string reason() const;

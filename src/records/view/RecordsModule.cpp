@@ -86,14 +86,20 @@ RecordsModule::RecordsModule(const ModuleServices &services, ModuleWindow &windo
 
     window.setTabPage(MainTab::Records, m_view);
     m_view->attach(m_controller, m_exporter);
-    // The status line says when the records go away and when they are back.
-    m_statusShown = m_records->statusChanged().subscribe([&window, said = std::string()](
-                                                             const RecordsStatus &status) mutable {
-        if (std::string text = status.text(); !text.empty() && text != said) {
-            window.showStatusMessage(QString::fromStdString(text), 0);
-            said = std::move(text);
-        }
-    });
+    // The status line says when the records go away and when they are back,
+    // and once what the store has to say of itself (a team database reached
+    // without TLS).
+    m_statusShown = m_records->statusChanged().subscribe(
+        [&window, said = std::string(), noticeSaid = false](const RecordsStatus &status) mutable {
+            if (!noticeSaid && !status.notice.empty()) {
+                noticeSaid = true;
+                window.showStatusMessage(QString::fromStdString(status.notice), 0);
+            }
+            if (std::string text = status.text(); !text.empty() && text != said) {
+                window.showStatusMessage(QString::fromStdString(text), 0);
+                said = std::move(text);
+            }
+        });
     m_tabShown = window.tabShown().subscribe([this](std::optional<MainTab> tab, int) {
         if (tab == MainTab::Records)
             m_view->reload();
@@ -114,7 +120,10 @@ RecordsModule::~RecordsModule()
 
 void RecordsModule::askForReason(PlayerActionKind kind)
 {
-    m_sheet->prepare(kind, m_presets.reasons());
+    std::vector<std::string> names;
+    for (const PlayerInst &player : m_players.view().selectedRows())
+        names.push_back(player.name);
+    m_sheet->prepare(kind, m_presets.reasons(), names);
     m_sheet->open();
 }
 

@@ -6,6 +6,7 @@
 #include "widgets/LocaleDateText.h"
 #include "widgets/SharedTableLook.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -15,6 +16,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -23,12 +26,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vx {
 
 namespace {
 
 // Typing pauses this long before the search runs.
 constexpr int kSearchDelayMs = 250;
+// No column grows wider than this many average characters; a longer text is
+// elided and shown whole as the cell's tooltip.
+constexpr int kColumnCharacters = 40;
 
 QString text(const std::string &value)
 {
@@ -59,10 +67,27 @@ QTableView *makeTable(QWidget *parent, const QString &name, QStandardItemModel *
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
     applySharedTableLook(*table);
-    // A page shows a few hundred rows at most, so fitting the columns costs little.
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The columns are fitted to their text after each filling (fitColumns),
+    // and the administrator may widen them.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setStretchLastSection(true);
+    table->setTextElideMode(Qt::ElideRight);
+    table->setWordWrap(false);
     return table;
+}
+
+// Each column as wide as its text, but none so wide that it pushes the
+// others off the screen: a 1,000-character name is cut short (the tooltip
+// holds it whole) and the other columns keep their own widths.
+void fitColumns(QTableView *table)
+{
+    QHeaderView *header = table->horizontalHeader();
+    const int widest = table->fontMetrics().averageCharWidth() * kColumnCharacters;
+    for (int column = 0; column < header->count(); ++column) {
+        table->resizeColumnToContents(column);
+        if (header->sectionSize(column) > widest)
+            header->resizeSection(column, widest);
+    }
 }
 
 QStandardItemModel *makeModel(QObject *parent, const QStringList &headers)
@@ -75,18 +100,26 @@ QStandardItemModel *makeModel(QObject *parent, const QStringList &headers)
 void addRow(QStandardItemModel *model, const QStringList &cells)
 {
     QList<QStandardItem *> items;
-    for (const QString &cell : cells)
-        items << new QStandardItem(cell);
+    for (const QString &cell : cells) {
+        auto *item = new QStandardItem(cell);
+        if (cell.size() > kColumnCharacters)
+            item->setToolTip(cell);
+        items << item;
+    }
     model->appendRow(items);
 }
 
-void showActions(QStandardItemModel *model, const std::vector<ActionRecord> &actions)
+// Adds the actions from `from` on; the rows before are shown already.
+void showActions(QStandardItemModel *model, const std::vector<ActionRecord> &actions, std::size_t from = 0)
 {
-    model->removeRows(0, model->rowCount());
-    for (const ActionRecord &a : actions)
+    if (from == 0)
+        model->removeRows(0, model->rowCount());
+    for (std::size_t i = from; i < actions.size(); ++i) {
+        const ActionRecord &a = actions[i];
         addRow(model,
                {timeText(a.at), text(a.login), text(a.server), text(a.what), text(a.guid), text(a.name), text(a.reason),
                 a.durationSeconds > 0 ? text(BanDuration::text(a.durationSeconds)) : QString(), text(a.result)});
+    }
 }
 
 QStringList actionHeaders()
@@ -113,6 +146,7 @@ RecordsView::RecordsView(QWidget *parent)
       m_bans(makeTable(this, QStringLiteral("recordsBansTable"), m_bansModel, QAbstractItemView::ExtendedSelection)),
       m_lift(new QPushButton(tr("Lift Ban"), this)), m_serverFilter(new QLineEdit(this)),
       m_dateFilter(new QCheckBox(tr("From"), this)), m_from(new QDateTimeEdit(this)), m_to(new QDateTimeEdit(this)),
+      m_actionsCount(new QLabel(this)), m_moreActions(new QPushButton(tr("Show More"), this)),
       m_actionsModel(makeModel(this, actionHeaders())),
       m_actions(makeTable(this, QStringLiteral("recordsActionsTable"), m_actionsModel, QAbstractItemView::NoSelection))
 {
@@ -169,10 +203,18 @@ RecordsView::RecordsView(QWidget *parent)
     filters->addWidget(m_to);
     filters->addStretch();
     filters->addWidget(save);
+    m_actionsCount->setObjectName(QStringLiteral("actionsCount"));
+    m_moreActions->setObjectName(QStringLiteral("moreActions"));
+    m_moreActions->setVisible(false);
+    auto *actionsFoot = new QHBoxLayout;
+    actionsFoot->addWidget(m_actionsCount);
+    actionsFoot->addStretch();
+    actionsFoot->addWidget(m_moreActions);
     auto *actionsPage = new QWidget(this);
     auto *actionsLayout = new QVBoxLayout(actionsPage);
     actionsLayout->addLayout(filters);
     actionsLayout->addWidget(m_actions);
+    actionsLayout->addLayout(actionsFoot);
 
     m_pages->setObjectName(QStringLiteral("recordsPages"));
     m_pages->addTab(playersPage, tr("Players"));
@@ -198,6 +240,7 @@ RecordsView::RecordsView(QWidget *parent)
     connect(m_from, &QDateTimeEdit::dateTimeChanged, this, &RecordsView::reloadActions);
     connect(m_to, &QDateTimeEdit::dateTimeChanged, this, &RecordsView::reloadActions);
     connect(save, &QPushButton::clicked, this, &RecordsView::saveActionsButtonPressed);
+    connect(m_moreActions, &QPushButton::clicked, this, &RecordsView::showMoreActions);
     connect(m_pages, &QTabWidget::currentChanged, this, &RecordsView::reload);
 
     m_status->setText(tr("The console has no records."));
@@ -230,12 +273,12 @@ void RecordsView::attach(RecordsTabController &controller, ActionLogExport &expo
     m_subscriptions = {
         controller.playersFound.subscribe([this](const std::vector<PlayerRecord> &found) { showFound(found); }),
         controller.playerActionsRead.subscribe(
-            [this](const std::vector<ActionRecord> &actions) { showActions(m_playerActionsModel, actions); }),
+            [this](const std::vector<ActionRecord> &actions) {
+                showActions(m_playerActionsModel, actions);
+                fitColumns(m_playerActions);
+            }),
         controller.bansRead.subscribe([this](const std::vector<ConsoleBan> &bans) { showBans(bans); }),
-        controller.actionsRead.subscribe([this](const std::vector<ActionRecord> &actions) {
-            m_shownActions = actions;
-            showActions(m_actionsModel, m_shownActions);
-        }),
+        controller.actionsRead.subscribe([this](const ActionsPage &page) { showActionsPage(page); }),
         controller.statusChanged.subscribe([this](const std::string &text) { showStatus(text); }),
     };
     m_pages->setEnabled(controller.hasRecords());
@@ -273,6 +316,7 @@ void RecordsView::showFound(const std::vector<PlayerRecord> &players)
         addRow(m_playersModel, {text(p.guid), names.empty() ? QString() : text(names.front()), joined(names, 1),
                                 joined(p.addresses), joined(p.servers), timeText(p.firstSeen), timeText(p.lastSeen)});
     }
+    fitColumns(m_players);
 }
 
 void RecordsView::showPlayerActions()
@@ -293,13 +337,34 @@ void RecordsView::reload()
 
 void RecordsView::showBans(const std::vector<ConsoleBan> &bans)
 {
+    // The list comes back when it is read: the bans chosen before stay chosen.
+    std::vector<std::int64_t> chosen;
+    for (const QModelIndex &index : m_bans->selectionModel()->selectedRows())
+        if (std::size_t(index.row()) < m_shownBans.size())
+            chosen.push_back(m_shownBans[std::size_t(index.row())].id);
     m_bansModel->removeRows(0, m_bansModel->rowCount());
     m_shownBans = bans;
     for (const ConsoleBan &ban : m_shownBans)
         addRow(m_bansModel, {text(ban.server), text(ban.guid), text(ban.name), text(ban.reason),
                              ban.expiresAt ? timeText(*ban.expiresAt) : tr("Never"), text(ban.setBy),
                              timeText(ban.setAt)});
+    fitColumns(m_bans);
     m_lift->setEnabled(false);
+    if (!m_afterLift) {
+        for (std::size_t row = 0; row < m_shownBans.size(); ++row)
+            if (std::find(chosen.begin(), chosen.end(), m_shownBans[row].id) != chosen.end())
+                m_bans->selectionModel()->select(m_bansModel->index(int(row), 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return;
+    }
+    const AfterLift after = *m_afterLift;
+    m_afterLift.reset();
+    if (m_bansModel->rowCount() > 0)
+        m_bans->selectRow(std::min(after.row, m_bansModel->rowCount() - 1));
+    if (after.focused && after.focused->isEnabled())
+        after.focused->setFocus();
+    else
+        m_bans->setFocus();
 }
 
 void RecordsView::liftSelectedBan()
@@ -307,11 +372,18 @@ void RecordsView::liftSelectedBan()
     if (!m_controller)
         return;
     std::vector<ConsoleBan> chosen;
+    int firstRow = -1;
     for (const QModelIndex &index : m_bans->selectionModel()->selectedRows())
-        if (std::size_t(index.row()) < m_shownBans.size())
+        if (std::size_t(index.row()) < m_shownBans.size()) {
             chosen.push_back(m_shownBans[std::size_t(index.row())]);
-    m_lift->setEnabled(false);
-    m_controller->liftBans(chosen, actionsFilter());
+            firstRow = firstRow < 0 ? index.row() : std::min(firstRow, index.row());
+        }
+    QWidget *focused = QApplication::focusWidget();
+    if (!m_controller->liftBans(chosen, actionsFilter()))
+        return;
+    // When the list comes back the next ban takes the lifted one's place,
+    // so the focus and the keyboard stay where they were.
+    m_afterLift = AfterLift{firstRow, focused};
 }
 
 ActionFilter RecordsView::actionsFilter() const
@@ -331,6 +403,37 @@ void RecordsView::reloadActions()
         m_controller->reloadActions(actionsFilter());
 }
 
+void RecordsView::showMoreActions()
+{
+    if (m_controller)
+        m_controller->moreActions(actionsFilter(), m_shownActions.size());
+}
+
+void RecordsView::showActionsPage(const ActionsPage &page)
+{
+    if (page.offset == 0)
+        m_shownActions.clear();
+    else if (page.offset != m_shownActions.size())
+        return; // for rows no longer shown
+    if (page.total)
+        m_actionsTotal = *page.total;
+    const std::size_t from = m_shownActions.size();
+    m_shownActions.insert(m_shownActions.end(), page.rows.begin(), page.rows.end());
+    showActions(m_actionsModel, m_shownActions, from);
+    if (from == 0)
+        fitColumns(m_actions);
+    showActionsCount();
+}
+
+void RecordsView::showActionsCount()
+{
+    const qlonglong shown = qlonglong(m_shownActions.size());
+    const qlonglong total = std::max<qlonglong>(m_actionsTotal, shown);
+    const QLocale locale;
+    m_actionsCount->setText(tr("%1 of %2 shown").arg(locale.toString(shown), locale.toString(total)));
+    m_moreActions->setVisible(shown < total);
+}
+
 void RecordsView::saveActionsButtonPressed()
 {
     auto *dialog = new QFileDialog(this, tr("Save Actions"));
@@ -340,11 +443,26 @@ void RecordsView::saveActionsButtonPressed()
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setNameFilters({tr("Comma-separated values (*.csv)")});
     dialog->setDefaultSuffix(QStringLiteral("csv"));
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) {
-        if (m_export)
-            m_export->save(std::filesystem::path(QFile::encodeName(file).toStdString()), m_shownActions);
-    });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString &file) { saveActions(std::filesystem::path(QFile::encodeName(file).toStdString())); });
     dialog->open();
+}
+
+void RecordsView::saveActions(const std::filesystem::path &file)
+{
+    if (!m_export || !m_controller)
+        return;
+    // Every action of the filter, not only the rows shown, read on the
+    // records thread; the file is written when they come.
+    QPointer<RecordsView> self(this);
+    m_controller->readAllActions(actionsFilter(), [self, file](std::vector<ActionRecord> actions, RecordsResult read) {
+        if (!self || !self->m_export)
+            return;
+        if (read.ok)
+            self->m_export->save(file, actions);
+        else
+            self->m_export->notSaved(file, read.error);
+    });
 }
 
 } // namespace vx

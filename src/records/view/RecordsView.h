@@ -3,8 +3,12 @@
 #include "base/Observers.h"
 #include "records/RecordTypes.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -20,6 +24,7 @@ class QTimer;
 namespace vx {
 
 class ActionLogExport;
+struct ActionsPage;
 class RecordsTabController;
 
 // The Records tab page: players searched by part of a name, a GUID or the
@@ -53,9 +58,17 @@ public:
     QLabel *statusLabel() const { return m_status; }
 
     void search();
+    // Asks first, then lifts the selected bans; the focus stays where it was.
     void liftSelectedBan();
+    // The newest page of the actions of the filter, and how many it holds.
     void reloadActions();
+    // The next page below the rows shown.
+    void showMoreActions();
+    // Every action of the filter into a CSV file.
+    void saveActions(const std::filesystem::path &file);
     const std::vector<ActionRecord> &shownActions() const { return m_shownActions; }
+    QLabel *actionsCountLabel() const { return m_actionsCount; }
+    QPushButton *moreActionsButton() const { return m_moreActions; }
 
 private:
     void showPlayerActions();
@@ -64,6 +77,8 @@ private:
     void showStatus(const std::string &text);
     void showFound(const std::vector<PlayerRecord> &players);
     void showBans(const std::vector<ConsoleBan> &bans);
+    void showActionsPage(const ActionsPage &page);
+    void showActionsCount();
 
     RecordsTabController *m_controller = nullptr;
     ActionLogExport *m_export = nullptr;
@@ -71,6 +86,14 @@ private:
     std::vector<PlayerRecord> m_foundPlayers;
     std::vector<ConsoleBan> m_shownBans;
     std::vector<ActionRecord> m_shownActions;
+    std::int64_t m_actionsTotal = 0;
+    // Where the selection and the focus go once the list read after a Lift
+    // comes back.
+    struct AfterLift {
+        int row = -1;
+        QPointer<QWidget> focused;
+    };
+    std::optional<AfterLift> m_afterLift;
 
     QTabWidget *m_pages;
     QLabel *m_status;
@@ -87,6 +110,8 @@ private:
     QCheckBox *m_dateFilter;
     QDateTimeEdit *m_from;
     QDateTimeEdit *m_to;
+    QLabel *m_actionsCount;
+    QPushButton *m_moreActions;
     QStandardItemModel *m_actionsModel;
     QTableView *m_actions;
 };
