@@ -72,12 +72,16 @@ struct Apply {
     RecordsResult operator()(const BanWrite &w) const
     {
         const ConsoleBan &ban = w.ban;
-        for (const ConsoleBan &earlier : store.activeBans(ban.server, ban.setAt))
-            if (earlier.guid == ban.guid)
-                if (RecordsResult lifted = store.liftBan(earlier.id, ban.setBy, ban.setAt); !lifted.ok)
-                    return lifted;
+        const std::vector<ConsoleBan> inForce = store.activeBans(ban.server, ban.setAt);
         if (RecordsResult read = store.lastResult(); !read.ok)
             return read;
+        for (const ConsoleBan &earlier : inForce)
+            if (earlier.guid == ban.guid)
+                // Gone since it was read (another console lifted it, or it
+                // ran out): the new ban still goes in.
+                if (RecordsResult lifted = store.liftBan(earlier.id, ban.setBy, ban.setAt);
+                    !lifted.ok && lifted.error != RecordsStore::kBanLiftedAlready)
+                    return lifted;
         ConsoleBan added = ban;
         return store.addBan(added);
     }

@@ -171,6 +171,25 @@ TEST_F(AsyncRecordsTest, BansAreKeptFromTheLastListReadWhileAway)
     EXPECT_TRUE(bansFromRecords("192.0.2.9:28960").empty());
 }
 
+// A ban set again replaces the one in force, even when another console
+// lifted that one between the read and the lift.
+TEST_F(AsyncRecordsTest, ABanSetAgainGoesInWhenTheOneBeforeWasLiftedMeanwhile)
+{
+    start();
+    records->write(ban("1111"));
+    settle();
+    switches.liftedAlready = true;
+    BanWrite again = ban("1111");
+    again.ban.reason = "again";
+    RecordsResult result;
+    records->write(again, [&](RecordsResult r) { result = r; });
+    settle();
+    EXPECT_TRUE(result.ok) << result.error;
+    const auto bans = store->activeBans("192.0.2.1:28960", now);
+    EXPECT_TRUE(std::any_of(bans.begin(), bans.end(), [](const ConsoleBan &b) { return b.reason == "again"; }));
+    EXPECT_EQ(records->status().refused, "");
+}
+
 // A console started while the records are away keeps off whom the last
 // list it read named.
 TEST_F(AsyncRecordsTest, TheLastBanListsOutlastARestart)

@@ -19,6 +19,7 @@ struct StoreSwitches {
     std::atomic<bool> readOnly{false};
     std::atomic<bool> openFails{false};
     std::atomic<bool> refuse{false}; // writes refused as a broken constraint is
+    std::atomic<bool> liftedAlready{false}; // every ban lifted by another console just before
     std::atomic<int> delayMs{0};
     std::atomic<int> opened{0};
     std::atomic<int> searches{0};
@@ -65,6 +66,8 @@ public:
     }
     RecordsResult liftBan(std::int64_t id, const std::string &by, RecordTime now) override
     {
+        if (m_switches.liftedAlready)
+            return m_last = RecordsResult::failure(kBanLiftedAlready);
         return writing([&] { return m_store->liftBan(id, by, now); });
     }
     std::vector<ConsoleBan> activeBans(const std::string &server, RecordTime now) override
