@@ -4,6 +4,7 @@
 #include "platform/AtomicSave.h"
 #include "platform/ReadFile.h"
 #include "platform/Scheduler.h"
+#include "records/ServerIdentity.h"
 
 #include <algorithm>
 #include <ctime>
@@ -361,6 +362,12 @@ void AsyncRecords::publish(std::string alert)
 
 void AsyncRecords::keepBanList(const std::string &server, const std::vector<ConsoleBan> &bans)
 {
+    // Every server's at once (the Records tab's list): for the tab only, in
+    // memory, as the kept lists are by the name the server was reached at.
+    if (server.empty()) {
+        m_allBans = bans;
+        return;
+    }
     auto &kept = m_lastBans[server];
     if (kept == bans)
         return;
@@ -373,12 +380,23 @@ void AsyncRecords::keepBanList(const std::string &server, const std::vector<Cons
 std::vector<ConsoleBan> AsyncRecords::bansFromMemory(const std::string &server, RecordTime at) const
 {
     std::vector<ConsoleBan> bans;
-    if (const auto found = m_lastBans.find(server); found != m_lastBans.end())
+    if (server.empty() && m_allBans) {
+        bans = *m_allBans;
+    } else if (server.empty()) {
+        for (const auto &[name, kept] : m_lastBans)
+            bans.insert(bans.end(), kept.begin(), kept.end());
+    } else if (const auto found = m_lastBans.find(server); found != m_lastBans.end()) {
         bans = found->second;
+    }
+    auto sameServer = [](const std::string &a, const std::string &b) {
+        return a == b || knownServerIdentity(a) == knownServerIdentity(b);
+    };
     // What was done since the list was read, in order.
     for (const RecordsWrite &write : m_waiting) {
-        if (const auto *set = std::get_if<BanWrite>(&write); set && set->ban.server == server) {
-            std::erase_if(bans, [&](const ConsoleBan &b) { return b.guid == set->ban.guid; });
+        if (const auto *set = std::get_if<BanWrite>(&write); set && (server.empty() || set->ban.server == server)) {
+            std::erase_if(bans, [&](const ConsoleBan &b) {
+                return b.guid == set->ban.guid && sameServer(b.server, set->ban.server);
+            });
             bans.push_back(set->ban);
         } else if (const auto *lift = std::get_if<LiftWrite>(&write)) {
             std::erase_if(bans, [&](const ConsoleBan &b) { return b.id != 0 && b.id == lift->id; });

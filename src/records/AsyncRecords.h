@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,8 +103,9 @@ public:
         });
     }
 
-    // Bans in force on `server` at `now`. While the records are away: the
-    // last list read for it, with what was set and lifted since.
+    // Bans in force on `server` (empty: every server) at `now`. While the
+    // records are away: the last list read for it, with what was set and
+    // lifted since.
     using BansDone = std::function<void(std::vector<ConsoleBan>, RecordsResult)>;
     void activeBans(const std::string &server, RecordTime now, BansDone done);
     // Lifts the bans that ran out, each recorded as an "expire" action by
@@ -157,6 +159,7 @@ private:
     std::chrono::milliseconds m_nextRetry{0};
     std::size_t m_keptSinceRewrite = 0;
     BanLists m_lastBans;
+    std::optional<std::vector<ConsoleBan>> m_allBans; // every server's, as last read
 
     // Main thread.
     RecordsStatus m_status;

@@ -119,11 +119,23 @@ void RecordsTabController::showPlayerActions(const std::string &guid)
         m_playerActionsJob, [filter](RecordsStore &store) { return store.actions(filter); }, playerActionsRead);
 }
 
+// While the records are away the list is the last one read, with the bans
+// set and lifted since.
 void RecordsTabController::readBans()
 {
-    const RecordTime now = m_clock();
-    ask<std::vector<ConsoleBan>>(
-        m_bansJob, [now](RecordsStore &store) { return store.activeBans({}, now); }, bansRead);
+    const std::uint64_t job = ++*m_bansJob;
+    if (!m_records) {
+        bansRead.notify({});
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    JobCounter latest = m_bansJob;
+    m_records->activeBans({}, m_clock(), [this, alive, job, latest](std::vector<ConsoleBan> bans, RecordsResult result) {
+        if (!alive.lock() || job != *latest)
+            return;
+        failed(result);
+        bansRead.notify(bans);
+    });
 }
 
 void RecordsTabController::reloadActions(const ActionFilter &filter)

@@ -382,6 +382,45 @@ TEST_F(RecordsTabControllerTest, TheActionsLogComesInPagesWithItsCount)
     EXPECT_EQ(switches.callsOnMain, 0);
 }
 
+// Lift asks first; while the records are away the lift waits with the other
+// changes, the tab's list is the last one read without the lifted ban, and
+// it is written once they are back.
+TEST_F(RecordsTabControllerTest, ALiftWhileAwayIsAskedShownAndWrittenOnceBack)
+{
+    records->write(ban("1111"));
+    records->write(ban("2222"));
+    settle();
+    std::vector<ConsoleBan> shown;
+    controller->bansRead.subscribe([&](const std::vector<ConsoleBan> &bans) { shown = bans; });
+    controller->reload({});
+    settle();
+    ASSERT_EQ(shown.size(), 2u);
+    const ConsoleBan lifted = shown[0].guid == "1111" ? shown[0] : shown[1];
+
+    alerts.answers = {false};
+    EXPECT_FALSE(controller->liftBans({lifted}, {}));
+    settle();
+    EXPECT_EQ(store->activeBans({}, now).size(), 2u);
+
+    switches.down = true;
+    alerts.answers = {true};
+    EXPECT_TRUE(controller->liftBans({lifted}, {}));
+    settle();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].guid, "2222");
+    EXPECT_EQ(records->status().waiting, 1u);
+    EXPECT_EQ(store->activeBans({}, now).size(), 2u);
+
+    switches.down = false;
+    scheduler.advance(1s);
+    settle();
+    controller->reload({});
+    settle();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(store->activeBans({}, now).size(), 1u);
+    EXPECT_EQ(store->actions({}).at(0).what, "lift");
+}
+
 // A ban another console lifted first: the administrator hears so, as a
 // word on the page and not as a refused change.
 TEST_F(RecordsTabControllerTest, ABanLiftedByAnotherConsoleFirstIsSaid)
