@@ -164,10 +164,12 @@ void setWalMode(soci::session &sql)
 
 // The file holds every player's address: it, and the journal files SQLite
 // makes with the file's own mode, are for the administrator alone. A file
-// from before is made so too.
+// from before is made so too. A file already there is never opened here:
+// closing any descriptor of it would drop the locks this process's other
+// connections to it hold, and SQLite would take their files for unused.
 void keepToOwner(const std::filesystem::path &file)
 {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
     for (const char *suffix : {"", "-wal", "-shm"}) {

@@ -320,6 +320,56 @@ private slots:
         QVERIFY(!view->moreActionsButton()->isVisible());
     }
 
+    // Lift asks first, on the window; with the records file held by another
+    // program the lift waits with the other changes, the list no longer has
+    // the ban, and the lift is written once the file is free.
+    void aLiftWhileTheRecordsAreAwayIsAskedAndWrittenOnceBack()
+    {
+        const auto file = r->paths.dataFolder() / "Records.sqlite";
+        QTRY_VERIFY(std::filesystem::exists(file));
+        auto opened = SociRecordsStore::openSQLite(file);
+        QVERIFY2(opened.store, opened.error.c_str());
+        const RecordTime now = QDateTime::currentSecsSinceEpoch();
+        ConsoleBan ban{0, "192.0.2.9:28960", "3333", "Ann", "wallhack", "dan", now - 60, {}, {}, {}};
+        QVERIFY(opened.store->addBan(ban).ok);
+        show(MainTab::Records);
+        RecordsView *view = recordsView();
+        view->findChild<QTabWidget *>(QStringLiteral("recordsPages"))->setCurrentIndex(1);
+        QTableView *bans = view->bansTable();
+        QTRY_COMPARE(bans->model()->rowCount(), 1);
+
+        QProcess holder;
+        holder.start(QStringLiteral(RECORDS_FILE_HOLDER), {QString::fromStdString(file.string())});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+        bans->selectRow(0);
+        r->alerts.answers = {true};
+        QTest::mouseClick(view->liftButton(), Qt::LeftButton);
+        QCOMPARE(r->alerts.shown.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(r->alerts.shown[0].title), QString::fromLatin1(ConsoleBanKeeper::kLiftTitle));
+        QVERIFY(r->alerts.shown[0].text.find("Ann (GUID 3333)") != std::string::npos);
+        QVERIFY(r->alerts.shown[0].text.find("stays on the server") != std::string::npos);
+
+        QLabel *status = view->statusLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Records unavailable since ")), 15000);
+        QTRY_COMPARE(bans->model()->rowCount(), 0);
+        QVERIFY2(status->text().contains(QStringLiteral("1 change(s) wait to be written")), qPrintable(status->text()));
+        QTRY_COMPARE(r->alerts.shown.size(), std::size_t(2));
+        QCOMPARE(QString::fromStdString(r->alerts.shown[1].title), QStringLiteral("Records Unavailable"));
+        QVERIFY(opened.store->actions({}).empty());
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Records available again since ")),
+                                 15000);
+        QVERIFY(opened.store->activeBans({}, QDateTime::currentSecsSinceEpoch()).empty());
+        const auto actions = opened.store->actions({});
+        QVERIFY2(!actions.empty(), opened.store->lastResult().error.c_str());
+        QCOMPARE(QString::fromStdString(actions.front().what), QStringLiteral("lift"));
+        QCOMPARE(r->alerts.shown.size(), std::size_t(2));
+    }
+
     void aTempBanBeyondTheServersOwnKicksThePlayerAgainWhenHeRejoins()
     {
         connectAndSelect(QStringLiteral("Ann"));
