@@ -261,6 +261,23 @@ TEST_F(SlowRecordsViewTest, TheWindowNeverWaitsForTheStore)
     EXPECT_EQ(switches.callsOnMain, 0);
 }
 
+// An export asked for while the records are away writes no empty file: the
+// administrator is told why the file was not written.
+TEST_F(SlowRecordsViewTest, AnExportWhileTheRecordsAreAwayIsNotWrittenAndSaysWhy)
+{
+    switches.delayMs = 0;
+    view.attach(controller, exporter);
+    settle();
+    switches.down = true;
+    writer.failing = false;
+    view.saveActions(dir.path() / "actions.csv");
+    settle();
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "actions.csv"));
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_EQ(alerts.shown.back().title, "Actions Not Saved");
+    EXPECT_NE(alerts.shown.back().text.find(FlakyStore::kGone), std::string::npos) << alerts.shown.back().text;
+}
+
 TEST(PlayerActionSheetTest, ReturnConfirmsEscapeCancelsAndATemporaryBanNeedsALength)
 {
     PlayerActionSheet sheet;
