@@ -48,6 +48,19 @@ void PlayerListController::updatePlayerListInBackground()
 {
     if (m_backgroundRead || !mayRead())
         return;
+    readInBackground();
+}
+
+void PlayerListController::updatePlayerListWhicheverTab()
+{
+    if (m_backgroundRead || !m_server.isConnected())
+        return;
+    setupAutoupdatePlayerTimer();
+    readInBackground();
+}
+
+void PlayerListController::readInBackground()
+{
     m_backgroundRead = true;
     m_server.sendCommandInBackground("teamstatus", [this, alive = std::weak_ptr<int>(m_alive)](const RConReply &reply) {
         if (!alive.lock())

@@ -51,6 +51,9 @@ public:
     // made now.
     void playersTabShown();
     void refreshPlayersButtonPressed() { updatePlayerList(); }
+    // The background read whichever tab is shown: for the console's bans,
+    // which must be kept while the administrator works elsewhere.
+    void updatePlayerListWhicheverTab();
     // Empties the table and its selection without asking the server: on
     // disconnect and before a connect attempt, so no row of another server
     // stays on screen for Kick or Ban to act on. Observers are not told:
@@ -85,6 +88,7 @@ private:
     // Whether a read may go ahead now; notes a read skipped on another tab.
     bool mayRead();
     void showReply(const RConReply &reply);
+    void readInBackground();
 
     GameServer &m_server;
     PlayerTable &m_table;

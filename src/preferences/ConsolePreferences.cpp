@@ -3,6 +3,7 @@
 #include "connection/CoDServer.h"
 #include "maps/MapsController.h"
 #include "players/PlayerListController.h"
+#include "records/ConsoleBanKeeper.h"
 #include "records/ReasonPresets.h"
 #include "records/RecordsOpener.h"
 #include "rotations/MessageRotationPlayer.h"
@@ -93,6 +94,10 @@ std::vector<PreferenceDescription> describeAll()
         withNote(textPreference(RecordsOpener::kPasswordFileKey, kRecords, "PostgreSQL password file", "",
                                 passwordFileRefusal, AfterRestart),
                  "Empty: the password comes from the PGPASSWORD environment variable."),
+        withNote(intPreference(ConsoleBanKeeper::kWatchSecondsKey, kRecords, "Ban check interval in seconds",
+                               ConsoleBanKeeper::kDefaultWatchSeconds, ConsoleBanKeeper::kMinimumWatchSeconds, 3600,
+                               AfterRestart),
+                 "While console bans exist for a server, its player list is read this often, whichever tab is shown."),
         withNote(multiline(textPreference(ReasonPresets::kPreferenceKey, kRecords, "Kick and ban reasons",
                                           ReasonPresets::defaultText(), reasonsRefusal)),
                  "One a line, offered in the kick and ban sheet; the latest used moves to the top."),

@@ -40,11 +40,16 @@ bool ActionLogExport::save(const std::filesystem::path &path, const std::vector<
 {
     const IoResult saved = m_writer.write(path, csvText(actions, m_timeText));
     if (!saved) {
-        m_alerts.showAlert("Actions Not Saved", "The actions could not be written to the file \"" +
-                                                    path.filename().string() + "\": " + saved.error);
+        notSaved(path, saved.error);
         return false;
     }
     return true;
+}
+
+void ActionLogExport::notSaved(const std::filesystem::path &path, const std::string &reason)
+{
+    m_alerts.showAlert("Actions Not Saved",
+                       "The actions could not be written to the file \"" + path.filename().string() + "\": " + reason);
 }
 
 } // namespace vx

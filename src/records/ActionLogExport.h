@@ -25,6 +25,9 @@ public:
     static std::string csvText(const std::vector<ActionRecord> &actions, const TimeText &timeText);
     // Writes the file; tells the administrator, naming it, when it cannot.
     bool save(const std::filesystem::path &path, const std::vector<ActionRecord> &actions);
+    // Tells the administrator the file was not written: the actions could
+    // not be read (`reason`).
+    void notSaved(const std::filesystem::path &path, const std::string &reason);
 
 private:
     FileWriter &m_writer;

@@ -8,7 +8,7 @@
 #include "players/PlayerTable.h"
 #include "players/TeamStatus.h"
 #include "records/BanDuration.h"
-#include "records/RecordsStore.h"
+#include "records/AsyncRecords.h"
 #include "records/ReplyText.h"
 
 #include <algorithm>
@@ -109,8 +109,8 @@ void CheckedPlayerActions::send(PlayerActionKind kind, const Options &options, c
     else
         sent.push_back(player);
 
-    RecordsStore *store = m_context.store;
-    if (!store)
+    AsyncRecords *records = m_context.records;
+    if (!records)
         return;
     const RecordTime now = m_context.clock();
     const std::string server = m_context.serverName();
@@ -119,23 +119,20 @@ void CheckedPlayerActions::send(PlayerActionKind kind, const Options &options, c
     // The server holds every temporary ban its own time at least: a shorter
     // one asked for lasts that long, and is recorded so.
     const std::int64_t lasts = kind == PlayerActionKind::TempBan ? std::max(seconds, serverSeconds) : 0;
-    store->recordAction({0, now, m_context.login, server, playerActionRecordName(kind), player.guid, player.name,
-                         reason, lasts, failed ? "failed: " + result : result});
+    records->write(ActionWrite{{0, now, m_context.login, server, playerActionRecordName(kind), player.guid,
+                                player.name, reason, lasts, failed ? "failed: " + result : result}});
 
     // Bans the console keeps: every ban, and a temporary ban the server's
-    // own would end too soon. A GUID of 0 names nobody.
+    // own would end too soon. A GUID of 0 names nobody. A ban sent again
+    // replaces the one before it.
     const bool keep = kind == PlayerActionKind::Ban ||
                       (kind == PlayerActionKind::TempBan && BanDuration::consoleKeeps(seconds, serverSeconds));
     if (failed || !keep || player.guid == "0" || player.guid.empty())
         return;
-    // A ban sent again replaces the one before it.
-    for (const ConsoleBan &earlier : store->activeBans(server, now))
-        if (earlier.guid == player.guid)
-            store->liftBan(earlier.id, m_context.login, now);
     ConsoleBan ban{0, server, player.guid, player.name, reason, m_context.login, now, std::nullopt, std::nullopt, {}};
     if (kind == PlayerActionKind::TempBan)
         ban.expiresAt = now + seconds;
-    store->addBan(ban);
+    records->write(BanWrite{std::move(ban)});
 }
 
 void CheckedPlayerActions::checkLeft(const std::vector<PlayerInst> &rows)

@@ -41,7 +41,7 @@ public:
     // On the given rows (the players the administrator chose, as listed then).
     void actOn(PlayerActionKind kind, const Options &options, const std::vector<PlayerInst> &chosen);
 
-    void setStore(RecordsStore *store) { m_context.store = store; }
+    void setRecords(AsyncRecords *records) { m_context.records = records; }
     bool hasPendingCheck() const { return m_pending.has_value(); }
 
 private:

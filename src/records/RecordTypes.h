@@ -16,8 +16,13 @@ using RecordClock = std::function<RecordTime()>;
 struct RecordsResult {
     bool ok = true;
     std::string error;
+    // The database itself is away (a lost connection, a locked, read-only
+    // or damaged file), not the call refused: the same call may succeed
+    // once the records are back.
+    bool unreachable = false;
 
     static RecordsResult failure(std::string text) { return {false, std::move(text)}; }
+    static RecordsResult away(std::string text) { return {false, std::move(text), true}; }
 };
 
 // One player as a refresh saw him.
@@ -58,6 +63,7 @@ struct ConsoleBan {
     std::string liftedBy;
 
     bool activeAt(RecordTime now) const { return !liftedAt && (!expiresAt || *expiresAt > now); }
+    bool operator==(const ConsoleBan &) const = default;
 };
 
 struct NameSeen {

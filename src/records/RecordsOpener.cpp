@@ -152,22 +152,36 @@ RecordsOpener::RecordsOpener(Preferences &preferences, Paths &paths, Alerts &ale
 
 std::unique_ptr<RecordsStore> RecordsOpener::open()
 {
-    if (m_preferences.stringValue(kEngineKey) == "postgresql")
-        return openPostgreSQL();
-    return openSQLite();
+    AsyncRecords::OpenAttempt opened = attempt(settings(m_preferences, m_paths));
+    if (!opened.alert.empty())
+        m_alerts.showAlert(kAlertTitle, opened.alert);
+    return std::move(opened.store);
 }
 
-std::unique_ptr<RecordsStore> RecordsOpener::openSQLite()
+RecordsOpener::Settings RecordsOpener::settings(Preferences &preferences, Paths &paths)
 {
-    const fs::path file = m_paths.dataFolder() / kFileName;
+    return {preferences.stringValue(kEngineKey), preferences.stringValue(kConnectionKey),
+            preferences.stringValue(kPasswordFileKey), paths.dataFolder()};
+}
+
+AsyncRecords::OpenAttempt RecordsOpener::attempt(const Settings &settings)
+{
+    if (settings.engine == "postgresql")
+        return openPostgreSQL(settings);
+    return openSQLite(settings);
+}
+
+AsyncRecords::OpenAttempt RecordsOpener::openSQLite(const Settings &settings)
+{
+    const fs::path file = settings.dataFolder / kFileName;
     auto opened = SociRecordsStore::openSQLite(file);
     if (opened.store)
-        return std::move(opened.store);
-    if (!opened.corrupt) {
-        m_alerts.showAlert(kAlertTitle, "The records file \"" + std::string(kFileName) + "\" could not be opened (" +
-                                            opened.error + "). The console goes on without records.");
-        return nullptr;
-    }
+        return {std::move(opened.store), {}, {}, false};
+    if (!opened.corrupt)
+        return {nullptr, opened.error,
+                "The records file \"" + std::string(kFileName) + "\" could not be opened (" + opened.error +
+                    "). The console tries again and keeps what is done meanwhile.",
+                false};
     // The damaged file and its journal go aside together, so that nothing is
     // lost and the next start begins a new file.
     const fs::path aside = asideName(file);
@@ -182,29 +196,27 @@ std::unique_ptr<RecordsStore> RecordsOpener::openSQLite()
         if (fs::exists(from, ignored))
             fs::rename(from, to, ignored);
     }
-    m_alerts.showAlert(
-        kAlertTitle,
-        keptAside ? "The records file \"" + std::string(kFileName) + "\" is damaged. It was kept aside as \"" +
-                        aside.filename().string() + "\", and the console goes on without records."
-                  : "The records file \"" + std::string(kFileName) + "\" is damaged and could not be moved aside (" +
-                        ec.message() + "). The console goes on without records.");
-    return nullptr;
+    return {nullptr, "the records file is damaged",
+            keptAside ? "The records file \"" + std::string(kFileName) + "\" is damaged. It was kept aside as \"" +
+                            aside.filename().string() + "\", and a new one is started."
+                      : "The records file \"" + std::string(kFileName) +
+                            "\" is damaged and could not be moved aside (" + ec.message() +
+                            "). The console goes on without records.",
+            false};
 }
 
-std::unique_ptr<RecordsStore> RecordsOpener::openPostgreSQL()
+AsyncRecords::OpenAttempt RecordsOpener::openPostgreSQL(const Settings &settings)
 {
-    const Connection connection =
-        postgresConnection(m_preferences.stringValue(kConnectionKey), m_preferences.stringValue(kPasswordFileKey));
-    if (!connection.error.empty()) {
-        m_alerts.showAlert(kAlertTitle, connection.error + " The console goes on without records.");
-        return nullptr;
-    }
+    const Connection connection = postgresConnection(settings.connection, settings.passwordFile);
+    if (!connection.error.empty())
+        return {nullptr, connection.error, connection.error + " The console goes on without records.", true};
     auto opened = SociRecordsStore::openPostgreSQL(connection.text);
     if (opened.store)
-        return std::move(opened.store);
-    m_alerts.showAlert(kAlertTitle, "The console could not open its records on PostgreSQL (" + opened.error +
-                                        "). It goes on without records.");
-    return nullptr;
+        return {std::move(opened.store), {}, {}, false};
+    return {nullptr, opened.error,
+            "The console could not open its records on PostgreSQL (" + opened.error +
+                "). It tries again and keeps what is done meanwhile.",
+            false};
 }
 
 RecordsOpener::Connection RecordsOpener::postgresConnection(const std::string &connection,

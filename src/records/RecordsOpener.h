@@ -1,6 +1,9 @@
 #pragma once
 
+#include "records/AsyncRecords.h"
 #include "records/RecordsStore.h"
+
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -27,6 +30,18 @@ public:
 
     std::unique_ptr<RecordsStore> open();
 
+    // What the preferences ask for, read on the main thread, so that the
+    // records thread can open (and open again) without them.
+    struct Settings {
+        std::string engine;
+        std::string connection;
+        std::string passwordFile;
+        std::filesystem::path dataFolder;
+    };
+    static Settings settings(Preferences &preferences, Paths &paths);
+    // Opens without telling anyone; the alert text says what to tell.
+    static AsyncRecords::OpenAttempt attempt(const Settings &settings);
+
     // The connection string to hand to libpq, or an error: a string that
     // holds a password is refused (it would sit in the preferences in
     // clear); the password comes from PGPASSWORD or a password file, which
@@ -39,8 +54,8 @@ public:
     static Connection postgresConnection(const std::string &connection, const std::string &passwordFile);
 
 private:
-    std::unique_ptr<RecordsStore> openSQLite();
-    std::unique_ptr<RecordsStore> openPostgreSQL();
+    static AsyncRecords::OpenAttempt openSQLite(const Settings &settings);
+    static AsyncRecords::OpenAttempt openPostgreSQL(const Settings &settings);
 
     Preferences &m_preferences;
     Paths &m_paths;

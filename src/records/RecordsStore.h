@@ -44,6 +44,12 @@ public:
 
     virtual int schemaVersion() = 0;
 
+    // How the last call went: reads give back what they could, so whether
+    // they reached the database is told here.
+    virtual RecordsResult lastResult() const { return {}; }
+    // Whether a change can be written now, without changing anything (a
+    // file opened read-only or a database that refuses writes says no).
+    virtual RecordsResult checkWritable() { return {}; }
     // A standing word about the store for the status line, said once when it
     // opens (a team database reached over the network without TLS); empty
     // for none. Known at opening: it asks the database nothing.

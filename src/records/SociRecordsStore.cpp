@@ -164,10 +164,12 @@ void setWalMode(soci::session &sql)
 
 // The file holds every player's address: it, and the journal files SQLite
 // makes with the file's own mode, are for the administrator alone. A file
-// from before is made so too.
+// from before is made so too. A file already there is never opened here:
+// closing any descriptor of it would drop the locks this process's other
+// connections to it hold, and SQLite would take their files for unused.
 void keepToOwner(const std::filesystem::path &file)
 {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
     for (const char *suffix : {"", "-wal", "-shm"}) {
@@ -180,7 +182,75 @@ void keepToOwner(const std::filesystem::path &file)
     }
 }
 
+// Codes that say the file cannot be used now (held by another process,
+// read-only, damaged, out of room), not that the statement was wrong.
+bool sqliteAway(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_PERM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Connection failures (08), the server shutting down or ending this session
+// (57P0x), statement timeouts (57014), no resources (53) and a database in
+// read-only mode (25006).
+bool postgresAway(const std::string &state)
+{
+    return state.rfind("08", 0) == 0 || state.rfind("57P0", 0) == 0 || state == "57014" ||
+           state.rfind("53", 0) == 0 || state == "25006";
+}
+
 } // namespace
+
+// Bounds for every call to PostgreSQL: the connection attempt and a network
+// that stops answering (unacknowledged data, an idle link). Values the
+// connection string sets itself are kept.
+std::string SociRecordsStore::boundedConnection(const std::string &connection)
+{
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(connection.c_str(), &error);
+    if (!options) {
+        if (error)
+            PQfreemem(error);
+        return connection; // the connection attempt reports it
+    }
+    static const std::pair<const char *, const char *> defaults[] = {
+        {"connect_timeout", "10"}, {"tcp_user_timeout", "15000"}, {"keepalives", "1"},
+        {"keepalives_idle", "15"}, {"keepalives_interval", "5"},  {"keepalives_count", "3"}};
+    std::string text;
+    auto add = [&text](const char *key, const std::string &value) {
+        std::string quoted = "'";
+        for (const char c : value) {
+            if (c == '\'' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        text += (text.empty() ? "" : " ") + std::string(key) + "=" + quoted + "'";
+    };
+    for (const PQconninfoOption *option = options; option->keyword; ++option)
+        if (option->val)
+            add(option->keyword, option->val);
+    for (const auto &[key, value] : defaults) {
+        bool set = false;
+        for (const PQconninfoOption *option = options; option->keyword; ++option)
+            set = set || (option->val && std::string_view(option->keyword) == key);
+        if (!set)
+            add(key, value);
+    }
+    PQconninfoFree(options);
+    return text;
+}
 
 struct SociRecordsStore::Impl {
     const RecordsEngine &engine;
@@ -329,12 +399,26 @@ struct SociRecordsStore::Impl {
         try {
             work();
             lastError.clear();
-            return {};
+            last = {};
+        } catch (const soci::sqlite3_soci_error &e) {
+            lastError = e.what();
+            last = {false, lastError, sqliteAway(e.result())};
+        } catch (const soci::postgresql_soci_error &e) {
+            lastError = e.what();
+            last = {false, lastError, postgresAway(e.sqlstate()) || !sql.is_connected()};
+        } catch (const soci::soci_error &e) {
+            lastError = e.what();
+            last = {false, lastError,
+                    e.get_error_category() == soci::soci_error::connection_error ||
+                        (engine.kind == RecordsEngineKind::PostgreSQL && !sql.is_connected())};
         } catch (const std::exception &e) {
             lastError = e.what();
-            return RecordsResult::failure(lastError);
+            last = RecordsResult::failure(lastError);
         }
+        return last;
     }
+
+    RecordsResult last;
 
     std::vector<ConsoleBan> readBans(const std::string &where, const std::string &server, long long now)
     {
@@ -379,6 +463,15 @@ SociRecordsStore::Opened SociRecordsStore::openSQLite(const std::filesystem::pat
         // In WAL mode this keeps the file sound; at worst the last refreshes
         // before a power cut are lost.
         impl->sql << "PRAGMA synchronous = NORMAL";
+        // A file damaged in its middle opens like a sound one and fails only
+        // where a statement reads the damaged pages: look at every page once.
+        std::string check;
+        impl->sql << "PRAGMA quick_check(1)", soci::into(check);
+        if (check != "ok") {
+            opened.error = "the file is damaged (" + check + ")";
+            opened.corrupt = true;
+            return opened;
+        }
         impl->migrate(targetVersion);
         impl->prepareRefreshStatements();
         impl->prepareSearchTable();
@@ -396,7 +489,8 @@ SociRecordsStore::Opened SociRecordsStore::openPostgreSQL(const std::string &con
 {
     Opened opened;
     try {
-        auto impl = std::make_unique<Impl>(RecordsEngine::postgresql(), soci::postgresql, connection);
+        auto impl =
+            std::make_unique<Impl>(RecordsEngine::postgresql(), soci::postgresql, boundedConnection(connection));
         // Statements are prepared once and run many times; a plan made for
         // an unknown pattern would read every name instead of the index.
         impl->sql << "SET plan_cache_mode = force_custom_plan";
@@ -408,6 +502,9 @@ SociRecordsStore::Opened SociRecordsStore::openPostgreSQL(const std::string &con
         impl->migrate(targetVersion);
         impl->prepareRefreshStatements();
         impl->prepareSearchTable();
+        // From here no statement holds the records thread longer than this;
+        // a migration building an index over a large table may take longer.
+        impl->sql << "SET statement_timeout = " + std::to_string(kPostgresStatementTimeoutMs);
         opened.store.reset(new SociRecordsStore(std::move(impl)));
     } catch (const std::exception &e) {
         opened.error = e.what();
@@ -511,6 +608,22 @@ std::string unencryptedNetworkNotice(std::string_view host, bool tls)
 const std::string &SociRecordsStore::lastError() const
 {
     return m->lastError;
+}
+
+RecordsResult SociRecordsStore::lastResult() const
+{
+    return m->last;
+}
+
+RecordsResult SociRecordsStore::checkWritable()
+{
+    // A write that is taken back: a read-only file, a locked one or a
+    // database that refuses changes fails here as any change would.
+    return m->guarded([&] {
+        soci::transaction transaction(m->sql);
+        m->sql << "UPDATE schema_version SET version = version";
+        transaction.rollback();
+    });
 }
 
 RecordsResult SociRecordsStore::recordRefresh(const std::string &server, const std::vector<PlayerSighting> &players,

@@ -40,6 +40,14 @@ public:
     std::vector<ConsoleBan> activeBans(const std::string &server, RecordTime now) override;
     std::vector<ConsoleBan> liftExpiredBans(RecordTime now) override;
     int schemaVersion() override;
+    RecordsResult lastResult() const override;
+    RecordsResult checkWritable() override;
+
+    // `connection` with bounds on the connection attempt and on a network
+    // that stops answering, where the string sets none itself.
+    static std::string boundedConnection(const std::string &connection);
+    // The longest a statement may run on PostgreSQL.
+    static constexpr int kPostgresStatementTimeoutMs = 10000;
     std::string notice() const override;
 
     // Brings the schema to `targetVersion` (never down); for an older file.

@@ -6,14 +6,22 @@
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "connection/CoDServer.h"
+#include "records/ConsoleBanKeeper.h"
 #include "records/RecordsOpener.h"
+#include "records/SociRecordsStore.h"
 #include "records/view/PlayerActionSheet.h"
 #include "records/view/RecordsView.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
 #include <QLabel>
+#include <QDateTime>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -148,7 +156,7 @@ private slots:
 
     void theRecordsTabSitsBeforeTheConsoleAndItsFileInTheDataFolder()
     {
-        QVERIFY(std::filesystem::exists(r->paths.dataFolder() / "Records.sqlite"));
+        QTRY_VERIFY(std::filesystem::exists(r->paths.dataFolder() / "Records.sqlite"));
         QVERIFY(recordsView());
         const auto shown = tabs()->tabs();
         const auto records = std::find(shown.begin(), shown.end(), MainTab::Records);
@@ -216,8 +224,8 @@ private slots:
         sheet()->reject();
     }
 
-    // Records that cannot be opened are reported once; the page says so and
-    // the kick still goes out, checked, with its reason.
+    // Records that cannot be opened are reported once; the page says since
+    // when and why, and the kick still goes out, checked, with its reason.
     void withoutRecordsTheSheetStillKicks()
     {
         r.reset();
@@ -226,12 +234,140 @@ private slots:
             prefs.setString(RecordsOpener::kConnectionKey, "host=127.0.0.1 port=1 dbname=none connect_timeout=1");
         });
         QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
-        QCOMPARE(r->alerts.shown.size(), std::size_t(1));
+        QTRY_COMPARE(r->alerts.shown.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(r->alerts.shown[0].title), QStringLiteral("Records Unavailable"));
-        QCOMPARE(recordsView()->statusLabel()->text(), QStringLiteral("The console has no records."));
+        QTRY_VERIFY2(recordsView()->statusLabel()->text().startsWith(QStringLiteral("Records unavailable since ")),
+                     qPrintable(recordsView()->statusLabel()->text()));
         r->alerts.shown.clear();
 
         kickBobThroughSheet("afk");
+    }
+
+    // Another program holds the records file: the refreshes wait on the
+    // records thread, the window goes on, the page and one alert say why,
+    // and once the file is free what was seen is written.
+    void aLockedRecordsFileNeverHoldsTheWindow()
+    {
+        const auto file = r->paths.dataFolder() / "Records.sqlite";
+        QTRY_VERIFY(std::filesystem::exists(file));
+        QProcess holder;
+        holder.start(QStringLiteral(RECORDS_FILE_HOLDER), {QString::fromStdString(file.string())});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+        connectAndSelect(QStringLiteral("Bob"));
+        // The main loop's longest pause while the store waits for the lock.
+        QElapsedTimer clock;
+        qint64 last = 0, longest = 0;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, &beat, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        beat.start(5);
+        for (int i = 0; i < 3; ++i) {
+            playersButton("refreshPlayers")->click();
+            QTest::qWait(200);
+        }
+        QLabel *status = recordsView()->statusLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Records unavailable since ")), 15000);
+        beat.stop();
+        QVERIFY2(status->text().contains(QStringLiteral("database is locked")), qPrintable(status->text()));
+        QVERIFY(r->window().statusBar()->currentMessage().startsWith(QStringLiteral("Records unavailable since ")));
+        qInfo("longest pause of the main loop: %lld ms", longest);
+        QVERIFY2(longest < 50, qPrintable(QStringLiteral("the window stalled %1 ms").arg(longest)));
+        QCOMPARE(r->alerts.shown.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(r->alerts.shown[0].title), QStringLiteral("Records Unavailable"));
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Records available again since ")),
+                                 15000);
+        QVERIFY(r->window().statusBar()->currentMessage().startsWith(QStringLiteral("Records available again since ")));
+        show(MainTab::Records);
+        QTest::keyClicks(recordsView()->searchField(), QStringLiteral("Ann"));
+        QTest::keyClick(recordsView()->searchField(), Qt::Key_Return);
+        QTRY_COMPARE(recordsView()->playersTable()->model()->rowCount(), 1);
+        QCOMPARE(r->alerts.shown.size(), std::size_t(1));
+    }
+
+    // The Actions page says how many of how many it shows and reads the
+    // rest on demand, through the records thread.
+    void theActionsPageCountsAndShowsMore()
+    {
+        const auto file = r->paths.dataFolder() / "Records.sqlite";
+        QTRY_VERIFY(std::filesystem::exists(file));
+        auto opened = SociRecordsStore::openSQLite(file);
+        QVERIFY2(opened.store, opened.error.c_str());
+        QVERIFY(opened.store
+                    ->executeStatement("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                                       "INSERT INTO actions (at, login, server, what, guid, name, reason, duration, "
+                                       "result) SELECT i, 'ann', 's:1', 'kick', 'g', 'P', '', 0, 'ok' FROM n")
+                    .ok);
+        show(MainTab::Records);
+        RecordsView *view = recordsView();
+        view->findChild<QTabWidget *>(QStringLiteral("recordsPages"))->setCurrentIndex(2);
+        const QLocale locale;
+        QTRY_COMPARE(view->actionsCountLabel()->text(),
+                     QStringLiteral("%1 of %2 shown").arg(locale.toString(1000), locale.toString(1200)));
+        QCOMPARE(view->actionsTable()->model()->rowCount(), 1000);
+        QVERIFY(view->moreActionsButton()->isVisible());
+        QTest::mouseClick(view->moreActionsButton(), Qt::LeftButton);
+        QTRY_COMPARE(view->actionsTable()->model()->rowCount(), 1200);
+        QCOMPARE(view->actionsCountLabel()->text(),
+                 QStringLiteral("%1 of %2 shown").arg(locale.toString(1200), locale.toString(1200)));
+        QVERIFY(!view->moreActionsButton()->isVisible());
+    }
+
+    // Lift asks first, on the window; with the records file held by another
+    // program the lift waits with the other changes, the list no longer has
+    // the ban, and the lift is written once the file is free.
+    void aLiftWhileTheRecordsAreAwayIsAskedAndWrittenOnceBack()
+    {
+        const auto file = r->paths.dataFolder() / "Records.sqlite";
+        QTRY_VERIFY(std::filesystem::exists(file));
+        auto opened = SociRecordsStore::openSQLite(file);
+        QVERIFY2(opened.store, opened.error.c_str());
+        const RecordTime now = QDateTime::currentSecsSinceEpoch();
+        ConsoleBan ban{0, "192.0.2.9:28960", "3333", "Ann", "wallhack", "dan", now - 60, {}, {}, {}};
+        QVERIFY(opened.store->addBan(ban).ok);
+        show(MainTab::Records);
+        RecordsView *view = recordsView();
+        view->findChild<QTabWidget *>(QStringLiteral("recordsPages"))->setCurrentIndex(1);
+        QTableView *bans = view->bansTable();
+        QTRY_COMPARE(bans->model()->rowCount(), 1);
+
+        QProcess holder;
+        holder.start(QStringLiteral(RECORDS_FILE_HOLDER), {QString::fromStdString(file.string())});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+        bans->selectRow(0);
+        r->alerts.answers = {true};
+        QTest::mouseClick(view->liftButton(), Qt::LeftButton);
+        QCOMPARE(r->alerts.shown.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(r->alerts.shown[0].title), QString::fromLatin1(ConsoleBanKeeper::kLiftTitle));
+        QVERIFY(r->alerts.shown[0].text.find("Ann (GUID 3333)") != std::string::npos);
+        QVERIFY(r->alerts.shown[0].text.find("stays on the server") != std::string::npos);
+
+        QLabel *status = view->statusLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Records unavailable since ")), 15000);
+        QTRY_COMPARE(bans->model()->rowCount(), 0);
+        QVERIFY2(status->text().contains(QStringLiteral("1 change(s) wait to be written")), qPrintable(status->text()));
+        QTRY_COMPARE(r->alerts.shown.size(), std::size_t(2));
+        QCOMPARE(QString::fromStdString(r->alerts.shown[1].title), QStringLiteral("Records Unavailable"));
+        QVERIFY(opened.store->actions({}).empty());
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Records available again since ")),
+                                 15000);
+        QVERIFY(opened.store->activeBans({}, QDateTime::currentSecsSinceEpoch()).empty());
+        const auto actions = opened.store->actions({});
+        QVERIFY2(!actions.empty(), opened.store->lastResult().error.c_str());
+        QCOMPARE(QString::fromStdString(actions.front().what), QStringLiteral("lift"));
+        QCOMPARE(r->alerts.shown.size(), std::size_t(2));
     }
 
     void aTempBanBeyondTheServersOwnKicksThePlayerAgainWhenHeRejoins()

@@ -18,17 +18,24 @@ protected:
     CheckedActionsTest()
     {
         server.clients = {{3, {"1111", "Bob", "198.51.100.3:28960"}}, {5, {"2222", "Ann", "198.51.100.5:28960"}}};
-        checked.setStore(store.get());
-        keeper.setStore(store.get());
         list.updatePlayerList();
+        settle();
         skip = server.commands.size();
     }
 
-    Strings sent() const { return server.sentAfter(skip); }
-    std::vector<ActionRecord> actions() { return store->actions({}); }
+    Strings sent()
+    {
+        settle();
+        return server.sentAfter(skip);
+    }
+    std::vector<ActionRecord> actions()
+    {
+        settle();
+        return store->actions({});
+    }
 
     CheckedPlayerActions checked{context()};
-    ConsoleBanKeeper keeper{context()};
+    ConsoleBanKeeper keeper{context(), 0s};
     std::size_t skip = 0;
 };
 
@@ -62,6 +69,7 @@ TEST_F(CheckedActionsTest, ARefreshRecordsTheRawNameBesideThePlainOne)
     row.rawName = "^1Z^7ed";
     row.ipaddress = "198.51.100.7:28960";
     keeper.refreshed({row});
+    settle();
     const auto found = store->searchPlayers("7777");
     ASSERT_EQ(found.size(), 1u);
     ASSERT_EQ(found[0].names.size(), 1u);
@@ -151,6 +159,7 @@ TEST_F(CheckedActionsTest, RefusalsAreReportedAndRecordedAsFailures)
     EXPECT_EQ(alerts.shown[0].text, "The following player(s) failed to process the 'banclient' command: "
                                     "\n  Ann (This GUID (2222) is already banned)");
     EXPECT_EQ(actions().at(0).result, "failed: This GUID (2222) is already banned");
+    settle();
     const auto bans = store->activeBans("", now);
     ASSERT_EQ(bans.size(), 1u);
     EXPECT_EQ(bans[0].guid, "1111");
@@ -161,6 +170,7 @@ TEST_F(CheckedActionsTest, TemporaryBansLongerThanTheServersAreKeptByTheConsole)
     table.selectByName({"Bob"});
     checked.actOnSelection(Kind::TempBan, {"spawn camping", 86400});
     EXPECT_EQ(sent(), (Strings{"teamstatus", "tempbanclient 3 \"spawn camping\""}));
+    settle();
     auto bans = store->activeBans("192.0.2.1:28960", now);
     ASSERT_EQ(bans.size(), 1u);
     EXPECT_EQ(bans[0].guid, "1111");
@@ -175,6 +185,7 @@ TEST_F(CheckedActionsTest, TemporaryBansLongerThanTheServersAreKeptByTheConsole)
     server.dvars["sv_kickBanTime"] = "900";
     table.selectByName({"Ann"});
     checked.actOnSelection(Kind::TempBan, {"", 300});
+    settle();
     EXPECT_EQ(store->activeBans("", now).size(), 1u);
     EXPECT_EQ(actions().at(0).durationSeconds, 900);
 
@@ -183,6 +194,7 @@ TEST_F(CheckedActionsTest, TemporaryBansLongerThanTheServersAreKeptByTheConsole)
     list.updatePlayerList();
     table.selectByName({"Cy"});
     checked.actOnSelection(Kind::Ban, {"aimbot", {}});
+    settle();
     bans = store->activeBans("", now);
     ASSERT_EQ(bans.size(), 2u);
     EXPECT_EQ(bans[1].guid, "3333");
@@ -200,6 +212,7 @@ TEST_F(CheckedActionsTest, TheConsoleKicksAPlayerItBannedWhenHeComesBack)
     now += 1800;
     server.clients[6] = {"1111", "B0b", "203.0.113.7:28960"};
     list.updatePlayerList();
+    settle();
     EXPECT_EQ(server.sentAfter(before), (Strings{"teamstatus", "clientkick 6 \"spawn camping\""}));
     const auto last = actions().at(0);
     EXPECT_EQ(last.what, "enforce");
@@ -207,6 +220,7 @@ TEST_F(CheckedActionsTest, TheConsoleKicksAPlayerItBannedWhenHeComesBack)
     EXPECT_EQ(last.reason, "spawn camping");
     EXPECT_EQ(last.durationSeconds, 7200 - 1800);
     // His new name and address are on record.
+    settle();
     const auto found = store->searchPlayers("1111");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].names.size(), 2u);
@@ -217,23 +231,47 @@ TEST_F(CheckedActionsTest, TheConsoleKicksAPlayerItBannedWhenHeComesBack)
     server.clients[6] = {"1111", "B0b", "203.0.113.7:28960"};
     const auto later = server.commands.size();
     list.updatePlayerList();
+    settle();
     EXPECT_EQ(server.sentAfter(later), Strings{"teamstatus"});
     EXPECT_EQ(actions().at(0).what, "expire");
+    settle();
     EXPECT_TRUE(store->activeBans("", now).empty());
+}
+
+// With another tab shown the list is not read for the Players tab; while
+// this server has console bans it is read for them, one interval after the
+// last read.
+TEST_F(CheckedActionsTest, BansAreKeptWhicheverTabIsShown)
+{
+    keeper.setRecords(nullptr); // one keeper, as in the window
+    ConsoleBanKeeper watching{context(), 30s};
+    playersTabShown = false;
+    scheduler.advance(30s);
+    EXPECT_TRUE(sent().empty()) << "no bans here: nothing to watch for";
+
+    ConsoleBan ban{0, kServerName, "2222", "Ann", "wallhack", "dan", now, now + 86400, {}, {}};
+    ASSERT_TRUE(store->addBan(ban).ok);
+    scheduler.advance(29s);
+    EXPECT_TRUE(sent().empty());
+    scheduler.advance(1s);
+    EXPECT_EQ(sent(), (Strings{"teamstatus", "clientkick 5 \"wallhack\""}));
+    EXPECT_EQ(actions().at(0).what, "enforce");
 }
 
 TEST_F(CheckedActionsTest, ALiftedBanIsNoLongerEnforced)
 {
     table.selectByName({"Bob"});
     checked.actOnSelection(Kind::Ban, {"", {}});
+    settle();
     const auto bans = store->activeBans("", now);
     ASSERT_EQ(bans.size(), 1u);
-    ASSERT_TRUE(keeper.liftBan(bans[0]).ok);
+    keeper.liftBan(bans[0]);
     EXPECT_EQ(actions().at(0).what, "lift");
 
     server.clients[3] = {"1111", "Bob"};
     const auto before = server.commands.size();
     list.updatePlayerList();
+    settle();
     EXPECT_EQ(server.sentAfter(before), Strings{"teamstatus"});
 }
 
@@ -245,15 +283,18 @@ TEST_F(CheckedActionsTest, BansBelongToTheirServer)
     server.clients[9] = {"0", "Raptor", "unknown"};
     const auto before = server.commands.size();
     list.updatePlayerList();
+    settle();
     EXPECT_EQ(server.sentAfter(before), Strings{"teamstatus"});
+    settle();
     EXPECT_TRUE(store->searchPlayers("Raptor").empty());
+    settle();
     EXPECT_EQ(store->searchPlayers("Ann").size(), 1u);
 }
 
 TEST_F(CheckedActionsTest, WithoutRecordsTheActionsStillWork)
 {
-    checked.setStore(nullptr);
-    keeper.setStore(nullptr);
+    checked.setRecords(nullptr);
+    keeper.setRecords(nullptr);
     table.selectByName({"Bob"});
     checked.actOnSelection(Kind::TempBan, {"bye", 86400});
     EXPECT_EQ(sent(), (Strings{"teamstatus", "tempbanclient 3 \"bye\""}));

@@ -1,5 +1,10 @@
 // Opening the records the preferences ask for, and what happens when that fails.
 #include "records/RecordsOpener.h"
+#include "records/SociRecordsStore.h"
+
+#include <libpq-fe.h>
+
+#include <map>
 #include "PostgresServer.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/FileText.h"
@@ -85,6 +90,30 @@ TEST_F(RecordsOpenerTest, ADamagedFileIsKeptAsideAndTheConsoleGoesOn)
     EXPECT_EQ(alerts.shown.size(), 1u);
 }
 
+// Sound at its start, damaged further in: found at open, not at the first
+// write that reaches the damaged pages.
+TEST_F(RecordsOpenerTest, AFileDamagedInItsMiddleIsFoundAtOnce)
+{
+    {
+        auto store = opener.open();
+        ASSERT_TRUE(store);
+        std::vector<PlayerSighting> many;
+        for (int i = 0; i < 3000; ++i)
+            many.push_back({std::to_string(10000 + i), "Player " + std::to_string(i), "198.51.100.7:28960"});
+        ASSERT_TRUE(store->recordRefresh("s", many, 1).ok);
+    }
+    std::string bytes = readFileText(file());
+    ASSERT_GT(bytes.size(), 64u * 1024);
+    std::fill(bytes.begin() + std::ptrdiff_t(bytes.size() / 2), bytes.begin() + std::ptrdiff_t(bytes.size() / 2 + 8192),
+              '\x5a');
+    writeFileText(file(), bytes);
+
+    EXPECT_FALSE(opener.open());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].text.find("is damaged. It was kept aside"), std::string::npos) << alerts.shown[0].text;
+    EXPECT_FALSE(fs::exists(file()));
+}
+
 TEST_F(RecordsOpenerTest, AConnectionStringWithAPasswordIsRefused)
 {
     // libpq reads a dbname holding '=' or a URI as a connection of its own.
@@ -115,6 +144,35 @@ TEST_F(RecordsOpenerTest, APasswordFileIsNamedAsAValue)
     EXPECT_EQ(RecordsOpener::postgresConnection("dbname='a b' sslmode=require", "").text, "dbname='a b' sslmode=require");
     EXPECT_NE(RecordsOpener::postgresConnection("host='db", "").error, "");
     EXPECT_NE(RecordsOpener::postgresConnection("", "").error, "");
+}
+
+// Every connection is bounded: what the string leaves open gets a limit,
+// what it sets stays, and every value reads back as it was.
+TEST(BoundedConnectionTest, LimitsWhatTheStringLeavesOpen)
+{
+    auto options = [](const std::string &text) {
+        std::map<std::string, std::string> values;
+        PQconninfoOption *parsed = PQconninfoParse(SociRecordsStore::boundedConnection(text).c_str(), nullptr);
+        for (const PQconninfoOption *o = parsed; o && o->keyword; ++o)
+            if (o->val)
+                values[o->keyword] = o->val;
+        PQconninfoFree(parsed);
+        return values;
+    };
+    const std::string plain = "host=db dbname=records application_name='it\\'s \\\\ ours'";
+    const std::string uri = "postgresql://db:6543/r?connect_timeout=3&sslmode=require";
+    const struct {
+        const std::string &connection;
+        const char *key;
+        const char *value;
+    } cases[] = {
+        {plain, "host", "db"},         {plain, "dbname", "records"},        {plain, "application_name", "it's \\ ours"},
+        {plain, "connect_timeout", "10"}, {plain, "tcp_user_timeout", "15000"}, {plain, "keepalives_idle", "15"},
+        {uri, "host", "db"},           {uri, "port", "6543"},               {uri, "connect_timeout", "3"},
+        {uri, "sslmode", "require"},   {uri, "tcp_user_timeout", "15000"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(options(c.connection)[c.key], c.value) << c.connection << ": " << c.key;
 }
 
 // A password file in libpq's form is named to libpq; one that holds just

@@ -8,6 +8,7 @@
 #include "players/PlayersFakes.h"
 #include "records/CheckedPlayerActions.h"
 #include "records/ConsoleBanKeeper.h"
+#include "RecordsRig.h"
 #include "records/SociRecordsStore.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,9 @@ protected:
         auto opened = SociRecordsStore::openSQLite(dir.path() / "Records.sqlite");
         EXPECT_TRUE(opened.store) << opened.error;
         store = std::move(opened.store);
-        checked.setStore(store.get());
-        keeper.setStore(store.get());
+        records = asyncRecordsOn(dir.path() / "Records.sqlite", scheduler, alerts, [this] { return now; });
+        checked.setRecords(records.get());
+        keeper.setRecords(records.get());
     }
 
     Strings names() const
@@ -76,6 +78,7 @@ protected:
                               [this] { return !tabs.tabs().empty() && tabs.selectedTab() == MainTab::Players; }};
     RecordTime now = 5000;
     std::unique_ptr<SociRecordsStore> store;
+    std::unique_ptr<AsyncRecords> records;
     CheckedPlayerActions checked{context()};
     ConsoleBanKeeper keeper{context()};
 };
@@ -94,6 +97,7 @@ TEST_F(RecordsSimTest, ASlotTakenOverBeforeTheKickGetsNothing)
 
     scheduler.advance(5s);
     EXPECT_EQ(names(), (Strings{"Ann", "Mallory"}));
+    settle(*records, scheduler);
     EXPECT_TRUE(store->actions({}).empty());
 }
 
@@ -109,6 +113,7 @@ TEST_F(RecordsSimTest, AKickWithAReasonReachesThePlayerAndIsChecked)
     EXPECT_EQ(names(), Strings{"Mallory"});
     EXPECT_TRUE(alerts.shown.empty());
 
+    settle(*records, scheduler);
     const auto recorded = store->actions({});
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].result, "3:Ann say 'sorry'; kick all\nAnn (guid 3333) was kicked by the server");

@@ -2,6 +2,7 @@
 
 #include "connection/ModuleServices.h"
 #include "platform/Paths.h"
+#include "platform/Preferences.h"
 #include "players/view/PlayersModule.h"
 #include "players/view/PlayersView.h"
 #include "records/RecordsOpener.h"
@@ -9,6 +10,7 @@
 #include "records/view/RecordsView.h"
 #include "widgets/LocaleDateText.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace vx {
@@ -21,12 +23,33 @@ RecordTime systemSeconds()
         .count();
 }
 
-RecordsContext recordsContext(const ModuleServices &services, PlayersModule &players, RecordsStore *store,
+RecordsContext recordsContext(const ModuleServices &services, PlayersModule &players, AsyncRecords *records,
                               std::function<std::string()> serverName)
 {
     return {services.server, players.view(),          players.list(),
-            services.alerts, services.scheduler,      store,
+            services.alerts, services.scheduler,      records,
             services.paths.loginName(), std::move(serverName), &systemSeconds};
+}
+
+std::unique_ptr<AsyncRecords> openRecords(const ModuleServices &services)
+{
+    // The preferences are read here, on the main thread; the records thread
+    // opens (and opens again) from what they said.
+    const RecordsOpener::Settings settings = RecordsOpener::settings(services.preferences, services.paths);
+    AsyncRecords::Options options;
+    options.journal = settings.dataFolder / AsyncRecords::kJournalName;
+    options.banLists = settings.dataFolder / AsyncRecords::kBanListsName;
+    options.clock = &systemSeconds;
+    return std::make_unique<AsyncRecords>(
+        services.scheduler, services.alerts, [settings] { return RecordsOpener::attempt(settings); },
+        std::move(options));
+}
+
+std::chrono::seconds watchInterval(Preferences &preferences)
+{
+    const long long seconds = preferences.intValue(ConsoleBanKeeper::kWatchSecondsKey);
+    return std::chrono::seconds(seconds <= 0 ? ConsoleBanKeeper::kDefaultWatchSeconds
+                                             : std::max(seconds, ConsoleBanKeeper::kMinimumWatchSeconds));
 }
 
 PlayerActionKind actionKind(PlayersView::SelectedAction action)
@@ -47,10 +70,10 @@ PlayerActionKind actionKind(PlayersView::SelectedAction action)
 RecordsModule::RecordsModule(const ModuleServices &services, ModuleWindow &window, PlayersModule &players,
                              std::function<std::string()> serverName)
     : m_window(window), m_players(players),
-      m_store(RecordsOpener(services.preferences, services.paths, services.alerts).open()),
-      m_view(new RecordsView), m_sheet(new PlayerActionSheet(&players.view())), m_presets(services.preferences),
-      m_checked(recordsContext(services, players, m_store.get(), serverName)),
-      m_keeper(recordsContext(services, players, m_store.get(), serverName)),
+      m_records(openRecords(services)), m_view(new RecordsView), m_sheet(new PlayerActionSheet(&players.view())),
+      m_presets(services.preferences), m_checked(recordsContext(services, players, m_records.get(), serverName)),
+      m_keeper(recordsContext(services, players, m_records.get(), serverName), watchInterval(services.preferences)),
+      m_controller(m_records.get(), m_keeper, &systemSeconds),
       m_exporter(services.files, services.alerts, &localeTimeText)
 {
     m_sheet->setObjectName(QStringLiteral("playerActionSheet"));
@@ -62,9 +85,21 @@ RecordsModule::RecordsModule(const ModuleServices &services, ModuleWindow &windo
     });
 
     window.setTabPage(MainTab::Records, m_view);
-    if (m_store && !m_store->notice().empty())
-        window.showStatusMessage(QString::fromStdString(m_store->notice()), 0);
-    m_view->attach(m_store.get(), m_keeper, m_exporter, &systemSeconds);
+    m_view->attach(m_controller, m_exporter);
+    // The status line says when the records go away and when they are back,
+    // and once what the store has to say of itself (a team database reached
+    // without TLS).
+    m_statusShown = m_records->statusChanged().subscribe(
+        [&window, said = std::string(), noticeSaid = false](const RecordsStatus &status) mutable {
+            if (!noticeSaid && !status.notice.empty()) {
+                noticeSaid = true;
+                window.showStatusMessage(QString::fromStdString(status.notice), 0);
+            }
+            if (std::string text = status.text(); !text.empty() && text != said) {
+                window.showStatusMessage(QString::fromStdString(text), 0);
+                said = std::move(text);
+            }
+        });
     m_tabShown = window.tabShown().subscribe([this](std::optional<MainTab> tab, int) {
         if (tab == MainTab::Records)
             m_view->reload();
@@ -77,6 +112,8 @@ RecordsModule::~RecordsModule()
 {
     m_players.view().setSelectedActionHandler({});
     m_window.tabShown().unsubscribe(m_tabShown);
+    m_records->statusChanged().unsubscribe(m_statusShown);
+    m_view->detach();
     // The sheet is the window's and may outlive the module.
     QObject::disconnect(m_accepted);
 }

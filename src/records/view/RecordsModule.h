@@ -4,7 +4,8 @@
 #include "records/CheckedPlayerActions.h"
 #include "records/ConsoleBanKeeper.h"
 #include "records/ReasonPresets.h"
-#include "records/RecordsStore.h"
+#include "records/AsyncRecords.h"
+#include "records/RecordsTabController.h"
 #include "widgets/WindowModule.h"
 
 #include <QMetaObject>
@@ -21,7 +22,8 @@ class RecordsView;
 struct ModuleServices;
 
 // The Records tab and the console's own records: the store opened at start
-// (none when it cannot be, and then the tab says so and the players are still
+// on the records thread (every call to it runs there; while it is away the
+// tab and the status line say so, changes wait and the players are still
 // kicked and banned), the checked kick, ban and temporary ban behind the
 // Players tab's buttons with the reason sheet before them, and the console's
 // bans kept on every refresh of the player list. Built after the Players tab,
@@ -37,7 +39,7 @@ public:
 
     MainTab firstTab() const override { return MainTab::Records; }
 
-    RecordsStore *store() const { return m_store.get(); }
+    AsyncRecords &records() { return *m_records; }
     RecordsView &view() { return *m_view; }
     PlayerActionSheet &sheet() { return *m_sheet; }
 
@@ -46,14 +48,16 @@ private:
 
     ModuleWindow &m_window;
     PlayersModule &m_players;
-    std::unique_ptr<RecordsStore> m_store;
+    std::unique_ptr<AsyncRecords> m_records;
     RecordsView *m_view;         // the window's
     PlayerActionSheet *m_sheet;  // the Players page's, like its other sheets
     ReasonPresets m_presets;
     CheckedPlayerActions m_checked;
     ConsoleBanKeeper m_keeper;
+    RecordsTabController m_controller;
     ActionLogExport m_exporter;
     SubscriptionId m_tabShown = 0;
+    SubscriptionId m_statusShown = 0;
     QMetaObject::Connection m_accepted;
 };
 

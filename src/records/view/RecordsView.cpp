@@ -2,8 +2,7 @@
 
 #include "records/ActionLogExport.h"
 #include "records/BanDuration.h"
-#include "records/ConsoleBanKeeper.h"
-#include "records/RecordsStore.h"
+#include "records/RecordsTabController.h"
 #include "widgets/LocaleDateText.h"
 #include "widgets/SharedTableLook.h"
 
@@ -18,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -26,7 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <limits>
+#include <algorithm>
 
 namespace vx {
 
@@ -34,8 +34,6 @@ namespace {
 
 // Typing pauses this long before the search runs.
 constexpr int kSearchDelayMs = 250;
-// The actions page reads this many rows at a time.
-constexpr int kActionsPage = 1000;
 // No column grows wider than this many average characters; a longer text is
 // elided and shown whole as the cell's tooltip.
 constexpr int kColumnCharacters = 40;
@@ -249,17 +247,51 @@ RecordsView::RecordsView(QWidget *parent)
     m_pages->setEnabled(false); // until attached to a store
 }
 
-RecordsView::~RecordsView() = default;
-
-void RecordsView::attach(RecordsStore *store, ConsoleBanKeeper &keeper, ActionLogExport &exporter, RecordClock clock)
+RecordsView::~RecordsView()
 {
-    m_store = store;
-    m_keeper = &keeper;
+    detach();
+}
+
+void RecordsView::detach()
+{
+    if (m_controller) {
+        m_controller->playersFound.unsubscribe(m_subscriptions[0]);
+        m_controller->playerActionsRead.unsubscribe(m_subscriptions[1]);
+        m_controller->bansRead.unsubscribe(m_subscriptions[2]);
+        m_controller->actionsRead.unsubscribe(m_subscriptions[3]);
+        m_controller->statusChanged.unsubscribe(m_subscriptions[4]);
+    }
+    m_controller = nullptr;
+    m_export = nullptr;
+    m_subscriptions.clear();
+}
+
+void RecordsView::attach(RecordsTabController &controller, ActionLogExport &exporter)
+{
+    m_controller = &controller;
     m_export = &exporter;
-    m_clock = std::move(clock);
-    m_pages->setEnabled(m_store != nullptr);
-    m_status->setVisible(m_store == nullptr);
+    m_subscriptions = {
+        controller.playersFound.subscribe([this](const std::vector<PlayerRecord> &found) { showFound(found); }),
+        controller.playerActionsRead.subscribe(
+            [this](const std::vector<ActionRecord> &actions) {
+                showActions(m_playerActionsModel, actions);
+                fitColumns(m_playerActions);
+            }),
+        controller.bansRead.subscribe([this](const std::vector<ConsoleBan> &bans) { showBans(bans); }),
+        controller.actionsRead.subscribe([this](const ActionsPage &page) { showActionsPage(page); }),
+        controller.statusChanged.subscribe([this](const std::string &text) { showStatus(text); }),
+    };
+    m_pages->setEnabled(controller.hasRecords());
+    showStatus(controller.statusText());
     reload();
+}
+
+void RecordsView::showStatus(const std::string &text)
+{
+    m_status->setText(QString::fromStdString(text));
+    m_status->setVisible(!text.empty());
+    if (m_controller)
+        m_pages->setEnabled(m_controller->hasRecords());
 }
 
 void RecordsView::search()
@@ -268,9 +300,15 @@ void RecordsView::search()
     m_playersModel->removeRows(0, m_playersModel->rowCount());
     m_playerActionsModel->removeRows(0, m_playerActionsModel->rowCount());
     m_foundPlayers.clear();
-    if (!m_store)
-        return;
-    m_foundPlayers = m_store->searchPlayers(m_search->text().trimmed().toStdString());
+    if (m_controller)
+        m_controller->search(m_search->text().trimmed().toStdString());
+}
+
+void RecordsView::showFound(const std::vector<PlayerRecord> &players)
+{
+    m_playersModel->removeRows(0, m_playersModel->rowCount());
+    m_playerActionsModel->removeRows(0, m_playerActionsModel->rowCount());
+    m_foundPlayers = players;
     for (const PlayerRecord &p : m_foundPlayers) {
         std::vector<std::string> names;
         for (const NameSeen &name : p.names)
@@ -285,37 +323,53 @@ void RecordsView::showPlayerActions()
 {
     m_playerActionsModel->removeRows(0, m_playerActionsModel->rowCount());
     const QModelIndexList rows = m_players->selectionModel()->selectedRows();
-    if (!m_store || rows.isEmpty() || std::size_t(rows.front().row()) >= m_foundPlayers.size())
+    if (!m_controller)
         return;
-    ActionFilter filter;
-    filter.guid = m_foundPlayers[std::size_t(rows.front().row())].guid;
-    showActions(m_playerActionsModel, m_store->actions(filter));
-    fitColumns(m_playerActions);
+    const bool chosen = !rows.isEmpty() && std::size_t(rows.front().row()) < m_foundPlayers.size();
+    m_controller->showPlayerActions(chosen ? m_foundPlayers[std::size_t(rows.front().row())].guid : std::string());
 }
 
 void RecordsView::reload()
 {
+    if (m_controller)
+        m_controller->reload(actionsFilter());
+}
+
+void RecordsView::showBans(const std::vector<ConsoleBan> &bans)
+{
+    // The list comes back when it is read: the bans chosen before stay chosen.
+    std::vector<std::int64_t> chosen;
+    for (const QModelIndex &index : m_bans->selectionModel()->selectedRows())
+        if (std::size_t(index.row()) < m_shownBans.size())
+            chosen.push_back(m_shownBans[std::size_t(index.row())].id);
     m_bansModel->removeRows(0, m_bansModel->rowCount());
-    m_shownBans.clear();
-    if (m_store) {
-        const RecordTime now = m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch();
-        // Bans that ran out while nobody refreshed go here as well.
-        if (m_keeper)
-            m_keeper->liftExpiredBans();
-        m_shownBans = m_store->activeBans({}, now);
-        for (const ConsoleBan &ban : m_shownBans)
-            addRow(m_bansModel,
-                   {text(ban.server), text(ban.guid), text(ban.name), text(ban.reason),
-                    ban.expiresAt ? timeText(*ban.expiresAt) : tr("Never"), text(ban.setBy), timeText(ban.setAt)});
-        fitColumns(m_bans);
-    }
+    m_shownBans = bans;
+    for (const ConsoleBan &ban : m_shownBans)
+        addRow(m_bansModel, {text(ban.server), text(ban.guid), text(ban.name), text(ban.reason),
+                             ban.expiresAt ? timeText(*ban.expiresAt) : tr("Never"), text(ban.setBy),
+                             timeText(ban.setAt)});
+    fitColumns(m_bans);
     m_lift->setEnabled(false);
-    reloadActions();
+    if (!m_afterLift) {
+        for (std::size_t row = 0; row < m_shownBans.size(); ++row)
+            if (std::find(chosen.begin(), chosen.end(), m_shownBans[row].id) != chosen.end())
+                m_bans->selectionModel()->select(m_bansModel->index(int(row), 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return;
+    }
+    const AfterLift after = *m_afterLift;
+    m_afterLift.reset();
+    if (m_bansModel->rowCount() > 0)
+        m_bans->selectRow(std::min(after.row, m_bansModel->rowCount() - 1));
+    if (after.focused && after.focused->isEnabled())
+        after.focused->setFocus();
+    else
+        m_bans->setFocus();
 }
 
 void RecordsView::liftSelectedBan()
 {
-    if (!m_keeper)
+    if (!m_controller)
         return;
     std::vector<ConsoleBan> chosen;
     int firstRow = -1;
@@ -324,23 +378,15 @@ void RecordsView::liftSelectedBan()
             chosen.push_back(m_shownBans[std::size_t(index.row())]);
             firstRow = firstRow < 0 ? index.row() : std::min(firstRow, index.row());
         }
-    if (!m_keeper->confirmLift(chosen))
-        return;
     QWidget *focused = QApplication::focusWidget();
-    for (const ConsoleBan &ban : chosen)
-        m_keeper->liftBan(ban);
-    reload();
-    // The next ban takes the lifted one's place, so the focus and the
-    // keyboard stay where they were.
-    if (m_bansModel->rowCount() > 0)
-        m_bans->selectRow(std::min(firstRow, m_bansModel->rowCount() - 1));
-    if (focused && focused->isEnabled())
-        focused->setFocus();
-    else
-        m_bans->setFocus();
+    if (!m_controller->liftBans(chosen, actionsFilter()))
+        return;
+    // When the list comes back the next ban takes the lifted one's place,
+    // so the focus and the keyboard stay where they were.
+    m_afterLift = AfterLift{firstRow, focused};
 }
 
-ActionFilter RecordsView::actionFilter() const
+ActionFilter RecordsView::actionsFilter() const
 {
     ActionFilter filter;
     filter.server = m_serverFilter->text().trimmed().toStdString();
@@ -348,34 +394,34 @@ ActionFilter RecordsView::actionFilter() const
         filter.from = m_from->dateTime().toSecsSinceEpoch();
         filter.to = m_to->dateTime().toSecsSinceEpoch();
     }
-    filter.limit = kActionsPage;
     return filter;
 }
 
 void RecordsView::reloadActions()
 {
-    m_shownActions.clear();
-    m_actionsTotal = 0;
-    if (m_store) {
-        const ActionFilter filter = actionFilter();
-        m_shownActions = m_store->actions(filter);
-        m_actionsTotal = m_store->countActions(filter);
-    }
-    showActions(m_actionsModel, m_shownActions);
-    fitColumns(m_actions);
-    showActionsCount();
+    if (m_controller)
+        m_controller->reloadActions(actionsFilter());
 }
 
 void RecordsView::showMoreActions()
 {
-    if (!m_store)
-        return;
-    ActionFilter filter = actionFilter();
-    filter.offset = int(m_shownActions.size());
-    const std::vector<ActionRecord> more = m_store->actions(filter);
+    if (m_controller)
+        m_controller->moreActions(actionsFilter(), m_shownActions.size());
+}
+
+void RecordsView::showActionsPage(const ActionsPage &page)
+{
+    if (page.offset == 0)
+        m_shownActions.clear();
+    else if (page.offset != m_shownActions.size())
+        return; // for rows no longer shown
+    if (page.total)
+        m_actionsTotal = *page.total;
     const std::size_t from = m_shownActions.size();
-    m_shownActions.insert(m_shownActions.end(), more.begin(), more.end());
+    m_shownActions.insert(m_shownActions.end(), page.rows.begin(), page.rows.end());
     showActions(m_actionsModel, m_shownActions, from);
+    if (from == 0)
+        fitColumns(m_actions);
     showActionsCount();
 }
 
@@ -404,12 +450,19 @@ void RecordsView::saveActionsButtonPressed()
 
 void RecordsView::saveActions(const std::filesystem::path &file)
 {
-    if (!m_export || !m_store)
+    if (!m_export || !m_controller)
         return;
-    // Every action of the filter, not only the rows shown.
-    ActionFilter filter = actionFilter();
-    filter.limit = std::numeric_limits<int>::max();
-    m_export->save(file, m_store->actions(filter));
+    // Every action of the filter, not only the rows shown, read on the
+    // records thread; the file is written when they come.
+    QPointer<RecordsView> self(this);
+    m_controller->readAllActions(actionsFilter(), [self, file](std::vector<ActionRecord> actions, RecordsResult read) {
+        if (!self || !self->m_export)
+            return;
+        if (read.ok)
+            self->m_export->save(file, actions);
+        else
+            self->m_export->notSaved(file, read.error);
+    });
 }
 
 } // namespace vx

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "base/Observers.h"
 #include "records/RecordTypes.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -21,8 +24,8 @@ class QTimer;
 namespace vx {
 
 class ActionLogExport;
-class ConsoleBanKeeper;
-class RecordsStore;
+struct ActionsPage;
+class RecordsTabController;
 
 // The Records tab page: players searched by part of a name, a GUID or the
 // start of an address, with their aliases, servers and the actions taken on
@@ -34,8 +37,11 @@ public:
     explicit RecordsView(QWidget *parent = nullptr);
     ~RecordsView() override;
 
-    // The store may be none: the page then says the console has no records.
-    void attach(RecordsStore *store, ConsoleBanKeeper &keeper, ActionLogExport &exporter, RecordClock clock);
+    // Everything the page shows comes from the controller, when it has been
+    // read; without records the page says so.
+    void attach(RecordsTabController &controller, ActionLogExport &exporter);
+    // Before the controller goes (the page is the window's and may stay).
+    void detach();
     // Reads the bans and the actions again (the tab was shown, a ban set).
     void reload();
 
@@ -67,17 +73,27 @@ public:
 private:
     void showPlayerActions();
     void saveActionsButtonPressed();
-    ActionFilter actionFilter() const;
+    ActionFilter actionsFilter() const;
+    void showStatus(const std::string &text);
+    void showFound(const std::vector<PlayerRecord> &players);
+    void showBans(const std::vector<ConsoleBan> &bans);
+    void showActionsPage(const ActionsPage &page);
     void showActionsCount();
 
-    RecordsStore *m_store = nullptr;
-    ConsoleBanKeeper *m_keeper = nullptr;
+    RecordsTabController *m_controller = nullptr;
     ActionLogExport *m_export = nullptr;
-    RecordClock m_clock;
+    std::vector<SubscriptionId> m_subscriptions;
     std::vector<PlayerRecord> m_foundPlayers;
     std::vector<ConsoleBan> m_shownBans;
     std::vector<ActionRecord> m_shownActions;
     std::int64_t m_actionsTotal = 0;
+    // Where the selection and the focus go once the list read after a Lift
+    // comes back.
+    struct AfterLift {
+        int row = -1;
+        QPointer<QWidget> focused;
+    };
+    std::optional<AfterLift> m_afterLift;
 
     QTabWidget *m_pages;
     QLabel *m_status;
