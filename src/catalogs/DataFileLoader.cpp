@@ -100,8 +100,9 @@ void DataFileLoader::copyShipped(const fs::path &shipped, const fs::path &user)
     // times and keeps it until either side changes.
     fs::last_write_time(user, fs::last_write_time(shipped, ignored), ignored);
     // An installed shipped copy may be read-only; a read-only user copy would
-    // never be refreshed again.
-    fs::permissions(user, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ignored);
+    // never be refreshed again. Like every file the console writes for the
+    // administrator, the copy is the administrator's alone.
+    fs::permissions(user, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ignored);
     clearImmutableFlag(user);
 }
 

@@ -476,6 +476,8 @@ void QtPlatformTest::dataFolderIsCreatedOnceWithItsParents()
 
     const auto expected = base / "Vantorelix Console";
     QVERIFY(std::filesystem::is_directory(expected));
+    // It holds the records and the saved servers: the administrator's alone.
+    QCOMPARE(std::filesystem::status(expected).permissions(), std::filesystem::perms::owner_all);
     for (const auto &path : seen)
         QCOMPARE(path, expected);
     // Computed once: later changes to the environment do not move it.

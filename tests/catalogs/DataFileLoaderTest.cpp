@@ -46,13 +46,17 @@ TEST_F(DataFileLoaderTest, FirstStartCopiesTheShippedCopyWithItsTime)
 {
     const DataFile file = data_files::gametypes();
     prepare(file, kShipped, nullptr, 0);
-    fs::permissions(dirs.shipped(file.shippedName), fs::perms::owner_read); // as installed read-only
+    // As installed: read-only, readable by everyone.
+    fs::permissions(dirs.shipped(file.shippedName),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
     EXPECT_EQ(loader.refreshUserCopy(file), Refresh::Copied);
     const fs::path user = dirs.user("Vantorelix.exe.gametypes");
     EXPECT_EQ(readFileText(user), kShipped);
     EXPECT_EQ(fs::last_write_time(user), fileTime(0));
     EXPECT_TRUE(isWritableFile(user));
+    // The administrator's alone, as every file the console writes.
+    EXPECT_EQ(fs::status(user).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     // Equal times from now on: the copy stays.
     EXPECT_EQ(loader.refreshUserCopy(file), Refresh::Kept);
 }

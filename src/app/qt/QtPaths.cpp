@@ -48,7 +48,11 @@ std::filesystem::path QtPaths::dataFolder()
     std::call_once(m_dataFolderOnce, [this] {
         m_dataFolder = toPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) / kDataFolderName;
         std::error_code ignored; // the file operations that follow report their own failures
-        std::filesystem::create_directories(m_dataFolder, ignored);
+        // The folder holds the records and the saved servers: the
+        // administrator's alone when the console makes it.
+        if (std::filesystem::create_directories(m_dataFolder, ignored))
+            std::filesystem::permissions(m_dataFolder, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, ignored);
     });
     return m_dataFolder;
 }
