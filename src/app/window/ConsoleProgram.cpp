@@ -103,12 +103,13 @@ RConExchange serverExchange(Preferences &preferences, BlockingWait *wait, MainWi
 
 struct ConsoleProgram::Parts {
     Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths, BlockingWait *wait,
-          BackgroundWorker *worker)
+          BackgroundWorker *worker, PasswordVault *vault)
         : ownWorker(worker ? nullptr : std::make_unique<QtBackgroundWorker>()),
           server(alerts, scheduler, serverExchange(preferences, wait, window), &exchangeWorker),
           services{server, alerts, scheduler, preferences, paths, writer, dialogs, worker ? *worker : *ownWorker},
           catalogs(server, alerts, paths, [] { QCoreApplication::exit(1); }),
-          store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
+          store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts,
+                vault),
           connection(window, server, store, preferences),
           console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
           tabSet(server, *window.tabs())
@@ -220,8 +221,8 @@ struct ConsoleProgram::Parts {
 };
 
 ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
-                               BlockingWait *wait, BackgroundWorker *worker)
-    : m_parts(std::make_unique<Parts>(alerts, scheduler, preferences, paths, wait, worker))
+                               BlockingWait *wait, BackgroundWorker *worker, PasswordVault *vault)
+    : m_parts(std::make_unique<Parts>(alerts, scheduler, preferences, paths, wait, worker, vault))
 {
 }
 
@@ -235,6 +236,8 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
         {MapsController::kAutoupdateMapsKey, false},
         {MapsController::kAutoupdateMapsIntervalKey, 30LL},
         {SavedServerStore::kPassPhraseKey, std::string(SavedServerStore::kDefaultPassPhrase)},
+        // On: where no keyring answers the passwords stay in the file all the same.
+        {SavedServerStore::kKeyringKey, true},
         {ConnectionController::kWebPageKey, std::string()},
         {kMapCommandTimeoutKey, 30LL},
         {MessageRotationTraits::kCurrentNameKey, std::string()},
