@@ -3,6 +3,7 @@
 #include "app/qt/QtBackgroundWorker.h"
 #include "app/window/ConsoleInputLine.h"
 #include "app/window/ConsoleOutputWidget.h"
+#include "app/window/HelpMenu.h"
 #include "app/window/HistoryStepper.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
@@ -140,6 +141,11 @@ struct ConsoleProgram::Parts {
                          [&place](const WindowModule *a, const WindowModule *b) { return place(a) < place(b); });
         for (WindowModule *module : byTab)
             module->addCommands();
+        // The version and the commit come from the build.
+        help = std::make_unique<HelpMenu>(window, alerts,
+                                          AboutFacts{QCoreApplication::applicationVersion().toStdString(), "unknown",
+                                                     QT_VERSION_STR, qVersion()},
+                                          HelpMenu::documentFolders());
 
         registerParticipants();
         passwordSubscription = server.passwordChanges().subscribe([this](const std::string &) { maps->passwordChanged(); });
@@ -197,6 +203,7 @@ struct ConsoleProgram::Parts {
     // modules below until they are gone.
     MainWindow window;
     WindowForModules moduleWindow{window};
+    std::unique_ptr<HelpMenu> help;
     QtDialogs dialogs{&window}; // the window's sheets, for every tab
     AtomicFileWriter writer; // every file the program writes goes through it
     // The loader's worker when main() hands in none. It outlives the modules.
@@ -254,6 +261,7 @@ MainWindow &ConsoleProgram::window() { return m_parts->window; }
 CoDMapRotation &ConsoleProgram::mapRotation() { return m_parts->maps->rotation(); }
 CoDMessageRotation &ConsoleProgram::messageRotation() { return m_parts->messages->rotation(); }
 CoDServer &ConsoleProgram::server() { return m_parts->server; }
+HelpMenu &ConsoleProgram::help() { return *m_parts->help; }
 ConnectionController &ConsoleProgram::connection() { return m_parts->connection; }
 
 } // namespace vx

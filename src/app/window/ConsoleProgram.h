@@ -12,6 +12,7 @@ class BlockingWait;
 class CoDMessageRotation;
 class CoDServer;
 class ConnectionController;
+class HelpMenu;
 class MainWindow;
 class PasswordVault;
 class Paths;
@@ -39,6 +40,7 @@ public:
     MainWindow &window();
     CoDServer &server();
     ConnectionController &connection();
+    HelpMenu &help();
     CoDMapRotation &mapRotation();
     CoDMessageRotation &messageRotation();
 
