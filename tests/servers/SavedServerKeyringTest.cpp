@@ -121,6 +121,27 @@ TEST_F(SavedServerKeyringTest, AnEntryChangedOrDeletedLeavesNothingBehindInTheKe
     EXPECT_TRUE(vault.secrets.empty());
 }
 
+// A password changed and changed back before the keyring answered: the
+// keyring ends with the one saved last.
+TEST_F(SavedServerKeyringTest, TheLastSavedPasswordWinsOverAStoreStillOnItsWay)
+{
+    saveInKeyring();
+    auto s = store();
+    s->loadAtStart();
+    vault.answerAll();
+    SavedServer changed = kHome;
+    changed.password = "briefly";
+    ASSERT_TRUE(s->save({{"Home", changed}, {"Work", kWork}}));
+    ASSERT_TRUE(s->save({{"Home", kHome}, {"Work", kWork}}));
+    vault.answerAll();
+    EXPECT_EQ(vault.secrets.at(SavedServerStore::keyringKey("Home", kHome)), "home secret");
+    EXPECT_EQ(xml().find("<key>password</key>"), std::string::npos) << xml();
+    auto again = store();
+    again->load();
+    vault.answerAll();
+    EXPECT_EQ(read.at("Home"), "home secret");
+}
+
 TEST_F(SavedServerKeyringTest, AnEntryGivenANewPasswordBeforeTheReadAnswersKeepsTheNewOne)
 {
     saveInKeyring();
