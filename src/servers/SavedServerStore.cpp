@@ -178,6 +178,8 @@ void SavedServerStore::readFromVault(const std::string &label, const std::string
         } else if (named && answer.status == PasswordVault::Status::NotFound) {
             // Gone from the keyring: the entry has no password, as one that does not decrypt.
             m_inVault.erase(item);
+        } else if (named && answer.status == PasswordVault::Status::Unavailable) {
+            m_unavailableToTell = true; // the entry shows without its password
         }
         if (m_readsWaiting == 0 && m_settleWanted)
             settleKeyringPlace();
@@ -194,7 +196,7 @@ SavedServerList SavedServerStore::loadAtStart()
                                       "not overwritten, when the list is next saved.",
                                       m_file.string()));
     if (m_vault && keyringPreferred())
-        checkVault();
+        checkVault(false);
     else
         settleKeyringPlace();
     return servers;
@@ -334,7 +336,7 @@ void SavedServerStore::startStore(const std::string &label)
                            const bool named = item != m_inVault.end() && item->second.key == storing.key;
                            if (!named && (now == m_storing.end() || now->second.key != storing.key))
                                removeFromVault(storing.key);
-                       } else if (current && m_vaultState == VaultState::Down) {
+                       } else if (current && answer.status == PasswordVault::Status::Unavailable) {
                            m_unavailableToTell = true; // the password stays in the file
                        }
                        if (m_storing.empty() && m_storedSinceWrite && !m_unreadableOnDisk)
@@ -344,17 +346,19 @@ void SavedServerStore::startStore(const std::string &label)
 }
 
 // One read tells whether a keyring answers before passwords are moved into it.
-void SavedServerStore::checkVault()
+void SavedServerStore::checkVault(bool asked)
 {
     m_settleWanted = true;
     ++m_readsWaiting;
-    m_vault->read(kKeyringCheckKey, [this, alive = std::weak_ptr<int>(m_alive),
-                                     generation = m_loadGeneration](PasswordVault::Answer answer,
-                                                                    std::optional<std::string>) {
+    m_vault->read(kKeyringCheckKey, [this, alive = std::weak_ptr<int>(m_alive), generation = m_loadGeneration,
+                                     asked](PasswordVault::Answer answer, std::optional<std::string>) {
         if (alive.expired() || generation != m_loadGeneration)
             return;
         --m_readsWaiting;
-        noteAnswer(answer.status != PasswordVault::Status::Unavailable, answer.error);
+        // Unasked, a keyring that does not answer changes nothing yet: the
+        // passwords are where they were, and a save says so when it matters.
+        if (!noteAnswer(answer.status != PasswordVault::Status::Unavailable, answer.error) && asked)
+            m_unavailableToTell = true;
         if (m_readsWaiting == 0 && m_settleWanted)
             settleKeyringPlace();
         tellUnavailable();
@@ -367,14 +371,13 @@ bool SavedServerStore::noteAnswer(bool answered, const std::string &error)
         m_vaultState = VaultState::Answers;
         return true;
     }
-    if (m_vaultState != VaultState::Down)
-        m_unavailableToTell = true;
     m_vaultState = VaultState::Down;
     m_vaultError = error;
     return false;
 }
 
-// Once in a run, after the state it reports is settled (an alert runs a loop
+// Once in a run (and again when the administrator turns the keyring on),
+// after the state it reports is settled (an alert runs a loop
 // in which other answers may arrive).
 void SavedServerStore::tellUnavailable()
 {
@@ -398,7 +401,7 @@ void SavedServerStore::keyringPreferenceChanged()
         // if it still does not, the administrator hears it.
         m_vaultState = VaultState::Unknown;
         m_toldUnavailable = false;
-        checkVault();
+        checkVault(true);
     } else {
         settleKeyringPlace();
     }
@@ -416,16 +419,8 @@ void SavedServerStore::settleKeyringPlace()
     }
     m_settleWanted = false;
     const bool intoKeyring = keyringPreferred();
-    if (intoKeyring && m_vaultState != VaultState::Answers) {
-        // Only moving in needs the keyring to answer; say why nothing moves.
-        bool inFile = false;
-        for (const auto &[label, server] : m_latest)
-            inFile = inFile || (server.password && !m_inVault.contains(label));
-        if (inFile && m_vaultState == VaultState::Down)
-            m_unavailableToTell = true;
-        tellUnavailable();
-        return;
-    }
+    if (intoKeyring && m_vaultState != VaultState::Answers)
+        return; // nothing can move in; the passwords stay where they are
     std::size_t toMove = 0;
     for (const auto &[label, server] : m_latest) {
         if (!server.password)

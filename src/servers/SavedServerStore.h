@@ -42,6 +42,7 @@ public:
 
     // The preference "Keep saved passwords in the system keyring".
     static constexpr const char *kKeyringKey = "keepSavedPasswordsInKeyring";
+    static constexpr const char *kKeyringPreferenceTitle = "Keep saved passwords in the system keyring";
     static constexpr const char *kInKeyringEntryKey = "PasswordInKeyring";
     static constexpr const char *kKeyringUnavailableTitle = "System Keyring Not Available";
     static constexpr const char *kMoveIntoKeyringTitle = "Move Saved Passwords to the System Keyring";
@@ -93,6 +94,9 @@ public:
     // passwords to where it now says and moves them; declining sets the
     // preference back, so it always says where the passwords are. Turned on
     // with a keyring that does not answer, it says so and keeps the file.
+    // A keyring that does not answer is named once in a run: when an entry
+    // kept there cannot be read, when a password saved now stays in the
+    // file, or when the preference is turned on; never just at start.
     void keyringPreferenceChanged();
 
     const std::filesystem::path &file() const { return m_file; }
@@ -133,7 +137,8 @@ private:
     IoResult writeFile();
     void readFromVault(const std::string &label, const std::string &key);
     void startStore(const std::string &label);
-    void checkVault();
+    // `asked`: the administrator turned the keyring on, and hears if it does not answer.
+    void checkVault(bool asked);
     void settleKeyringPlace();
     // Notes how the keyring answered; true when it did.
     bool noteAnswer(bool answered, const std::string &error);

@@ -234,18 +234,26 @@ TEST_F(SavedServerKeyringTest, AKeyringThatDoesNotAnswerIsNamedOnceAndTheFileKee
     auto s = store();
     auto loaded = s->loadAtStart();
     vault.answerAll();
-    // Nothing is asked: the passwords could not go anywhere.
-    ASSERT_EQ(alerts.titles(), std::vector<std::string>{SavedServerStore::kKeyringUnavailableTitle});
-    EXPECT_NE(alerts.shown[0].text.find("no keyring is running"), std::string::npos) << alerts.shown[0].text;
+    // At start nothing is asked or said: the passwords are where they were.
+    EXPECT_TRUE(alerts.shown.empty());
 
-    // New passwords stay in the file, encrypted, without another alert.
+    // A new password stays in the file, encrypted, and that is said once.
     loaded["Added"] = {"192.0.2.9", "28960", "home secret"};
     ASSERT_TRUE(s->save(loaded));
     vault.answerAll();
-    EXPECT_EQ(alerts.shown.size(), 1u);
+    loaded["Added"].password = "work secret";
+    ASSERT_TRUE(s->save(loaded));
+    vault.answerAll();
+    ASSERT_EQ(alerts.titles(), std::vector<std::string>{SavedServerStore::kKeyringUnavailableTitle});
+    EXPECT_NE(alerts.shown[0].text.find("no keyring is running"), std::string::npos) << alerts.shown[0].text;
     EXPECT_TRUE(vault.secrets.empty());
     EXPECT_EQ(store()->load(), loaded);
     expectNoClearPassword();
+
+    // Turned on by the administrator, the keyring is tried again and named again.
+    s->keyringPreferenceChanged();
+    vault.answerAll();
+    EXPECT_EQ(alerts.shown.size(), 2u);
 }
 
 TEST_F(SavedServerKeyringTest, AnUnreadEntryKeepsItsPlaceInTheKeyringThroughSaves)
