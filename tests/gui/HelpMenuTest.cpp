@@ -86,9 +86,9 @@ private slots:
         box->accept();
 
         const std::string text = aboutText({"1.2.3", "abc1234", "6.4.2", "6.5.0"});
-        QVERIFY(text.find("Vantorelix Console 1.2.3") != std::string::npos);
-        QVERIFY(text.find("commit abc1234 with Qt 6.4.2 (running on Qt 6.5.0)") != std::string::npos);
-        QVERIFY(aboutText({"", "", "6.4.2", "6.4.2"}).find("Console unknown\nBuilt from commit unknown with Qt 6.4.2.") !=
+        QVERIFY(text.find("Version 1.2.3, built from commit abc1234 with Qt 6.4.2 (running on Qt 6.5.0).") !=
+                std::string::npos);
+        QVERIFY(aboutText({"", "", "6.4.2", "6.4.2"}).find("Version unknown, built from commit unknown with Qt 6.4.2.") !=
                 std::string::npos);
     }
 

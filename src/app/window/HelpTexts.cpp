@@ -12,8 +12,8 @@ std::string aboutText(const AboutFacts &facts)
     std::string qt = "Qt " + known(facts.qtBuilt);
     if (!facts.qtRunning.empty() && facts.qtRunning != facts.qtBuilt)
         qt += formatText(" (running on Qt %@)", facts.qtRunning);
-    return formatText("Vantorelix Console %@\n"
-                      "Built from commit %@ with %@.\n\n"
+    return formatText("Vantorelix Console\n"
+                      "Version %@, built from commit %@ with %@.\n\n"
                       "Remote administration of game servers over their rcon protocol.\n\n"
                       "Released under the MIT License: see the LICENSE file that comes with the program.",
                       known(facts.version), known(facts.commit), qt);
