@@ -2,6 +2,7 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -23,25 +24,35 @@ PasswordVault::Answer answerOf(const QKeychain::Job &job)
 }
 
 // Runs the job and hands `finished` the job, or nothing once the bound has
-// passed; whichever comes first is the only one.
+// passed; whichever comes first is the only one. `finished` runs from the
+// event loop, never inside the call that started the job (a job may fail
+// at once, inside start()).
 template <typename JobType>
 void runBounded(JobType *job, std::chrono::milliseconds bound, std::function<void(JobType *)> finished)
 {
+    QObject *vault = job->parent();
     auto answered = std::make_shared<bool>(false);
     auto *timer = new QTimer(job);
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, job->parent(), [answered, finished] {
+    QObject::connect(timer, &QTimer::timeout, vault, [answered, finished] {
         if (std::exchange(*answered, true))
             return;
         finished(nullptr);
     });
-    QObject::connect(job, &QKeychain::Job::finished, job->parent(), [answered, finished, job] {
-        if (std::exchange(*answered, true))
-            return;
-        finished(job);
-    });
-    // The job deletes itself once it has finished, also after the bound.
-    job->setAutoDelete(true);
+    // The job goes once it has finished, also after the bound; until then
+    // the vault owns it.
+    job->setAutoDelete(false);
+    QObject::connect(
+        job, &QKeychain::Job::finished, vault,
+        [answered, finished, job = QPointer<JobType>(job)] {
+            if (!job)
+                return;
+            job->deleteLater();
+            if (std::exchange(*answered, true))
+                return;
+            finished(job);
+        },
+        Qt::QueuedConnection);
     job->setInsecureFallback(false);
     timer->start(bound);
     job->start();
