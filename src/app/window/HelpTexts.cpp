@@ -15,7 +15,8 @@ std::string aboutText(const AboutFacts &facts)
     return formatText("Vantorelix Console\n"
                       "Version %@, built from commit %@ with %@.\n\n"
                       "Remote administration of game servers over their rcon protocol.\n\n"
-                      "Released under the MIT License: see the LICENSE file that comes with the program.",
+                      "Released under the MIT License, whose text comes with the program (LICENSE, or the "
+                      "copyright file of its package).",
                       known(facts.version), known(facts.commit), qt);
 }
 
