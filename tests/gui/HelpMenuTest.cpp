@@ -80,7 +80,7 @@ private slots:
         help.aboutAction()->trigger();
         auto *box = r.window().findChild<QMessageBox *>(QStringLiteral("aboutSheet"));
         QVERIFY(box && box->isVisible());
-        QVERIFY(box->text().contains(QStringLiteral("commit unknown")));
+        QVERIFY(box->text().contains(QStringLiteral(", built from commit ")));
         QVERIFY(box->text().contains(QStringLiteral(QT_VERSION_STR)));
         QVERIFY(box->text().contains(QStringLiteral("MIT License")));
         box->accept();
