@@ -18,6 +18,7 @@ namespace vx {
 namespace {
 
 constexpr const char *kConnection = "Connection";
+constexpr const char *kSavedServers = "Saved Servers";
 constexpr const char *kPlayers = "Players";
 constexpr const char *kMaps = "Maps";
 constexpr const char *kRecords = "Records";
@@ -76,8 +77,10 @@ std::vector<PreferenceDescription> describeAll()
         withNote(multiline(textPreference(CoDServer::kUnknownDvarsSilencedKey, kConnection,
                                           "Servers not warned about unknown dvars", "")),
                  "One \"host:port\" a line, as \"Don't warn again for this server\" adds them."),
-        // A "Saved Servers" group goes here: how saved passwords are kept (the
-        // system keyring switch), a line like the ones below.
+        withNote(boolPreference(SavedServerStore::kKeyringKey, kSavedServers, SavedServerStore::kKeyringPreferenceTitle,
+                                true),
+                 "The console asks before it moves the saved passwords; without a keyring they stay encrypted in the "
+                 "saved-server file."),
         boolPreference(PlayerListController::kAutoUpdateKey, kPlayers, "Refresh the player list on a timer", false),
         intPreference(PlayerListController::kAutoUpdateTimeKey, kPlayers, "Refresh interval in seconds", 30,
                       PlayerListController::kMinimumIntervalSeconds, PlayerListController::kMaximumIntervalSeconds),

@@ -26,6 +26,7 @@ ConnectionController::~ConnectionController()
 {
     m_server.passwordChanges().unsubscribe(m_passwordSubscription);
     m_server.answeringChanges().unsubscribe(m_answeringSubscription);
+    m_store.setPasswordRead({});
 }
 
 std::string ConnectionController::connectingStatus(const std::string &label)
@@ -60,6 +61,9 @@ void ConnectionController::showAnswering()
 
 void ConnectionController::start()
 {
+    m_store.setPasswordRead([this](const std::string &label, const std::string &password) {
+        savedPasswordRead(label, password);
+    });
     m_savedServers = m_store.loadAtStart();
     m_view.showSavedServers(m_savedServers);
     m_view.setStatusText(kNotConnectedStatus);
@@ -178,6 +182,17 @@ void ConnectionController::savedServerSelectionChanged()
     m_view.showSavedPassword(known ? it->second.password.value_or(std::string()) : std::string());
     // After showing it: filling the field is not the administrator typing.
     m_typedSavedPassword.reset();
+}
+
+void ConnectionController::savedPasswordRead(const std::string &label, const std::string &password)
+{
+    const auto it = m_savedServers.find(label);
+    if (it == m_savedServers.end() || it->second.password)
+        return;
+    it->second.password = password;
+    const auto selected = m_view.selectedSavedServers();
+    if (!selected.empty() && selected.back() == label && !m_typedSavedPassword)
+        m_view.showSavedPassword(password);
 }
 
 void ConnectionController::savedPasswordDidChange(const std::string &text) { m_typedSavedPassword = text; }

@@ -72,6 +72,8 @@ public:
 
 private:
     void saveSavedServersList();
+    // A password the keyring gave after the list was shown.
+    void savedPasswordRead(const std::string &label, const std::string &password);
     void showConnectionButtons();
     void showAnswering();
 

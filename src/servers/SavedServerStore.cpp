@@ -3,6 +3,7 @@
 #include "platform/Alerts.h"
 #include "platform/FileWriter.h"
 #include "platform/KeepFileAside.h"
+#include "platform/PasswordVault.h"
 #include "platform/Preferences.h"
 #include "platform/ReadFile.h"
 #include "base/TextUtils.h"
@@ -112,10 +113,17 @@ std::optional<Bytes> dataValue(plist_t node)
 } // namespace
 
 SavedServerStore::SavedServerStore(std::filesystem::path file, Preferences &preferences, std::string loginName,
-                                   FileWriter &writer, Alerts &alerts)
+                                   FileWriter &writer, Alerts &alerts, PasswordVault *vault)
     : m_file(std::move(file)), m_preferences(preferences), m_loginName(std::move(loginName)), m_writer(writer),
-      m_alerts(alerts)
+      m_alerts(alerts), m_vault(vault)
 {
+}
+
+SavedServerStore::~SavedServerStore() = default;
+
+std::string SavedServerStore::keyringKey(const std::string &label, const SavedServer &server)
+{
+    return label + " (" + server.host + ":" + server.port + ")";
 }
 
 std::string SavedServerStore::passPhrase() const { return m_preferences.stringValue(kPassPhraseKey); }
@@ -124,6 +132,10 @@ SavedServerList SavedServerStore::load()
 {
     m_undecryptedPasswords.clear();
     m_unreadableOnDisk = false;
+    m_latest.clear();
+    m_inVault.clear();
+    m_readsWaiting = 0;
+    ++m_loadGeneration;
     const ReadFileResult read = readRegularFile(m_file, kMaxFileBytes);
     if (read.status == ReadFileResult::Status::Missing)
         return {};
@@ -134,7 +146,45 @@ SavedServerList SavedServerStore::load()
     Contents contents = fromXml(read.contents, passPhrase(), m_loginName);
     m_unreadableOnDisk = !contents.complete;
     m_undecryptedPasswords = std::move(contents.undecryptedPasswords);
+    m_latest = contents.servers;
+    for (const std::string &label : contents.inKeyring) {
+        const std::string key = keyringKey(label, m_latest.at(label));
+        m_inVault[label] = {key, std::nullopt};
+        if (m_vault)
+            readFromVault(label, key);
+    }
     return std::move(contents.servers);
+}
+
+void SavedServerStore::readFromVault(const std::string &label, const std::string &key)
+{
+    ++m_readsWaiting;
+    m_vault->read(key, [this, alive = std::weak_ptr<int>(m_alive), generation = m_loadGeneration, label,
+                        key](PasswordVault::Answer answer, std::optional<std::string> password) {
+        if (alive.expired() || generation != m_loadGeneration)
+            return;
+        --m_readsWaiting;
+        noteAnswer(answer.status != PasswordVault::Status::Unavailable, answer.error);
+        const auto item = m_inVault.find(label);
+        const bool named = item != m_inVault.end() && item->second.key == key && !item->second.password;
+        if (named && answer.ok() && password) {
+            item->second.password = password;
+            const auto entry = m_latest.find(label);
+            if (entry != m_latest.end() && !entry->second.password && keyringKey(label, entry->second) == key) {
+                entry->second.password = password;
+                if (m_passwordRead)
+                    m_passwordRead(label, *password);
+            }
+        } else if (named && answer.status == PasswordVault::Status::NotFound) {
+            // Gone from the keyring: the entry has no password, as one that does not decrypt.
+            m_inVault.erase(item);
+        } else if (named && answer.status == PasswordVault::Status::Unavailable) {
+            m_unavailableToTell = true; // the entry shows without its password
+        }
+        if (m_readsWaiting == 0 && m_settleWanted)
+            settleKeyringPlace();
+        tellUnavailable();
+    });
 }
 
 SavedServerList SavedServerStore::loadAtStart()
@@ -145,6 +195,10 @@ SavedServerList SavedServerStore::loadAtStart()
                            formatText("The saved servers file '%@' could not be read in full. It will be kept aside, "
                                       "not overwritten, when the list is next saved.",
                                       m_file.string()));
+    if (m_vault && keyringPreferred())
+        checkVault(false);
+    else
+        settleKeyringPlace();
     return servers;
 }
 
@@ -160,7 +214,6 @@ IoResult SavedServerStore::keepUnreadableFileAside()
 
 IoResult SavedServerStore::save(const SavedServerList &servers)
 {
-    using std::filesystem::perms;
     if (m_unreadableOnDisk) {
         const IoResult kept = keepUnreadableFileAside();
         if (!kept) {
@@ -173,12 +226,232 @@ IoResult SavedServerStore::save(const SavedServerList &servers)
         }
         m_unreadableOnDisk = false;
     }
-    return m_writer.write(m_file, toXml(servers, passPhrase(), m_loginName, m_undecryptedPasswords),
-                          perms::owner_read | perms::owner_write);
+    m_latest = servers;
+    std::vector<std::string> toStore;
+    bool keptInFile = false;
+    for (const auto &[label, server] : servers) {
+        if (!server.password)
+            continue;
+        const std::string key = keyringKey(label, server);
+        const auto item = m_inVault.find(label);
+        if (item != m_inVault.end() && item->second.key == key && item->second.password == server.password)
+            continue;
+        if (!storingInVault()) {
+            keptInFile = true;
+            continue;
+        }
+        const auto storing = m_storing.find(label);
+        if (storing != m_storing.end() && storing->second.key == key && storing->second.password == *server.password)
+            continue;
+        m_storing[label] = {key, *server.password, ++m_lastStoreId};
+        toStore.push_back(label);
+    }
+    const IoResult written = writeFile();
+    for (const std::string &label : toStore)
+        startStore(label);
+    if (keptInFile && m_vault && keyringPreferred() && m_vaultState == VaultState::Down)
+        m_unavailableToTell = true;
+    tellUnavailable();
+    return written;
+}
+
+bool SavedServerStore::keyringPreferred() const { return m_preferences.boolValue(kKeyringKey); }
+
+// New passwords go to the vault only once it has answered: until then, and
+// when it does not, they stay in the file.
+bool SavedServerStore::storingInVault() const
+{
+    return m_vault && keyringPreferred() && m_vaultState == VaultState::Answers;
+}
+
+// The entries the file names as in the keyring: a password the vault has
+// confirmed, while the preference wants it there, and one it has not given
+// back, wherever the preference wants it (it cannot be moved unread).
+std::set<std::string> SavedServerStore::labelsInKeyring() const
+{
+    std::set<std::string> labels;
+    for (const auto &[label, server] : m_latest) {
+        const auto item = m_inVault.find(label);
+        if (item == m_inVault.end() || item->second.key != keyringKey(label, server))
+            continue;
+        if (server.password ? keyringPreferred() && item->second.password == server.password : !item->second.password)
+            labels.insert(label);
+    }
+    return labels;
+}
+
+IoResult SavedServerStore::writeFile()
+{
+    using std::filesystem::perms;
+    const std::set<std::string> inKeyring = labelsInKeyring();
+    const IoResult written = m_writer.write(
+        m_file, toXml(m_latest, passPhrase(), m_loginName, m_undecryptedPasswords, inKeyring),
+        perms::owner_read | perms::owner_write);
+    m_storedSinceWrite = false;
+    if (!written)
+        return written;
+    // What the file no longer names leaves the keyring, unless a store to
+    // the same key is on its way (it replaces what is there).
+    for (auto item = m_inVault.begin(); item != m_inVault.end();) {
+        if (inKeyring.contains(item->first)) {
+            ++item;
+            continue;
+        }
+        const auto storing = m_storing.find(item->first);
+        if (storing == m_storing.end() || storing->second.key != item->second.key)
+            removeFromVault(item->second.key);
+        item = m_inVault.erase(item);
+    }
+    return written;
+}
+
+void SavedServerStore::removeFromVault(const std::string &key)
+{
+    if (m_vault)
+        m_vault->remove(key, [](PasswordVault::Answer) {});
+}
+
+void SavedServerStore::startStore(const std::string &label)
+{
+    const Storing storing = m_storing.at(label);
+    m_vault->store(storing.key, storing.password,
+                   [this, alive = std::weak_ptr<int>(m_alive), label, storing](PasswordVault::Answer answer) {
+                       if (alive.expired())
+                           return;
+                       noteAnswer(answer.status != PasswordVault::Status::Unavailable, answer.error);
+                       const auto now = m_storing.find(label);
+                       const bool current = now != m_storing.end() && now->second.id == storing.id;
+                       if (current)
+                           m_storing.erase(now);
+                       if (answer.ok() && current) {
+                           const auto old = m_inVault.find(label);
+                           if (old != m_inVault.end() && old->second.key != storing.key)
+                               removeFromVault(old->second.key);
+                           m_inVault[label] = {storing.key, storing.password};
+                           m_storedSinceWrite = true;
+                       } else if (answer.ok()) {
+                           // Overtaken by a newer password: what went in under
+                           // another key than the newer one's is nobody's.
+                           const auto item = m_inVault.find(label);
+                           const bool named = item != m_inVault.end() && item->second.key == storing.key;
+                           if (!named && (now == m_storing.end() || now->second.key != storing.key))
+                               removeFromVault(storing.key);
+                       } else if (current && answer.status == PasswordVault::Status::Unavailable) {
+                           m_unavailableToTell = true; // the password stays in the file
+                       }
+                       if (m_storing.empty() && m_storedSinceWrite && !m_unreadableOnDisk)
+                           (void)writeFile();
+                       tellUnavailable();
+                   });
+}
+
+// One read tells whether a keyring answers before passwords are moved into it.
+void SavedServerStore::checkVault(bool asked)
+{
+    m_settleWanted = true;
+    ++m_readsWaiting;
+    m_vault->read(kKeyringCheckKey, [this, alive = std::weak_ptr<int>(m_alive), generation = m_loadGeneration,
+                                     asked](PasswordVault::Answer answer, std::optional<std::string>) {
+        if (alive.expired() || generation != m_loadGeneration)
+            return;
+        --m_readsWaiting;
+        // Unasked, a keyring that does not answer changes nothing yet: the
+        // passwords are where they were, and a save says so when it matters.
+        if (!noteAnswer(answer.status != PasswordVault::Status::Unavailable, answer.error) && asked)
+            m_unavailableToTell = true;
+        if (m_readsWaiting == 0 && m_settleWanted)
+            settleKeyringPlace();
+        tellUnavailable();
+    });
+}
+
+bool SavedServerStore::noteAnswer(bool answered, const std::string &error)
+{
+    if (answered) {
+        m_vaultState = VaultState::Answers;
+        return true;
+    }
+    m_vaultState = VaultState::Down;
+    m_vaultError = error;
+    return false;
+}
+
+// Once in a run (and again when the administrator turns the keyring on),
+// after the state it reports is settled (an alert runs a loop
+// in which other answers may arrive).
+void SavedServerStore::tellUnavailable()
+{
+    if (!m_unavailableToTell || m_toldUnavailable)
+        return;
+    m_unavailableToTell = false;
+    m_toldUnavailable = true;
+    m_alerts.showAlert(kKeyringUnavailableTitle,
+                       formatText("The system keyring does not answer (%@). Saved passwords kept there cannot be "
+                                  "read until it does, and passwords saved now stay encrypted in the saved servers "
+                                  "file.",
+                                  m_vaultError.empty() ? std::string("no reason given") : m_vaultError));
+}
+
+void SavedServerStore::keyringPreferenceChanged()
+{
+    if (!m_vault)
+        return;
+    if (keyringPreferred()) {
+        // Asked for now: the keyring may answer since it last did not, and
+        // if it still does not, the administrator hears it.
+        m_vaultState = VaultState::Unknown;
+        m_toldUnavailable = false;
+        checkVault(true);
+    } else {
+        settleKeyringPlace();
+    }
+}
+
+// Once every read has answered: the passwords not where the preference says
+// are moved after a question, or the preference goes back to where they are.
+void SavedServerStore::settleKeyringPlace()
+{
+    if (!m_vault)
+        return;
+    if (m_readsWaiting > 0) {
+        m_settleWanted = true;
+        return;
+    }
+    m_settleWanted = false;
+    const bool intoKeyring = keyringPreferred();
+    if (intoKeyring && m_vaultState != VaultState::Answers)
+        return; // nothing can move in; the passwords stay where they are
+    std::size_t toMove = 0;
+    for (const auto &[label, server] : m_latest) {
+        if (!server.password)
+            continue;
+        const auto item = m_inVault.find(label);
+        const bool inVault = item != m_inVault.end() && item->second.password == server.password;
+        toMove += inVault != intoKeyring ? 1 : 0;
+    }
+    if (toMove == 0)
+        return;
+    const std::string count = toMove == 1 ? std::string("the saved password") : formatText("the %@ saved passwords", std::to_string(toMove));
+    const bool move =
+        intoKeyring
+            ? m_alerts.askYesNo(kMoveIntoKeyringTitle,
+                                formatText("Keep %@ in the system keyring instead of the saved servers file?", count),
+                                "Move", "Keep in File")
+            : m_alerts.askYesNo(kMoveOutOfKeyringTitle,
+                                formatText("Move %@ out of the system keyring into the saved servers file, where "
+                                           "they are kept encrypted?",
+                                           count),
+                                "Move", "Keep in Keyring");
+    if (!move) {
+        m_preferences.setBool(kKeyringKey, !intoKeyring);
+        return;
+    }
+    (void)save(m_latest);
 }
 
 std::string SavedServerStore::toXml(const SavedServerList &servers, const std::string &passPhrase,
-                                    const std::string &salt, const std::map<std::string, Bytes> &keptPasswords)
+                                    const std::string &salt, const std::map<std::string, Bytes> &keptPasswords,
+                                    const std::set<std::string> &inKeyring)
 {
     Plist root(plist_new_dict());
     for (const auto &[label, server] : servers) {
@@ -186,7 +459,9 @@ std::string SavedServerStore::toXml(const SavedServerList &servers, const std::s
         plist_dict_set_item(entry, "host", plist_new_string(server.host.c_str()));
         plist_dict_set_item(entry, "port", plist_new_string(server.port.c_str()));
         std::optional<Bytes> cipher;
-        if (server.password)
+        if (inKeyring.contains(label))
+            plist_dict_set_item(entry, kInKeyringEntryKey, plist_new_bool(1));
+        else if (server.password)
             cipher = AES256EncryptWithPassword(*server.password, passPhrase, salt);
         else if (const auto kept = keptPasswords.find(label); kept != keptPasswords.end())
             cipher = kept->second;
@@ -243,6 +518,12 @@ SavedServerStore::Contents SavedServerStore::fromXml(const std::string &xml, con
             server.password = AES256DecryptWithPassword(*cipher, passPhrase, salt);
             if (!server.password)
                 contents.undecryptedPasswords[rawKey] = std::move(*cipher);
+        } else if (const plist_t flag = plist_dict_get_item(entry, kInKeyringEntryKey);
+                   flag && plist_get_node_type(flag) == PLIST_BOOLEAN) {
+            uint8_t inKeyring = 0;
+            plist_get_bool_val(flag, &inKeyring);
+            if (inKeyring)
+                contents.inKeyring.insert(rawKey);
         }
         contents.servers[rawKey] = std::move(server);
     }

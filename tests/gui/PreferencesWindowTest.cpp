@@ -189,12 +189,15 @@ private slots:
         sizes.front() += 40;
         sizes.back() -= 40;
         recordsSplitter()->setSizes(sizes);
-        const QList<int> kept = recordsSplitter()->sizes();
         PreferencesDialog *dialog = openPreferences();
         dialog->pages()->setCurrentIndex(3);
         const QString page = dialog->pages()->tabText(3);
         dialog->reject();
         r->window().tabs()->selectTab(MainTab::Messages);
+        // What this run leaves: the page may still have settled its layout
+        // (the records' status line) after the sizes were set.
+        const QList<int> kept = recordsSplitter()->sizes();
+        QVERIFY(kept.front() > sizes.front() - 40);
 
         restart();
         QCOMPARE(r->window().size(), QSize(1040, 700));

@@ -75,7 +75,7 @@ TEST_F(PreferencesModelTest, TheDefaultsAreTheOnesTheModulesRelyOn)
     for (const char *kept : {SavedServerStore::kPassPhraseKey, "currentMessageRotationName"})
         EXPECT_EQ(model.find(kept)->group, "") << kept;
     EXPECT_EQ(model.groups(),
-              (std::vector<std::string>{"Connection", "Players", "Maps", "Records", "Messages", "Traffic Log"}));
+              (std::vector<std::string>{"Connection", "Saved Servers", "Players", "Maps", "Records", "Messages", "Traffic Log"}));
     EXPECT_EQ(model.find(kMapCommandTimeoutKey)->applied, WhenApplied::AfterRestart);
     EXPECT_EQ(model.find(RecordsOpener::kEngineKey)->applied, WhenApplied::AfterRestart);
     EXPECT_EQ(model.find(PlayerListController::kAutoUpdateTimeKey)->applied, WhenApplied::AtOnce);

@@ -6,6 +6,7 @@
 #include "connection/ConnectionParticipants.h"
 #include "connection/ConnectionViews.h"
 #include "fakes/FakeAlerts.h"
+#include "fakes/FakePasswordVault.h"
 #include "fakes/FileText.h"
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
@@ -397,6 +398,44 @@ TEST_F(ConnectionControllerTest, SelectingASavedServerShowsItsPasswordAndTypingT
     log.events.clear();
     controller.connectToSavedServerButtonPressed();
     EXPECT_NE(std::find(log.events.begin(), log.events.end(), "connect ha:1 pa"), log.events.end());
+}
+
+// The keyring answers after the list is shown: the password reaches the
+// selected entry's field, unless the administrator has typed there.
+TEST_F(ConnectionControllerTest, APasswordTheKeyringGivesLaterReachesTheSelectedEntry)
+{
+    test::FakePasswordVault vault;
+    vault.secrets = {{"A (ha:1)", "pa"}, {"B (hb:2)", "pb"}};
+    test::writeFileText(store.file(), R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>A</key><dict><key>host</key><string>ha</string><key>port</key><string>1</string>
+    <key>PasswordInKeyring</key><true/></dict>
+  <key>B</key><dict><key>host</key><string>hb</string><key>port</key><string>2</string>
+    <key>PasswordInKeyring</key><true/></dict>
+</dict></plist>)");
+    prefs.setBool(SavedServerStore::kKeyringKey, true);
+    SavedServerStore keyringStore(store.file(), prefs, "tester", writer, alerts, &vault);
+    ConnectionController keyringController(area, server, keyringStore, prefs);
+    keyringController.start();
+    area.selected = {"A"};
+    keyringController.savedServerSelectionChanged();
+    EXPECT_EQ(area.savedPassword.text, "");
+
+    vault.answerAll();
+    EXPECT_EQ(area.savedPassword.text, "pa");
+    EXPECT_EQ(keyringController.savedServers().at("B").password, "pb");
+    keyringController.connectToSavedServerButtonPressed();
+    EXPECT_NE(std::find(log.events.begin(), log.events.end(), "connect ha:1 pa"), log.events.end());
+
+    // Typed before the keyring answered: the field keeps what was typed.
+    keyringController.start();
+    area.selected = {"B"};
+    keyringController.savedServerSelectionChanged();
+    area.savedPassword.text = "typed";
+    keyringController.savedPasswordDidChange("typed");
+    vault.answerAll();
+    EXPECT_EQ(area.savedPassword.text, "typed");
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 } // namespace

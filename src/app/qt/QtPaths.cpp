@@ -36,6 +36,12 @@ std::filesystem::path findResources()
     const auto besideProgram = toPath(QCoreApplication::applicationDirPath()) / "resources";
     if (std::filesystem::is_directory(besideProgram, ec))
         return besideProgram;
+#ifdef __APPLE__
+    // In the application bundle: Contents/MacOS holds the program, Contents/Resources the data.
+    const auto inBundle = toPath(QCoreApplication::applicationDirPath()).parent_path() / "Resources" / "resources";
+    if (std::filesystem::is_directory(inBundle, ec))
+        return inBundle;
+#endif
     return VANTORELIX_INSTALLED_RESOURCES;
 }
 

@@ -8,7 +8,8 @@ namespace vx {
 
 // The data folder in the user's application-support folder (on Linux the
 // generic data folder, usually ~/.local/share), the shipped resources next to
-// the program or in its installed share folder, and the login name.
+// the program, in its macOS bundle (Contents/Resources/resources) or in its
+// installed share folder, and the login name.
 // Construct after the QApplication: the program's own folder comes from it.
 class QtPaths final : public Paths {
 public:

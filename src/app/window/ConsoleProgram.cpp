@@ -3,10 +3,12 @@
 #include "app/qt/QtBackgroundWorker.h"
 #include "app/window/ConsoleInputLine.h"
 #include "app/window/ConsoleOutputWidget.h"
+#include "app/window/HelpMenu.h"
 #include "app/window/HistoryStepper.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WaitingExchange.h"
+#include "base/Version.h"
 #include "catalogs/Catalogs.h"
 #include "config/view/ConfigBuilderModule.h"
 #include "connection/CoDServer.h"
@@ -104,13 +106,14 @@ RConExchange serverExchange(Preferences &preferences, BlockingWait *wait, MainWi
 
 struct ConsoleProgram::Parts {
     Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths, BlockingWait *wait,
-          BackgroundWorker *worker)
+          BackgroundWorker *worker, PasswordVault *vault)
         : ownWorker(worker ? nullptr : std::make_unique<QtBackgroundWorker>()),
           trafficLog(std::make_shared<std::atomic<bool>>(preferences.boolValue(kTrafficLogKey))),
           server(alerts, scheduler, serverExchange(preferences, wait, window, trafficLog), &exchangeWorker),
           services{server, alerts, scheduler, preferences, paths, writer, dialogs, worker ? *worker : *ownWorker},
           catalogs(server, alerts, paths, [] { QCoreApplication::exit(1); }),
-          store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts),
+          store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts,
+                vault),
           connection(window, server, store, preferences),
           console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
           tabSet(server, *window.tabs()), preferencesModel(preferences, consolePreferences())
@@ -141,6 +144,11 @@ struct ConsoleProgram::Parts {
                          [&place](const WindowModule *a, const WindowModule *b) { return place(a) < place(b); });
         for (WindowModule *module : byTab)
             module->addCommands();
+        // The version and the commit come from the build.
+        help = std::make_unique<HelpMenu>(window, alerts,
+                                          AboutFacts{kVersion, kBuildCommit,
+                                                     QT_VERSION_STR, qVersion()},
+                                          HelpMenu::documentFolders());
 
         registerParticipants();
         passwordSubscription = server.passwordChanges().subscribe([this](const std::string &) { maps->passwordChanged(); });
@@ -183,6 +191,8 @@ struct ConsoleProgram::Parts {
             trafficLog->store(preferencesModel.value(key) == PreferenceValue(true));
         else if (key == ConnectionController::kWebPageKey)
             connection.webPageAddressChanged();
+        else if (key == SavedServerStore::kKeyringKey)
+            store.keyringPreferenceChanged();
         for (const auto &module : modules)
             module->preferenceChanged(key);
     }
@@ -222,6 +232,7 @@ struct ConsoleProgram::Parts {
     // modules below until they are gone.
     MainWindow window;
     WindowForModules moduleWindow{window};
+    std::unique_ptr<HelpMenu> help;
     QtDialogs dialogs{&window}; // the window's sheets, for every tab
     AtomicFileWriter writer; // every file the program writes goes through it
     // The loader's worker when main() hands in none. It outlives the modules.
@@ -252,8 +263,8 @@ struct ConsoleProgram::Parts {
 };
 
 ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
-                               BlockingWait *wait, BackgroundWorker *worker)
-    : m_parts(std::make_unique<Parts>(alerts, scheduler, preferences, paths, wait, worker))
+                               BlockingWait *wait, BackgroundWorker *worker, PasswordVault *vault)
+    : m_parts(std::make_unique<Parts>(alerts, scheduler, preferences, paths, wait, worker, vault))
 {
 }
 
@@ -268,6 +279,7 @@ MainWindow &ConsoleProgram::window() { return m_parts->window; }
 CoDMapRotation &ConsoleProgram::mapRotation() { return m_parts->maps->rotation(); }
 CoDMessageRotation &ConsoleProgram::messageRotation() { return m_parts->messages->rotation(); }
 CoDServer &ConsoleProgram::server() { return m_parts->server; }
+HelpMenu &ConsoleProgram::help() { return *m_parts->help; }
 ConnectionController &ConsoleProgram::connection() { return m_parts->connection; }
 
 } // namespace vx

@@ -12,7 +12,9 @@ class BlockingWait;
 class CoDMessageRotation;
 class CoDServer;
 class ConnectionController;
+class HelpMenu;
 class MainWindow;
+class PasswordVault;
 class Paths;
 class Preferences;
 class Scheduler;
@@ -24,9 +26,10 @@ class ConsoleProgram final {
 public:
     // With a wait, every exchange made on the main thread runs through it
     // and the window keeps drawing; without one, exchanges block. Without a
-    // worker, the program makes its own for loading config files.
+    // worker, the program makes its own for loading config files. Without a
+    // vault the saved passwords stay in the saved servers file.
     ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
-                   BlockingWait *wait = nullptr, BackgroundWorker *worker = nullptr);
+                   BlockingWait *wait = nullptr, BackgroundWorker *worker = nullptr, PasswordVault *vault = nullptr);
     ~ConsoleProgram();
     ConsoleProgram(const ConsoleProgram &) = delete;
     ConsoleProgram &operator=(const ConsoleProgram &) = delete;
@@ -37,6 +40,7 @@ public:
     MainWindow &window();
     CoDServer &server();
     ConnectionController &connection();
+    HelpMenu &help();
     CoDMapRotation &mapRotation();
     CoDMessageRotation &messageRotation();
 

@@ -342,14 +342,19 @@ QMenu *MainWindow::commandMenu(const QString &title)
     for (QAction *action : menuBar()->actions())
         if (action->menu() && action->text() == title)
             return action->menu();
-    QMenu *menu = menuBar()->addMenu(title);
-    nameMenuOverflowButton();
+    auto *menu = new QMenu(title, this);
+    addCommandMenu(menu);
     return menu;
 }
 
 void MainWindow::addCommandMenu(QMenu *menu)
 {
-    menuBar()->addMenu(menu);
+    // Help stays the last menu.
+    QAction *help = nullptr;
+    for (QAction *action : menuBar()->actions())
+        if (action->menu() && action->text() == QStringLiteral("&Help"))
+            help = action;
+    menuBar()->insertMenu(help, menu);
     nameMenuOverflowButton();
 }
 

@@ -2,6 +2,7 @@
 #include "app/qt/QtAlerts.h"
 #include "app/qt/QtBackgroundWorker.h"
 #include "app/qt/QtBlockingWait.h"
+#include "app/qt/QtKeychainVault.h"
 #include "app/qt/QtPaths.h"
 #include "app/qt/QtPreferences.h"
 #include "app/qt/QtScheduler.h"
@@ -70,7 +71,9 @@ int main(int argc, char *argv[])
     // Config files load on it; it goes after the program, whose jobs end
     // first since the scheduler has shut down by then.
     vx::QtBackgroundWorker worker;
-    vx::ConsoleProgram program(alerts, scheduler, preferences, paths, &wait, &worker);
+    // The saved servers' passwords in the system keyring; it outlives the program.
+    vx::QtKeychainVault vault(QApplication::applicationName());
+    vx::ConsoleProgram program(alerts, scheduler, preferences, paths, &wait, &worker, &vault);
     vx::MainWindow &window = program.window();
     qtAlerts.setParentWindow(&window);
     if (!host.empty() || !port.empty() || !password.empty())
