@@ -264,13 +264,18 @@ void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotation
         }
     const MapCommandRun run(*this);
     showRows({});
-    if (!setOrAlert("sv_mapRotation", built.text) || !setOrAlert("sv_mapRotationCurrent", built.text))
-        return;
-    const RConReply reply = m_server.sendCommand("map_rotate");
-    if (!reply.ok()) {
-        showCommandFailure(m_alerts, returnedAnErrorText("map_rotate", reply));
-        return;
-    }
+    // A server that refused a step answers and still holds a rotation: read
+    // it back rather than leave the rows empty. A silent one is not asked.
+    const auto stopped = [this](const std::string &what, const RConReply &reply) {
+        showCommandFailure(m_alerts, returnedAnErrorText(what, reply));
+        if (reply.refused)
+            updateMapList(kEverything);
+    };
+    for (const char *dvar : {"sv_mapRotation", "sv_mapRotationCurrent"})
+        if (const RConReply reply = m_server.setDvar(dvar, built.text); !reply.ok())
+            return stopped(dvar, reply);
+    if (const RConReply reply = m_server.sendCommand("map_rotate"); !reply.ok())
+        return stopped("map_rotate", reply);
     updateMapList(kEverything);
 }
 

@@ -9,10 +9,12 @@
 #include "fakes/TempPaths.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -50,6 +52,7 @@ private slots:
     void timersWaitWhileAnAlertIsOpen();
     void alertShowsTitleTextAndOneButton();
     void detailedAlertUnfoldsItsDetails();
+    void anAlertOverASheetGivesTheKeyboardBackToTheSheet();
     void twoButtonAlerts_data();
     void twoButtonAlerts();
     void oneShotAndRepeatingTimers();
@@ -138,6 +141,36 @@ void QtPlatformTest::alertShowsTitleTextAndOneButton()
     alerts.showAlert("Unknown dvar", "<b>not markup</b>", "Dismiss");
     QVERIFY(seen);
     QVERIFY(!modal.isAlertOpen());
+}
+
+// A name sheet that refuses a name raises an alert and stays open: once the
+// alert is dismissed, what the admin types must reach the sheet again, not
+// the window the sheet blocks.
+void QtPlatformTest::anAlertOverASheetGivesTheKeyboardBackToTheSheet()
+{
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *sheet = new QDialog(&window);
+    auto *field = new QLineEdit(sheet);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
+
+    vx::ModalState modal;
+    vx::QtAlerts alerts(modal, &window);
+    QTimer::singleShot(0, [&] {
+        QMessageBox *box = openAlert();
+        QVERIFY(box);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    alerts.showAlert("Unable to Add New Map Rotation", "Map Rotation 'Day' already exists!");
+    QTRY_COMPARE(QApplication::activeWindow(), sheet);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Night"));
+    QCOMPARE(field->text(), QStringLiteral("Night"));
+    sheet->close();
 }
 
 void QtPlatformTest::detailedAlertUnfoldsItsDetails()

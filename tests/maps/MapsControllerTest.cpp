@@ -302,12 +302,25 @@ TEST_F(MapsControllerTest, SetWritesBothDvarsRotatesAndRefreshes)
 // failed exchange does.
 TEST_F(MapsControllerTest, TheEnginesRefusalStopsSetAndMapCommands)
 {
+    server.replies = {value("g_gametype", "tdm"), value("mapname", "mp_a"),
+                      value("sv_mapRotation", "gametype tdm map mp_b"), value("sv_mapRotationCurrent", "")};
+    maps.updateMapList(MapsController::kEverything);
+    ASSERT_EQ(view.rows.size(), 1u);
+    server.commands.clear();
+
+    // The server answered and kept its rotation: the tab reads it back
+    // instead of showing none.
     server.setReplies = {{RConResultSuccess, "sv_mapRotation is write protected.\n"}};
+    server.replies = {value("g_gametype", "tdm"), value("mapname", "mp_a"),
+                      value("sv_mapRotation", "gametype tdm map mp_b"), value("sv_mapRotationCurrent", "")};
     maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}});
-    EXPECT_EQ(server.commands, (Strings{"setadmindvar sv_mapRotation \"gametype tdm map mp_a\""}));
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar sv_mapRotation \"gametype tdm map mp_a\"", "g_gametype",
+                                        "mapname", "sv_mapRotation", "sv_mapRotationCurrent"}));
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
     EXPECT_EQ(alerts.shown[0].text, "'sv_mapRotation' returned an error: sv_mapRotation is write protected.\n");
+    ASSERT_EQ(view.rows.size(), 1u);
+    EXPECT_EQ(view.rows[0].map, "Berlin Wall");
 
     server.commands.clear();
     server.replyFor["map_rotate"] = {RConResultSuccess, "Unknown command \"map_rotate\"\n"};

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace vx {
@@ -35,8 +36,15 @@ QAbstractButton *execute(QMessageBox &box, ModalState &modal, QPushButton *defau
 {
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
-    ModalState::Guard open(modal);
-    box.exec();
+    // An alert raised from an open sheet (a name already in use) hands the
+    // keyboard back to the sheet, not to the window the sheet blocks.
+    const QPointer<QWidget> sheet = QApplication::activeModalWidget();
+    {
+        ModalState::Guard open(modal);
+        box.exec();
+    }
+    if (sheet && sheet->isVisible())
+        sheet->activateWindow();
     return box.clickedButton();
 }
 
