@@ -23,7 +23,7 @@ echo "== files"
 dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$'
 echo "== lintian"
 # Root may run lintian here: the package is only read.
-lintian --allow-root --no-tag-display-limit "$deb" | tee "$work/lintian.txt" || true
+lintian --allow-root --tag-display-limit 0 "$deb" | tee "$work/lintian.txt" || true
 if grep -q '^E:' "$work/lintian.txt"; then status=1; fi
 echo "== desktop-file-validate"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop || status=1
