@@ -143,6 +143,7 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
     }
     m_packingSupport = std::make_shared<std::atomic<PackingSupport>>(PackingSupport::Unknown);
     m_firstCommandOnlyTold = false;
+    packingEnabled();
     clearCommandHistory();
     m_console.clear();
 
@@ -647,7 +648,14 @@ void CoDServer::finishPacked(const std::vector<PackedEntry> &entries, bool conso
     notePackingSupport();
 }
 
-bool CoDServer::packingEnabled() const { return !m_preferences || m_preferences->boolValue(kPackCommandsKey); }
+// The preferences are read on the main thread only; a worker's run keeps
+// the choice as it was last read there.
+bool CoDServer::packingEnabled() const
+{
+    if (m_preferences && m_scheduler.isMainThread())
+        m_packingPreference = m_preferences->boolValue(kPackCommandsKey);
+    return m_packingPreference;
+}
 
 void CoDServer::notePackingSupport()
 {

@@ -220,6 +220,7 @@ private:
     std::shared_ptr<std::atomic<PackingSupport>> m_packingSupport =
         std::make_shared<std::atomic<PackingSupport>>(PackingSupport::Unknown);
     bool m_firstCommandOnlyTold = false;
+    mutable std::atomic<bool> m_packingPreference{true};
 
     // Read by a worker's setDvar while the main thread owns the connection.
     std::atomic<bool> m_isConnected{false};
