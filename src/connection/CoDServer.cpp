@@ -5,7 +5,9 @@
 #include "platform/BackgroundWorker.h"
 #include "platform/Preferences.h"
 #include "platform/Scheduler.h"
+#include "connection/ReplySplitter.h"
 #include "transport/DatagramPacket.h"
+#include "transport/RequestPacking.h"
 #include "base/TextUtils.h"
 
 #include <algorithm>
@@ -138,7 +140,10 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         m_dvarListInternal.clear();
         m_dvarDefaults.clear();
         m_knownNames.clear();
+        m_packingSupport = std::make_shared<std::atomic<PackingSupport>>(PackingSupport::Unknown);
     }
+    m_firstCommandOnlyTold = false;
+    packingEnabled();
     clearCommandHistory();
     m_console.clear();
 
@@ -164,27 +169,23 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
     m_isConnected = true;
     const DumpReading reading = readDump(dump.text);
 
-    // Every missing one is asked for, also after one was unknown; a failed
-    // exchange ends the attempt.
+    // Every missing one is asked for, all in as few requests as fit, also
+    // after one was unknown; a failed exchange ends the attempt.
     bool foundAll = true;
     std::vector<std::string> unknown;
-    for (const auto &name : requiredDvars()) {
-        if (cacheHolds(name))
-            continue;
-        switch (resolveMissing(name, reading, password)) {
-        case Query::Stored:
-            break;
-        case Query::Unknown:
-            unknown.push_back(name);
-            foundAll = false;
-            break;
-        case Query::Unreadable:
-            foundAll = false;
-            break;
-        case Query::Failed:
-            failAttempt();
-            return;
-        }
+    std::vector<std::string> missing;
+    for (const auto &name : requiredDvars())
+        if (!cacheHolds(name))
+            missing.push_back(name);
+    const auto outcomes = resolveMissing(missing, reading, password);
+    if (!outcomes) {
+        failAttempt();
+        return;
+    }
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        if ((*outcomes)[i] == Query::Unknown)
+            unknown.push_back(missing[i]);
+        foundAll = foundAll && (*outcomes)[i] == Query::Stored;
     }
     reportUnknownDvars(unknown);
     if (!foundAll) {
@@ -252,13 +253,55 @@ CoDServer::DumpReading CoDServer::readDump(const std::string &dump)
     return reading;
 }
 
-CoDServer::Query CoDServer::resolveMissing(const std::string &name, const DumpReading &dump,
-                                           const std::string &password)
+std::optional<std::vector<CoDServer::Query>> CoDServer::resolveMissing(const std::vector<std::string> &names,
+                                                                       const DumpReading &dump,
+                                                                       const std::string &password)
 {
-    // Asking costs at least half a second per dvar; a complete dump already answered.
-    if (dump.complete && !dump.listed.count(name))
-        return Query::Unknown;
-    return queryDvar(name, password);
+    // Asking costs a request; a complete dump already answered.
+    std::vector<Query> outcomes(names.size(), Query::Unknown);
+    std::vector<std::string> asked;
+    std::vector<std::size_t> askedAt;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!dump.complete || dump.listed.count(names[i])) {
+            asked.push_back(names[i]);
+            askedAt.push_back(i);
+        }
+    const auto answers = queryPacked(asked, password);
+    if (!answers)
+        return std::nullopt;
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        outcomes[askedAt[k]] = (*answers)[k];
+    return outcomes;
+}
+
+std::optional<std::vector<CoDServer::Query>> CoDServer::queryPacked(const std::vector<std::string> &names,
+                                                                    const std::string &password)
+{
+    if (names.empty())
+        return std::vector<Query>{};
+    std::vector<Query> outcomes(names.size(), Query::Failed);
+    bool failed = false;
+    std::vector<PackedEntry> entries;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        entries.push_back({names[i], names[i], false, {}, ResendClass::Read, packedKindOf(names[i]) == PackedKind::Query,
+                           [this, &outcomes, &failed, &names, i](const RConReply &reply) {
+                               if (failed)
+                                   return;
+                               if (reply.code != RConResultSuccess) {
+                                   // One alert for the attempt, as a single query's.
+                                   failed = true;
+                                   m_alerts.showAlert("Command Send Error", reply.text);
+                                   setConnectFailed();
+                                   return;
+                               }
+                               outcomes[i] = storeQueryReply(names[i], reply);
+                           }});
+    Endpoint to = endpoint();
+    to.password = password;
+    exchangePacked(entries, false, [&](std::size_t) { return !failed; }, 0, &to);
+    if (failed)
+        return std::nullopt;
+    return outcomes;
 }
 
 bool CoDServer::checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &dump, const std::string &password)
@@ -266,36 +309,46 @@ bool CoDServer::checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &
     std::optional<std::string> playing = dvarValue("g_gametype");
     if (playing)
         playing = stringByStrippingColorCodes(*playing); // compared with the catalog's names
-    std::set<std::string> checked;
-    std::vector<std::string> unknown;
-    const auto check = [&](const std::vector<std::string> &names, bool report) {
-        for (const auto &name : names) {
-            if (!checked.insert(name).second || cacheHolds(name))
-                continue;
-            const Query outcome = resolveMissing(name, dump, password);
-            if (outcome == Query::Failed)
-                return false;
-            if (outcome == Query::Unknown && report)
-                unknown.push_back(name);
-        }
-        return true;
-    };
     // The settings of a gametype that is not running are expected to be
     // missing: the editors show them as not set. Reported names go first so
     // that a dvar shared with such a gametype is still reported.
-    bool ok = check(dvars.settings, true);
+    std::set<std::string> checked;
+    std::vector<std::string> missing;
+    std::vector<bool> reported;
+    const auto collect = [&](const std::vector<std::string> &names, bool report) {
+        for (const auto &name : names) {
+            if (!checked.insert(name).second || cacheHolds(name))
+                continue;
+            missing.push_back(name);
+            reported.push_back(report);
+        }
+    };
+    collect(dvars.settings, true);
     for (const auto &[gametype, names] : dvars.gametypes)
-        if (ok && playing == gametype)
-            ok = check(names, true);
+        if (playing == gametype)
+            collect(names, true);
     for (const auto &[gametype, names] : dvars.gametypes)
-        if (ok && playing != gametype)
-            ok = check(names, false);
-    if (ok)
-        reportUnknownDvars(unknown);
-    return ok;
+        if (playing != gametype)
+            collect(names, false);
+    // All of them in as few requests as fit.
+    const auto outcomes = resolveMissing(missing, dump, password);
+    if (!outcomes)
+        return false;
+    std::vector<std::string> unknown;
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        if ((*outcomes)[i] == Query::Unknown && reported[i])
+            unknown.push_back(missing[i]);
+    reportUnknownDvars(unknown);
+    return true;
 }
 
-void CoDServer::keepUnknownDvarChoicesIn(Preferences &preferences) { m_preferences = &preferences; }
+void CoDServer::usePreferences(Preferences &preferences)
+{
+    m_preferences = &preferences;
+    // The program registers the same default from its list of preferences;
+    // a connection used without that list (the tests, the benchmarks) packs too.
+    preferences.registerDefaults({{kPackCommandsKey, true}});
+}
 
 void CoDServer::reportUnknownDvars(const std::vector<std::string> &names)
 {
@@ -355,8 +408,8 @@ std::int64_t CoDServer::port() const { return m_port; }
 
 void CoDServer::addDvarLine(const std::string &line)
 {
-    // A dvar whose value is empty is left out of the cache.
-    if (const auto dvar = parseDvarLine(line); dvar && !dvar->second.empty())
+    // An empty value is a value: the server holds the dvar.
+    if (const auto dvar = parseDvarLine(line))
         storeDvar(dvar->first, dvar->second);
 }
 
@@ -376,12 +429,17 @@ CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string
     Endpoint to = endpoint();
     to.password = password;
     const RConReply reply = exchange(to, name, ResendClass::Read);
-    if (!reply.ok()) {
+    if (reply.code != RConResultSuccess) {
         m_alerts.showAlert("Command Send Error", reply.text);
         setConnectFailed();
         return Query::Failed;
     }
-    if (commandOutcome(name, reply).refused)
+    return storeQueryReply(name, commandOutcome(name, reply));
+}
+
+CoDServer::Query CoDServer::storeQueryReply(const std::string &name, const RConReply &reply)
+{
+    if (reply.refused)
         return Query::Unknown;
     // The name, the current value and the default, each quoted; a latched
     // value makes a fourth and the reply is not trusted.
@@ -418,9 +476,15 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
     // any case.
     const bool password = sameName(name, kPasswordDvar);
     const std::string echo = password ? "setadmindvar " + name + " \"********\"" : command;
-    return exchangeFromConsole(command, echo, !password, "\n", ResendClass::Change, [&](const RConReply &reply) {
+    return exchangeFromConsole(command, echo, !password, "\n", ResendClass::Change, afterSet(name, value));
+}
+
+std::function<void(const RConReply &)> CoDServer::afterSet(const std::string &name, const std::string &value)
+{
+    return [this, name, value](const RConReply &reply) {
         if (!reply.ok())
             return;
+        const bool password = sameName(name, kPasswordDvar);
         if (password) {
             std::lock_guard lock(m_lock);
             m_password = withoutEndQuotes(value);
@@ -430,7 +494,183 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
         storeDvar(name, value);
         if (password)
             m_passwordChanges.notify(value);
+    };
+}
+
+std::vector<RConReply> CoDServer::setDvars(const std::vector<std::pair<std::string, std::string>> &assignments,
+                                           const PackedProgress &afterRequest)
+{
+    std::vector<RConReply> replies(assignments.size(), RConReply{RConResultError, kNotConnectedText});
+    if (!m_isConnected)
+        return replies;
+    std::vector<PackedEntry> entries;
+    std::vector<std::size_t> assignmentOf; // entry -> assignment
+    std::size_t passwordBytes = 0;
+    for (std::size_t i = 0; i < assignments.size(); ++i) {
+        const auto &[name, value] = assignments[i];
+        if (auto reason = setRefusalReason(name, value)) {
+            replies[i] = {RConResultError, std::move(*reason)};
+            continue;
+        }
+        // As setDvar: a new password is neither shown nor recalled, and
+        // every request after its set goes out with it.
+        const bool password = sameName(name, kPasswordDvar);
+        const std::string command = setCommandText(name, value);
+        if (password)
+            passwordBytes = std::max(passwordBytes, wireBytes(withoutEndQuotes(value)));
+        entries.push_back({command, password ? "setadmindvar " + name + " \"********\"" : command, !password, "\n",
+                           ResendClass::Change, !password, afterSet(name, value)});
+        assignmentOf.push_back(i);
+    }
+    // Everything up to the next set to send is settled: refused ones are never sent.
+    const auto settled = [&](std::size_t sent) {
+        return sent < assignmentOf.size() ? assignmentOf[sent] : assignments.size();
+    };
+    const auto sent = exchangePacked(entries, true,
+                                     [&](std::size_t done) { return !afterRequest || afterRequest(settled(done)); },
+                                     passwordBytes);
+    for (std::size_t k = 0; k < sent.size(); ++k)
+        replies[assignmentOf[k]] = sent[k];
+    if (sent.size() < entries.size())
+        replies.resize(settled(sent.size()));
+    return replies;
+}
+
+std::vector<RConReply> CoDServer::queryDvars(const std::vector<std::string> &names)
+{
+    if (!m_isConnected)
+        return std::vector<RConReply>(names.size(), RConReply{RConResultError, kNotConnectedText});
+    std::vector<PackedEntry> entries;
+    for (const auto &name : names)
+        entries.push_back({name, name, false, {}, ResendClass::Read, packedKindOf(name) == PackedKind::Query,
+                           [this, name](const RConReply &reply) {
+                               if (reply.code == RConResultSuccess)
+                                   storeQueryReply(name, reply);
+                           }});
+    return exchangePacked(entries, false, {});
+}
+
+std::vector<RConReply> CoDServer::sendCommands(const std::vector<std::string> &commands)
+{
+    if (!m_isConnected)
+        return std::vector<RConReply>(commands.size(), RConReply{RConResultError, kNotConnectedText});
+    std::vector<PackedEntry> entries;
+    for (const auto &command : commands)
+        entries.push_back({command, command, true, {}, resendClassFor(command), true, {}});
+    return exchangePacked(entries, true, {});
+}
+
+void CoDServer::sendCommandsInBackground(const std::vector<std::string> &commands,
+                                         std::function<void(const std::vector<RConReply> &)> done)
+{
+    if (!m_background || !m_isConnected) {
+        done(sendCommands(commands));
+        return;
+    }
+    auto entries = std::make_shared<std::vector<PackedEntry>>();
+    for (const auto &command : commands) {
+        m_console.addToHistory(command);
+        entries->push_back({command, command, false, {}, resendClassFor(command), true, {}});
+    }
+    // The job keeps nothing of ours but copies: we may be gone when it ends.
+    PackedRun run = packedRun(*entries, m_exchange, endpoint());
+    m_background->runInBackground([run = std::move(run), support = packingSupport(), entries,
+                                   connection = m_connectionNumber, alive = std::weak_ptr<int>(m_alive),
+                                   &scheduler = m_scheduler, this, done = std::move(done)]() mutable {
+        auto replies = runPacked(run, *support);
+        scheduler.postDelayed(std::chrono::milliseconds(0), [alive, this, entries, connection,
+                                                             replies = std::move(replies), done = std::move(done)] {
+            if (!alive.lock())
+                return;
+            if (connection != m_connectionNumber) {
+                done(std::vector<RConReply>(
+                    entries->size(), RConReply{RConResultError, "The connection the command went out on has ended."}));
+                return;
+            }
+            if (!replies.empty())
+                noteAnswer(replies.back());
+            finishPacked(*entries, true, 0, entries->size(), replies);
+            done(replies);
+        });
     });
+}
+
+PackedRun CoDServer::packedRun(const std::vector<PackedEntry> &entries, RConExchange exchange, Endpoint to) const
+{
+    PackedRun run;
+    for (const auto &entry : entries)
+        run.commands.push_back(entry.command);
+    run.passwordBytes = wireBytes(to.password);
+    run.packing = packingEnabled();
+    std::vector<ResendClass> resend;
+    std::vector<bool> share;
+    for (const auto &entry : entries) {
+        resend.push_back(entry.resend);
+        share.push_back(entry.mayShare);
+    }
+    run.resendOf = [resend](std::size_t i) { return resend[i]; };
+    run.mayShare = [share](std::size_t i) { return share[i]; };
+    run.send = [exchange = std::move(exchange), to](const std::string &request, ResendClass resendClass) {
+        return exchange(to.host, to.port, to.password, request, resendClass);
+    };
+    return run;
+}
+
+std::vector<RConReply> CoDServer::exchangePacked(const std::vector<PackedEntry> &entries, bool console,
+                                                 const PackedProgress &afterRequest, std::size_t extraPasswordBytes,
+                                                 const Endpoint *fixed)
+{
+    PackedRun run = packedRun(entries, m_exchange, fixed ? *fixed : endpoint());
+    run.passwordBytes = std::max(run.passwordBytes, extraPasswordBytes);
+    // Each request goes out with the password as it is then (a set of it
+    // changes it) and tells whether the server answers.
+    run.send = [this, fixed](const std::string &request, ResendClass resend) {
+        return exchange(fixed ? *fixed : endpoint(), request, resend);
+    };
+    run.afterRequest = [&](std::size_t first, std::size_t count, const std::vector<RConReply> &replies) {
+        onMain([&] { finishPacked(entries, console, first, count, replies); });
+        return !afterRequest || afterRequest(first + count);
+    };
+    return runPacked(run, *packingSupport());
+}
+
+std::shared_ptr<std::atomic<PackingSupport>> CoDServer::packingSupport() const
+{
+    std::lock_guard lock(m_lock);
+    return m_packingSupport;
+}
+
+void CoDServer::finishPacked(const std::vector<PackedEntry> &entries, bool console, std::size_t first,
+                             std::size_t count, const std::vector<RConReply> &replies)
+{
+    for (std::size_t k = first; k < first + count && k < replies.size(); ++k) {
+        const PackedEntry &entry = entries[k];
+        if (console) {
+            if (entry.record)
+                m_console.addToHistory(entry.command);
+            m_console.append({"] " + entry.echo + "\n", replies[k].text + entry.replyEnd});
+        }
+        if (entry.finish)
+            entry.finish(replies[k]);
+    }
+    notePackingSupport();
+}
+
+// The preferences are read on the main thread only; a worker's run keeps
+// the choice as it was last read there.
+bool CoDServer::packingEnabled() const
+{
+    if (m_preferences && m_scheduler.isMainThread())
+        m_packingPreference = m_preferences->boolValue(kPackCommandsKey);
+    return m_packingPreference;
+}
+
+void CoDServer::notePackingSupport()
+{
+    if (m_firstCommandOnlyTold || *packingSupport() != PackingSupport::FirstCommandOnly)
+        return;
+    m_firstCommandOnlyTold = true;
+    m_statusNotices.notify(kFirstCommandOnlyText);
 }
 
 void CoDServer::updateDvarFromServer(const std::string &name)

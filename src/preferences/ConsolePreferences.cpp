@@ -74,6 +74,9 @@ std::vector<PreferenceDescription> describeAll()
                  "How long \"map\", \"map_rotate\" and the restarts wait for the server to load the map and answer."),
         withNote(textPreference(ConnectionController::kWebPageKey, kConnection, "Web page address", "", webPageRefusal),
                  "Shown as the Web Page button in the status line."),
+        withNote(boolPreference(CoDServer::kPackCommandsKey, kConnection, "Send several commands in one request", true),
+                 "One request costs the server's half-second window whatever it holds; off sends one command a request "
+                 "to every server."),
         withNote(multiline(textPreference(CoDServer::kUnknownDvarsSilencedKey, kConnection,
                                           "Servers not warned about unknown dvars", "")),
                  "One \"host:port\" a line, as \"Don't warn again for this server\" adds them."),

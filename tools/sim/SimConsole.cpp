@@ -30,12 +30,14 @@ SimConsole::SimConsole(SimState &state)
 {
 }
 
-void SimConsole::execute(const std::string &text, SimOutput &out)
+void SimConsole::execute(const std::string &text, SimOutput &out, bool firstOnly)
 {
     for (const auto &command : simSplitCommands(text)) {
         const Args args = simTokenize(command);
         if (!args.empty())
             executeOne(args, out);
+        if (firstOnly)
+            return;
     }
 }
 
@@ -103,6 +105,8 @@ void SimConsole::dvarDump(SimOutput &out)
             line += " -- latched \"" + *dvar->latched + "\"";
         out.print(line + "\n");
     }
+    if (m_cutDumpEnd)
+        return;
     out.print("\n");
     out.print(std::to_string(listed.size()) + " total dvars\n");
     out.print(std::to_string(m_state.dvars().size()) + " dvar indexes\n");

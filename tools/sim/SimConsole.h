@@ -13,9 +13,12 @@ namespace vx {
 class SimConsole final {
 public:
     explicit SimConsole(SimState &state);
+    // A dump without its count and end line, as when its last datagram is lost.
+    void cutDumpEnd(bool cut) { m_cutDumpEnd = cut; }
 
-    // Splits the text into commands and runs each in turn.
-    void execute(const std::string &text, SimOutput &out);
+    // Splits the text into commands and runs each in turn (only the first
+    // when `firstOnly`, as a modified engine does).
+    void execute(const std::string &text, SimOutput &out, bool firstOnly = false);
 
 private:
     using Args = std::vector<std::string>;
@@ -38,6 +41,7 @@ private:
     void resetScores();
 
     SimState &m_state;
+    bool m_cutDumpEnd = false;
 };
 
 } // namespace vx

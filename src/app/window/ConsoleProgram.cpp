@@ -118,7 +118,7 @@ struct ConsoleProgram::Parts {
           console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
           tabSet(server, *window.tabs()), preferencesModel(preferences, consolePreferences())
     {
-        server.keepUnknownDvarChoicesIn(preferences);
+        server.usePreferences(preferences);
         // The modules in the order they are built (and their close guards ask).
         players = add(std::make_unique<PlayersModule>(services, moduleWindow));
         add(std::make_unique<RecordsModule>(services, moduleWindow, *players,
@@ -152,6 +152,9 @@ struct ConsoleProgram::Parts {
 
         registerParticipants();
         passwordSubscription = server.passwordChanges().subscribe([this](const std::string &) { maps->passwordChanged(); });
+        // Said once per connection, and kept in the status bar.
+        noticeSubscription = server.statusNotices().subscribe(
+            [this](const std::string &text) { moduleWindow.showStatusMessage(QString::fromStdString(text), 0); });
         connection.setDisconnectGuard([this] {
             for (const auto &module : modules)
                 if (!module->mayDisconnect())
@@ -177,6 +180,7 @@ struct ConsoleProgram::Parts {
         preferencesWindow.reset();
         preferencesModel.changed().unsubscribe(preferenceSubscription);
         server.passwordChanges().unsubscribe(passwordSubscription);
+        server.statusNotices().unsubscribe(noticeSubscription);
         while (!modules.empty())
             modules.pop_back();
     }
@@ -252,6 +256,7 @@ struct ConsoleProgram::Parts {
     MapsModule *maps = nullptr;
     ConfigBuilderModule *configBuilder = nullptr;
     SubscriptionId passwordSubscription = 0;
+    SubscriptionId noticeSubscription = 0;
     SavedServerStore store;
     ConnectionController connection;
     ConsoleController console;

@@ -1,15 +1,19 @@
 #include "maps/view/MapsModule.h"
 
 #include "catalogs/Catalogs.h"
+#include "connection/ConnectionViews.h"
+#include "connection/GameServer.h"
 #include "connection/ModuleServices.h"
 #include "maps/view/MapsPage.h"
 #include "platform/Paths.h"
 #include "rotations/view/RotationCloseGuard.h"
 
+#include <algorithm>
+
 namespace vx {
 
 MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, ModuleWindow &window)
-    : m_window(window), m_catalogs(catalogs), m_page(new MapsPage), m_names(catalogs.gametypes, catalogs.maps),
+    : m_window(window), m_server(services.server), m_catalogs(catalogs), m_page(new MapsPage), m_names(catalogs.gametypes, catalogs.maps),
       m_rotation(services.paths.dataFolder() / MapRotationTraits::kFileName, services.files, services.preferences,
                  services.alerts, services.dialogs),
       m_controller(services.server, m_names, *m_page, services.alerts, services.scheduler, services.preferences)
@@ -24,11 +28,23 @@ MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, Modul
     m_closeGuard = addRotationCloseGuard(window, m_rotation);
     m_beforeConnect.before = [this] { m_rotation.loadRotation(); };
     m_afterConnect.after = [this] {
-        m_controller.updateMapList(MapsController::kEverything);
+        // The handshake read every value the tab shows; a tab not in the
+        // tab set reads nothing until it is shown.
+        const auto tabs = tabSetFor(m_server.isRanked(), m_server.playlistsActive());
+        m_shownSinceConnect = std::find(tabs.begin(), tabs.end(), MainTab::Maps) != tabs.end();
+        if (m_shownSinceConnect)
+            m_controller.updateMapListFromCache(MapsController::kEverything);
         m_controller.autoupdateMapsChanged();
         m_page->updateByteCount(); // the password now counts
     };
+    m_tabShown = window.tabShown().subscribe([this](std::optional<MainTab> tab, int) {
+        if (tab == MainTab::Maps && !m_shownSinceConnect && m_server.isConnected()) {
+            m_shownSinceConnect = true;
+            m_controller.updateMapListFromCache(MapsController::kEverything);
+        }
+    });
     m_onDisconnect.disconnect = [this] {
+        m_shownSinceConnect = false;
         m_controller.stopMapTimer();
         m_page->updateByteCount();
     };
@@ -44,6 +60,7 @@ MapsModule::~MapsModule()
     m_catalogs.maps.mapListChanged().unsubscribe(m_mapsChanged);
     m_catalogs.gametypes.gametypeListChanges().unsubscribe(m_gametypesChanged);
     m_window.removeCloseGuard(m_closeGuard);
+    m_window.tabShown().unsubscribe(m_tabShown);
 }
 
 void MapsModule::addCommands() { m_window.addCommandMenu(m_page->rotationMenu()); }
