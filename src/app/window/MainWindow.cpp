@@ -41,27 +41,46 @@ namespace {
 QString qs(const std::string &text) { return QString::fromStdString(text); }
 
 // Puts a splitter's kept state back once it is shown and laid out: sizes set
-// before its first layout give way to that layout's own.
+// before its first layout give way to that layout's own. The page may still
+// settle for a moment after it is shown (a status line appearing, the window
+// taking its kept size), so the state is put back at every resize of that
+// moment; the sizes are weights, so at the final size they come back as they
+// were. It stops once the administrator moves the splitter.
 class SplitterRestorer final : public QObject {
 public:
     SplitterRestorer(QSplitter *splitter, QByteArray state) : QObject(splitter), m_state(std::move(state))
     {
         splitter->installEventFilter(this);
+        connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] { finish(splitter); });
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show) {
-            auto *splitter = static_cast<QSplitter *>(watched);
-            splitter->removeEventFilter(this);
+        auto *splitter = static_cast<QSplitter *>(watched);
+        if (event->type() == QEvent::Show && !m_shown) {
+            m_shown = true;
             QTimer::singleShot(0, splitter, [splitter, state = m_state] { splitter->restoreState(state); });
-            deleteLater();
+            QTimer::singleShot(kSettleMilliseconds, this, [this, splitter] { finish(splitter); });
+        } else if (event->type() == QEvent::Resize && m_shown) {
+            QTimer::singleShot(0, splitter, [splitter, state = m_state] { splitter->restoreState(state); });
         }
         return false;
     }
 
+    // Not shown in this run: it holds the kept state still, not sizes of its own.
+    bool waitingToBeShown() const { return !m_shown; }
+
 private:
+    static constexpr int kSettleMilliseconds = 1000;
+
+    void finish(QSplitter *splitter)
+    {
+        splitter->removeEventFilter(this);
+        deleteLater();
+    }
+
     QByteArray m_state;
+    bool m_shown = false;
 };
 
 // The kept splitter states, one "name<TAB>state" a line.
@@ -325,6 +344,14 @@ void MainWindow::saveState()
     // keeps what it was given last time.
     QMap<QString, QByteArray> states = splitterStates(storedBytes(*m_state, kSplittersKey));
     for (const auto &[name, splitter] : namedSplitters()) {
+        // A hidden page may be laid out without ever being shown; its
+        // splitter then has sizes, but not the administrator's.
+        const QObjectList &children = splitter->children();
+        if (std::any_of(children.begin(), children.end(), [](const QObject *child) {
+                const auto *restorer = dynamic_cast<const SplitterRestorer *>(child);
+                return restorer && restorer->waitingToBeShown();
+            }))
+            continue;
         const QList<int> sizes = splitter->sizes();
         if (std::any_of(sizes.begin(), sizes.end(), [](int size) { return size > 0; }))
             states.insert(name, splitter->saveState().toBase64());
