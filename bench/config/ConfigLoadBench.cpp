@@ -29,15 +29,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const char *kPassword = "benchsecret";
 constexpr int kSettings = 10;
 
-class QuietView final : public vx::ConfigLoadView {
-public:
-    void showProgressWindow(const std::string &, double, double) override {}
-    void setProgressMax(double) override {}
-    void setCurrentProgress(double) override {}
-    void setStatusText(const std::string &) override {}
-    void closeProgressWindow() override {}
-};
-
 // Dvars the simulator knows, each with a value within its domain.
 std::string knownConfigText(int round)
 {
@@ -63,7 +54,7 @@ void runLoads(benchmark::State &bench, bool refreshPlayers)
     }
     const std::size_t before = sim.server().transcriptLines().size();
 
-    QuietView view;
+    vx::NoConfigLoadWindow view;
     std::thread worker;
     std::mutex lock;
     std::condition_variable done;

@@ -248,6 +248,8 @@ TEST(ConfigLoadResultTest, TheSummaryAndTheLinesAsACommandLineClientPrintsThem)
     result.add({13, "map_rotate", {}, ConfigLineOutcome::Skipped, "The line holds no value."});
     result.add({14, std::string(200, 'x') + " 1", "xx", ConfigLineOutcome::Failed, "Timed out"});
     EXPECT_EQ(configLoadSummary(result), "1 of 4 settings set; 1 refused by the server; 1 failed; 1 line skipped");
+    EXPECT_EQ(configLoadSummary(result, ConfigSummaryWording::Line),
+              "1 of 4 settings set; 1 refused; 1 failed; 1 line skipped");
     EXPECT_EQ(configLineReportText(result.lines[1]), "line 12: g_motd: refused: g_motd is write protected.");
     EXPECT_EQ(configLineReportText(result.lines[2]), "line 13: skipped: The line holds no value. (map_rotate)");
     // A long line is shown by its start.
