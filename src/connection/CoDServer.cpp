@@ -5,7 +5,9 @@
 #include "platform/BackgroundWorker.h"
 #include "platform/Preferences.h"
 #include "platform/Scheduler.h"
+#include "connection/ReplySplitter.h"
 #include "transport/DatagramPacket.h"
+#include "transport/RequestPacking.h"
 #include "base/TextUtils.h"
 
 #include <algorithm>
@@ -139,6 +141,8 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         m_dvarDefaults.clear();
         m_knownNames.clear();
     }
+    m_packingSupport = std::make_shared<std::atomic<PackingSupport>>(PackingSupport::Unknown);
+    m_firstCommandOnlyTold = false;
     clearCommandHistory();
     m_console.clear();
 
@@ -295,7 +299,11 @@ bool CoDServer::checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &
     return ok;
 }
 
-void CoDServer::keepUnknownDvarChoicesIn(Preferences &preferences) { m_preferences = &preferences; }
+void CoDServer::keepUnknownDvarChoicesIn(Preferences &preferences)
+{
+    m_preferences = &preferences;
+    preferences.registerDefaults({{kPackCommandsKey, true}});
+}
 
 void CoDServer::reportUnknownDvars(const std::vector<std::string> &names)
 {
@@ -376,12 +384,17 @@ CoDServer::Query CoDServer::queryDvar(const std::string &name, const std::string
     Endpoint to = endpoint();
     to.password = password;
     const RConReply reply = exchange(to, name, ResendClass::Read);
-    if (!reply.ok()) {
+    if (reply.code != RConResultSuccess) {
         m_alerts.showAlert("Command Send Error", reply.text);
         setConnectFailed();
         return Query::Failed;
     }
-    if (commandOutcome(name, reply).refused)
+    return storeQueryReply(name, commandOutcome(name, reply));
+}
+
+CoDServer::Query CoDServer::storeQueryReply(const std::string &name, const RConReply &reply)
+{
+    if (reply.refused)
         return Query::Unknown;
     // The name, the current value and the default, each quoted; a latched
     // value makes a fourth and the reply is not trusted.
@@ -418,9 +431,15 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
     // any case.
     const bool password = sameName(name, kPasswordDvar);
     const std::string echo = password ? "setadmindvar " + name + " \"********\"" : command;
-    return exchangeFromConsole(command, echo, !password, "\n", ResendClass::Change, [&](const RConReply &reply) {
+    return exchangeFromConsole(command, echo, !password, "\n", ResendClass::Change, afterSet(name, value));
+}
+
+std::function<void(const RConReply &)> CoDServer::afterSet(const std::string &name, const std::string &value)
+{
+    return [this, name, value](const RConReply &reply) {
         if (!reply.ok())
             return;
+        const bool password = sameName(name, kPasswordDvar);
         if (password) {
             std::lock_guard lock(m_lock);
             m_password = withoutEndQuotes(value);
@@ -430,7 +449,167 @@ RConReply CoDServer::setDvar(const std::string &name, const std::string &value)
         storeDvar(name, value);
         if (password)
             m_passwordChanges.notify(value);
+    };
+}
+
+std::vector<RConReply> CoDServer::setDvars(const std::vector<std::pair<std::string, std::string>> &assignments,
+                                           const PackedProgress &afterRequest)
+{
+    std::vector<RConReply> replies(assignments.size(), RConReply{RConResultError, kNotConnectedText});
+    if (!m_isConnected)
+        return replies;
+    std::vector<PackedEntry> entries;
+    std::vector<std::size_t> assignmentOf; // entry -> assignment
+    std::size_t passwordBytes = 0;
+    for (std::size_t i = 0; i < assignments.size(); ++i) {
+        const auto &[name, value] = assignments[i];
+        if (auto reason = setRefusalReason(name, value)) {
+            replies[i] = {RConResultError, std::move(*reason)};
+            continue;
+        }
+        // As setDvar: a new password is neither shown nor recalled, and
+        // every request after its set goes out with it.
+        const bool password = sameName(name, kPasswordDvar);
+        const std::string command = setCommandText(name, value);
+        if (password)
+            passwordBytes = std::max(passwordBytes, wireBytes(withoutEndQuotes(value)));
+        entries.push_back({command, password ? "setadmindvar " + name + " \"********\"" : command, !password, "\n",
+                           ResendClass::Change, !password, afterSet(name, value)});
+        assignmentOf.push_back(i);
+    }
+    // Everything up to the next set to send is settled: refused ones are never sent.
+    const auto settled = [&](std::size_t sent) {
+        return sent < assignmentOf.size() ? assignmentOf[sent] : assignments.size();
+    };
+    const auto sent = exchangePacked(entries, true,
+                                     [&](std::size_t done) { return !afterRequest || afterRequest(settled(done)); },
+                                     passwordBytes);
+    for (std::size_t k = 0; k < sent.size(); ++k)
+        replies[assignmentOf[k]] = sent[k];
+    if (sent.size() < entries.size())
+        replies.resize(settled(sent.size()));
+    return replies;
+}
+
+std::vector<RConReply> CoDServer::queryDvars(const std::vector<std::string> &names)
+{
+    if (!m_isConnected)
+        return std::vector<RConReply>(names.size(), RConReply{RConResultError, kNotConnectedText});
+    std::vector<PackedEntry> entries;
+    for (const auto &name : names)
+        entries.push_back({name, name, false, {}, ResendClass::Read, packedKindOf(name) == PackedKind::Query,
+                           [this, name](const RConReply &reply) {
+                               if (reply.code == RConResultSuccess)
+                                   storeQueryReply(name, reply);
+                           }});
+    return exchangePacked(entries, false, {});
+}
+
+std::vector<RConReply> CoDServer::sendCommands(const std::vector<std::string> &commands)
+{
+    if (!m_isConnected)
+        return std::vector<RConReply>(commands.size(), RConReply{RConResultError, kNotConnectedText});
+    std::vector<PackedEntry> entries;
+    for (const auto &command : commands)
+        entries.push_back({command, command, true, {}, resendClassFor(command), true, {}});
+    return exchangePacked(entries, true, {});
+}
+
+void CoDServer::sendCommandsInBackground(const std::vector<std::string> &commands,
+                                         std::function<void(const std::vector<RConReply> &)> done)
+{
+    if (!m_background || !m_isConnected) {
+        done(sendCommands(commands));
+        return;
+    }
+    auto entries = std::make_shared<std::vector<PackedEntry>>();
+    for (const auto &command : commands) {
+        m_console.addToHistory(command);
+        entries->push_back({command, command, false, {}, resendClassFor(command), true, {}});
+    }
+    // The job keeps nothing of ours but copies: we may be gone when it ends.
+    PackedRun run = packedRun(*entries, m_exchange, endpoint());
+    m_background->runInBackground([run = std::move(run), support = m_packingSupport, entries,
+                                   connection = m_connectionNumber, alive = std::weak_ptr<int>(m_alive),
+                                   &scheduler = m_scheduler, this, done = std::move(done)]() mutable {
+        auto replies = runPacked(run, *support);
+        scheduler.postDelayed(std::chrono::milliseconds(0), [alive, this, entries, connection,
+                                                             replies = std::move(replies), done = std::move(done)] {
+            if (!alive.lock())
+                return;
+            if (connection != m_connectionNumber) {
+                done(std::vector<RConReply>(
+                    entries->size(), RConReply{RConResultError, "The connection the command went out on has ended."}));
+                return;
+            }
+            if (!replies.empty())
+                noteAnswer(replies.back());
+            finishPacked(*entries, true, 0, entries->size(), replies);
+            done(replies);
+        });
     });
+}
+
+PackedRun CoDServer::packedRun(const std::vector<PackedEntry> &entries, RConExchange exchange, Endpoint to) const
+{
+    PackedRun run;
+    for (const auto &entry : entries)
+        run.commands.push_back(entry.command);
+    run.passwordBytes = wireBytes(to.password);
+    run.packing = packingEnabled();
+    std::vector<ResendClass> resend;
+    std::vector<bool> share;
+    for (const auto &entry : entries) {
+        resend.push_back(entry.resend);
+        share.push_back(entry.mayShare);
+    }
+    run.resendOf = [resend](std::size_t i) { return resend[i]; };
+    run.mayShare = [share](std::size_t i) { return share[i]; };
+    run.send = [exchange = std::move(exchange), to](const std::string &request, ResendClass resendClass) {
+        return exchange(to.host, to.port, to.password, request, resendClass);
+    };
+    return run;
+}
+
+std::vector<RConReply> CoDServer::exchangePacked(const std::vector<PackedEntry> &entries, bool console,
+                                                 const PackedProgress &afterRequest, std::size_t extraPasswordBytes)
+{
+    PackedRun run = packedRun(entries, m_exchange, endpoint());
+    run.passwordBytes = std::max(run.passwordBytes, extraPasswordBytes);
+    // Each request goes out with the password as it is then (a set of it
+    // changes it) and tells whether the server answers.
+    run.send = [this](const std::string &request, ResendClass resend) { return exchange(endpoint(), request, resend); };
+    run.afterRequest = [&](std::size_t first, std::size_t count, const std::vector<RConReply> &replies) {
+        onMain([&] { finishPacked(entries, console, first, count, replies); });
+        return !afterRequest || afterRequest(first + count);
+    };
+    return runPacked(run, *m_packingSupport);
+}
+
+void CoDServer::finishPacked(const std::vector<PackedEntry> &entries, bool console, std::size_t first,
+                             std::size_t count, const std::vector<RConReply> &replies)
+{
+    for (std::size_t k = first; k < first + count && k < replies.size(); ++k) {
+        const PackedEntry &entry = entries[k];
+        if (console) {
+            if (entry.record)
+                m_console.addToHistory(entry.command);
+            m_console.append({"] " + entry.echo + "\n", replies[k].text + entry.replyEnd});
+        }
+        if (entry.finish)
+            entry.finish(replies[k]);
+    }
+    notePackingSupport();
+}
+
+bool CoDServer::packingEnabled() const { return !m_preferences || m_preferences->boolValue(kPackCommandsKey); }
+
+void CoDServer::notePackingSupport()
+{
+    if (m_firstCommandOnlyTold || *m_packingSupport != PackingSupport::FirstCommandOnly)
+        return;
+    m_firstCommandOnlyTold = true;
+    m_statusNotices.notify(kFirstCommandOnlyText);
 }
 
 void CoDServer::updateDvarFromServer(const std::string &name)

@@ -6,6 +6,7 @@
 #include "connection/ConnectionViews.h"
 #include "connection/ConsoleLog.h"
 #include "connection/GameServer.h"
+#include "connection/PackedRun.h"
 #include "connection/ServerLink.h"
 #include "transport/RCon.h"
 
@@ -69,6 +70,20 @@ public:
     // change, and notifications go out, on the main thread while the worker waits.
     RConReply setDvar(const std::string &name, const std::string &value) override;
     void updateDvarFromServer(const std::string &name) override;
+    // Packed: see GameServer. Safe from a worker thread as setDvar is.
+    std::vector<RConReply> setDvars(const std::vector<std::pair<std::string, std::string>> &assignments,
+                                    const PackedProgress &afterRequest = {}) override;
+    std::vector<RConReply> queryDvars(const std::vector<std::string> &names) override;
+    std::vector<RConReply> sendCommands(const std::vector<std::string> &commands) override;
+    void sendCommandsInBackground(const std::vector<std::string> &commands,
+                                  std::function<void(const std::vector<RConReply> &)> done) override;
+    // Whether this connection found the server running only the first
+    // command of a request; it then sends one command per request.
+    bool runsFirstCommandOnly() const { return *m_packingSupport == PackingSupport::FirstCommandOnly; }
+    // Once per connection, a line for the status bar (main thread).
+    Observers<const std::string &> &statusNotices() { return m_statusNotices; }
+    static constexpr const char *kFirstCommandOnlyText =
+        "The server runs only the first command of a request: commands now go one per request.";
     std::map<std::string, std::string> dvarList() const override;
     // One cached value without copying the cache; none when it has no entry.
     std::optional<std::string> dvarValue(const std::string &name) const override;
@@ -91,6 +106,9 @@ public:
     // dvar" alert are kept; without it the alert offers no such choice.
     void keepUnknownDvarChoicesIn(Preferences &preferences);
     static constexpr const char *kUnknownDvarsSilencedKey = "unknownDvarWarningsOff";
+    // Off: every command goes in a request of its own, to every server. On
+    // by default (the preferences given above register it).
+    static constexpr const char *kPackCommandsKey = "packCommands";
 
     static const std::vector<std::string> &requiredDvars();
     // What the console typed as "playlist_enabled <rest>": stored as typed,
@@ -119,6 +137,34 @@ private:
     DumpReading readDump(const std::string &dump);
     // One dvar query; a failed exchange has shown its alert and cleared the history.
     Query queryDvar(const std::string &name, const std::string &password);
+    // What a query's reply tells, stored as a single query stores it.
+    Query storeQueryReply(const std::string &name, const RConReply &reply);
+    // One command of a packed run as the console shows it.
+    struct PackedEntry {
+        std::string command;
+        std::string echo;
+        bool record = true;
+        std::string replyEnd;
+        ResendClass resend = ResendClass::Change;
+        bool mayShare = true;
+        // On the main thread with the command's reply, after its console entry.
+        std::function<void(const RConReply &)> finish;
+    };
+    // Sends the entries packed; the console, history and `finish` follow
+    // after each request on the main thread. Any thread.
+    std::vector<RConReply> exchangePacked(const std::vector<PackedEntry> &entries, bool console,
+                                          const PackedProgress &afterRequest, std::size_t extraPasswordBytes = 0);
+    // The run of the entries, sent through `exchange` with this
+    // connection's support; the console is not touched.
+    PackedRun packedRun(const std::vector<PackedEntry> &entries, RConExchange exchange, Endpoint to) const;
+    // The console entries, history and `finish` of entries [first, first + count).
+    void finishPacked(const std::vector<PackedEntry> &entries, bool console, std::size_t first, std::size_t count,
+                      const std::vector<RConReply> &replies);
+    bool packingEnabled() const;
+    // Says once that the server runs only the first command (main thread).
+    void notePackingSupport();
+    // What setDvar does with the reply to its set.
+    std::function<void(const RConReply &)> afterSet(const std::string &name, const std::string &value);
     // A dvar missing from the cache: unknown when a complete dump lacked it,
     // otherwise asked for.
     Query resolveMissing(const std::string &name, const DumpReading &dump, const std::string &password);
@@ -164,6 +210,12 @@ private:
     Observers<> m_kindChanges;
     Observers<const std::string &> m_passwordChanges;
     Observers<> m_answeringChanges;
+    Observers<const std::string &> m_statusNotices;
+    // What this connection learned of requests holding several commands;
+    // each connection has its own, which a background run keeps.
+    std::shared_ptr<std::atomic<PackingSupport>> m_packingSupport =
+        std::make_shared<std::atomic<PackingSupport>>(PackingSupport::Unknown);
+    bool m_firstCommandOnlyTold = false;
 
     // Read by a worker's setDvar while the main thread owns the connection.
     std::atomic<bool> m_isConnected{false};

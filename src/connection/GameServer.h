@@ -2,10 +2,13 @@
 
 #include "transport/RConResult.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vx {
 
@@ -31,6 +34,59 @@ public:
     // cache takes the value only when the server accepted it. A set that
     // setRefusalReason refuses is not sent: the reply's text gives the reason.
     virtual RConReply setDvar(const std::string &name, const std::string &value) = 0;
+
+    // Several commands, sets and reads sent packed: as many in one request
+    // as fit (packIntoRequests), the reply split per command; one reply per
+    // command, in order, each under the outcome rule. A command whose share
+    // of a joint reply cannot be told is sent again alone, so every result
+    // is per command. With packing off, or to a server that runs only the
+    // first command of a request, each goes alone. `afterRequest`, when
+    // given, runs after each request with how many of the commands are done
+    // and may stop the run there (false): the replies then cover only the
+    // commands sent.
+    using PackedProgress = std::function<bool(std::size_t done)>;
+
+    // Each "setadmindvar name "value"" as setDvar would send it (the value
+    // rule, echo, history, the cache taking each accepted value); a request
+    // holding sets may be resent only as a change may.
+    virtual std::vector<RConReply> setDvars(const std::vector<std::pair<std::string, std::string>> &assignments,
+                                            const PackedProgress &afterRequest = {})
+    {
+        std::vector<RConReply> replies;
+        for (const auto &[name, value] : assignments) {
+            replies.push_back(setDvar(name, value));
+            if (afterRequest && !afterRequest(replies.size()))
+                break;
+        }
+        return replies;
+    }
+    // Reads of dvars by name: the query's reply (`"name" is: "…"`, refused
+    // when the server knows no such dvar); the cache takes each value as a
+    // single query's would. Sent as reads.
+    virtual std::vector<RConReply> queryDvars(const std::vector<std::string> &names)
+    {
+        std::vector<RConReply> replies;
+        for (const auto &name : names)
+            replies.push_back(sendCommand(name));
+        return replies;
+    }
+    // Console commands, each echoed and recorded as sendCommand's; only
+    // those whose output a joint reply tells apart share a request.
+    virtual std::vector<RConReply> sendCommands(const std::vector<std::string> &commands)
+    {
+        std::vector<RConReply> replies;
+        for (const auto &command : commands)
+            replies.push_back(sendCommand(command));
+        return replies;
+    }
+    // The same for what a timer starts: off the calling thread, `done` later
+    // on the main thread. Without such a thread it is sendCommands.
+    virtual void sendCommandsInBackground(const std::vector<std::string> &commands,
+                                          std::function<void(const std::vector<RConReply> &)> done)
+    {
+        done(sendCommands(commands));
+    }
+
     // Drops the dvar from the cache and queries the server for it again.
     virtual void updateDvarFromServer(const std::string &name) = 0;
 

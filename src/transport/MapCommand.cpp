@@ -1,6 +1,7 @@
 #include "transport/MapCommand.h"
 
 #include "base/TextUtils.h"
+#include "transport/RequestPacking.h"
 
 namespace vx {
 
@@ -35,19 +36,9 @@ std::string_view firstWord(std::string_view command)
 
 bool holdsMapCommand(std::string_view request)
 {
-    bool quoted = false;
-    std::size_t start = 0;
-    for (std::size_t pos = 0; pos <= request.size(); ++pos) {
-        const char c = pos < request.size() ? request[pos] : '\n';
-        if (c == '"')
-            quoted = !quoted;
-        if ((c == ';' && !quoted) || c == '\n') {
-            if (isMapCommandWord(firstWord(request.substr(start, pos - start))))
-                return true;
-            start = pos + 1;
-            quoted = false;
-        }
-    }
+    for (const auto &command : splitRequest(request))
+        if (isMapCommandWord(firstWord(command)))
+            return true;
     return false;
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "base/TextUtils.h"
 #include "connection/CommandOutcome.h"
 #include "connection/GameServer.h"
+#include "connection/PackedRun.h"
+#include "connection/ReplySplitter.h"
+#include "transport/RequestPacking.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -22,6 +27,12 @@ namespace vx::test {
 // goes through the connection's outcome rule, so the engine's refusals come
 // back marked; the cache takes the value only when the set was carried out
 // and the cache held the dvar.
+//
+// The packed calls (setDvars, queryDvars, sendCommands) pack and split
+// through the connection's own code (runPacked): each request is recorded in
+// `requests` and answered with its commands' answers one after another (only
+// the first's when `firstCommandOnly`); a query with no reply of its own is
+// answered from `serverValues`, then `dvars`, as the engine prints it.
 class FakeServer final : public GameServer {
 public:
     RConReply sendCommand(const std::string &command) override
@@ -69,6 +80,75 @@ public:
             dvars[name] = value;
         return reply;
     }
+    std::vector<RConReply> setDvars(const std::vector<std::pair<std::string, std::string>> &assignments,
+                                    const PackedProgress &afterRequest = {}) override
+    {
+        std::vector<RConReply> replies(assignments.size(), RConReply{RConResultError, "Not connected to a game server."});
+        if (!connected)
+            return replies;
+        std::vector<std::size_t> assignmentOf;
+        PackedRun run = packedRun();
+        for (std::size_t i = 0; i < assignments.size(); ++i) {
+            if (auto reason = setRefusalReason(assignments[i].first, assignments[i].second)) {
+                replies[i] = {RConResultError, std::move(*reason)};
+                continue;
+            }
+            run.commands.push_back(setCommandText(assignments[i].first, assignments[i].second));
+            assignmentOf.push_back(i);
+        }
+        const auto settled = [&](std::size_t sent) {
+            return sent < assignmentOf.size() ? assignmentOf[sent] : assignments.size();
+        };
+        run.afterRequest = [&](std::size_t first, std::size_t count, const std::vector<RConReply> &sent) {
+            for (std::size_t k = first; k < first + count; ++k) {
+                const auto &[name, value] = assignments[assignmentOf[k]];
+                sets.emplace_back(name, value);
+                commands.push_back(run.commands[k]);
+                if (sent[k].ok() && dvars.count(name))
+                    dvars[name] = value;
+            }
+            return !afterRequest || afterRequest(settled(first + count));
+        };
+        const auto sent = runPacked(run, support);
+        for (std::size_t k = 0; k < sent.size(); ++k)
+            replies[assignmentOf[k]] = sent[k];
+        if (sent.size() < assignmentOf.size())
+            replies.resize(settled(sent.size()));
+        return replies;
+    }
+    std::vector<RConReply> queryDvars(const std::vector<std::string> &names) override
+    {
+        if (!connected)
+            return std::vector<RConReply>(names.size(), RConReply{RConResultError, "Not connected to a game server."});
+        PackedRun run = packedRun();
+        run.commands = names;
+        run.resendOf = [](std::size_t) { return ResendClass::Read; };
+        auto replies = runPacked(run, support);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            queried.push_back(names[i]);
+            const auto quoted = quotedStrings(replies[i].text);
+            if (replies[i].ok() && quoted.size() >= 3) {
+                std::string value = quoted[1].substr(1, quoted[1].size() - 2);
+                if (value.ends_with("^7"))
+                    value.resize(value.size() - 2);
+                dvars[names[i]] = value;
+            }
+        }
+        return replies;
+    }
+    std::vector<RConReply> sendCommands(const std::vector<std::string> &list) override
+    {
+        if (!connected)
+            return std::vector<RConReply>(list.size(), RConReply{RConResultError, "Not connected to a game server."});
+        PackedRun run = packedRun();
+        run.commands = list;
+        for (const auto &command : list) {
+            sent.push_back(command);
+            commands.push_back(command);
+        }
+        return runPacked(run, support);
+    }
+
     void updateDvarFromServer(const std::string &name) override
     {
         rereads.push_back(name);
@@ -119,8 +199,58 @@ public:
     std::vector<std::string> commands;               // the commands and the sets, as sent
     std::vector<std::pair<std::string, std::string>> sets;
     std::vector<std::string> rereads;
+    std::vector<std::string> queried;  // the names queryDvars read
+    // Packing: the requests as sent, whether to pack, a server that runs
+    // only the first command of each request, what the runs learned.
+    std::vector<std::string> requests;
+    bool packing = true;
+    bool firstCommandOnly = false;
+    std::atomic<PackingSupport> support{PackingSupport::Unknown};
 
 private:
+    PackedRun packedRun()
+    {
+        PackedRun run;
+        run.passwordBytes = wireBytes(dvars.count("rcon_password") ? dvars.at("rcon_password") : std::string());
+        run.packing = packing;
+        run.send = [this](const std::string &request, ResendClass) { return answerRequest(request); };
+        return run;
+    }
+    RConReply answerRequest(const std::string &request)
+    {
+        requests.push_back(request);
+        RConReply joint{RConResultSuccess, {}};
+        for (const auto &command : splitRequest(request)) {
+            const RConReply one = answerOne(command);
+            if (one.code != RConResultSuccess)
+                return one;
+            joint.text += one.text;
+            if (firstCommandOnly)
+                break;
+        }
+        return joint;
+    }
+    RConReply answerOne(const std::string &command)
+    {
+        if (auto it = replyFor.find(command); it != replyFor.end())
+            return it->second;
+        const bool set = startsWithString(command, "setadmindvar ");
+        if (set && !setReplies.empty())
+            return next(setReplies);
+        if (!replies.empty())
+            return next(replies);
+        if (!set && packedKindOf(command) == PackedKind::Query) {
+            const auto server = serverValues.find(command);
+            const auto cached = dvars.find(command);
+            if (server == serverValues.end() && cached == dvars.end())
+                return {RConResultSuccess, "Unknown command \"" + command + "\"\n"};
+            const std::string &value = server != serverValues.end() ? server->second : cached->second;
+            return {RConResultSuccess, "\"" + command + "\" is: \"" + value + "^7\" default: \"^7\"\n"
+                                       "  Domain is any text\n"};
+        }
+        return {RConResultSuccess, {}};
+    }
+
     static RConReply next(std::deque<RConReply> &queue)
     {
         if (queue.empty())

@@ -30,12 +30,14 @@ SimConsole::SimConsole(SimState &state)
 {
 }
 
-void SimConsole::execute(const std::string &text, SimOutput &out)
+void SimConsole::execute(const std::string &text, SimOutput &out, bool firstOnly)
 {
     for (const auto &command : simSplitCommands(text)) {
         const Args args = simTokenize(command);
         if (!args.empty())
             executeOne(args, out);
+        if (firstOnly)
+            return;
     }
 }
 

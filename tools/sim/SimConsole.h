@@ -14,8 +14,9 @@ class SimConsole final {
 public:
     explicit SimConsole(SimState &state);
 
-    // Splits the text into commands and runs each in turn.
-    void execute(const std::string &text, SimOutput &out);
+    // Splits the text into commands and runs each in turn (only the first
+    // when `firstOnly`, as a modified engine does).
+    void execute(const std::string &text, SimOutput &out, bool firstOnly = false);
 
 private:
     using Args = std::vector<std::string>;

@@ -124,6 +124,15 @@ std::vector<std::string> SimServer::droppedRequests() const
     return dropped;
 }
 
+std::vector<std::vector<std::string>> SimServer::executedRequests() const
+{
+    std::vector<std::vector<std::string>> requests;
+    for (const auto &line : transcriptLines())
+        if (!line.starts_with("#"))
+            requests.push_back(simSplitCommands(line));
+    return requests;
+}
+
 void SimServer::run()
 {
     while (true) {
@@ -252,8 +261,10 @@ std::vector<std::string> SimServer::answer(const SimRequest &request, int &mapLo
         m_transcript.write("#not-executed too-long: " + describe(request));
     } else {
         m_transcript.write(request.command);
-        m_console.execute(request.command, out);
-        mapLoads = simCountMapCommands(request.command);
+        m_console.execute(request.command, out, m_config.firstCommandOnly);
+        const auto commands = simSplitCommands(request.command);
+        mapLoads = m_config.firstCommandOnly ? (commands.empty() ? 0 : simCountMapCommands(commands.front()))
+                                             : simCountMapCommands(request.command);
     }
     std::vector<std::string> datagrams;
     for (const auto &piece : out.finish())

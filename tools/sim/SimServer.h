@@ -43,6 +43,9 @@ struct SimConfig {
     // "map_restart", "fast_restart", "devmap") and reads no request
     // meanwhile: each such command holds the loop this long before the reply.
     int mapLoadMs = 0;
+    // A modified engine that runs only the first command of a request and
+    // drops the rest of its text.
+    bool firstCommandOnly = false;
 };
 
 // The simulated dedicated server on 127.0.0.1: one UDP socket, one thread
@@ -69,6 +72,9 @@ public:
     std::vector<std::string> transcriptLines() const;
     // The transcript's lines of requests dropped without a reply.
     std::vector<std::string> droppedRequests() const;
+    // Every request the server executed, as the commands it split it into
+    // (with --first-command-only the commands it did not run are listed too).
+    std::vector<std::vector<std::string>> executedRequests() const;
 
 private:
     using Clock = std::chrono::steady_clock;

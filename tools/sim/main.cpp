@@ -20,12 +20,16 @@ const char *kUsage =
     "usage: vantorelix-sim --port PORT --password PASSWORD [--state FILE] [--transcript FILE]\n"
     "                      [--no-rate-limit] [--pace] [--extra-dvars N] [--ignore-first N] [--delay MS]\n"
     "                      [--stray-reply] [--zero-datagram-at K] [--bad-header-at K] [--flood]\n"
-    "                      [--refuse-password] [--map-load-ms MS]\n"
+    "                      [--refuse-password] [--map-load-ms MS] [--first-command-only]\n"
     "       vantorelix-sim --help | --version\n"
     "The password may also come from --password-file FILE (first line).\n"
     "--map-load-ms MS: a map command (map, map_rotate, map_restart, fast_restart,\n"
     "devmap) holds the server for MS milliseconds before it replies, as a real\n"
-    "server loading the map does; requests that arrive meanwhile run afterwards.\n";
+    "server loading the map does; requests that arrive meanwhile run afterwards.\n"
+    "--first-command-only: run only the first command of a request, as a modified\n"
+    "engine does.\n"
+    "The transcript has one line per request as it arrived; the commands of a\n"
+    "request are separated by ';' there, as the engine splits them.\n";
 
 int usage(const std::string &problem)
 {
@@ -106,6 +110,8 @@ int main(int argc, char **argv)
             config.faults.flood = true;
         } else if (option == "--map-load-ms" && numeric(0, 600'000)) {
             config.mapLoadMs = static_cast<int>(value);
+        } else if (option == "--first-command-only") {
+            config.firstCommandOnly = true;
         } else if (option == "--refuse-password") {
             config.faults.refusePassword = true;
         } else if (option == "--help" || option == "-h") {
