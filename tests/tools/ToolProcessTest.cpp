@@ -269,7 +269,13 @@ TEST(ToolProcess, ClientExecLoadsAConfigFile)
     EXPECT_EQ(clean.out, "2 of 2 settings set\n");
     EXPECT_EQ(rcon({"127.0.0.1", port, "sv_maxPing"}).out.rfind("\"sv_maxPing\" is: \"300\"", 0), 0u);
 
+    // Each load's settings in one request.
     const std::string transcript = readFileText(dir.path() / "transcript.txt");
+    EXPECT_NE(transcript.find("\nsetadmindvar g_motd \"Welcome back\";setadmindvar sv_nosuchdvar \"1\";"
+                              "setadmindvar sv_maxPing \"250\""),
+              std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("\nsetadmindvar sv_minPing \"20\";setadmindvar sv_maxPing \"300\""), std::string::npos);
     EXPECT_EQ(transcript.find("#dropped"), std::string::npos) << transcript;
     EXPECT_EQ(transcript.find(kPassword), std::string::npos);
 }
