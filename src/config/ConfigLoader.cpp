@@ -143,7 +143,14 @@ void ConfigLoader::run(const std::shared_ptr<Job> &job)
             break;
         const std::size_t end = runEnd(index);
         const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
-        const std::size_t requestsLeft = std::max<std::size_t>(1, planRequests(settings, index, total).size());
+        // The requests left: packed by the rule at first, then at the share
+        // of settings per request seen so far (packing may be off).
+        std::size_t requestsLeft = 0;
+        if (requestsSent == 0)
+            requestsLeft = planRequests(settings, index, total).size();
+        else
+            requestsLeft = ((total - index) * requestsSent + index - 1) / index;
+        requestsLeft = std::max<std::size_t>(1, requestsLeft);
         const std::string status =
             statusText(index, total, estimateTimeLeft(requestsSent, requestsSent + requestsLeft, elapsed));
         onMain([&] { m_view.setStatusText(status); });

@@ -78,8 +78,8 @@ public:
 private:
     struct Job;
     void run(const std::shared_ptr<Job> &job);
-    // How many settings of [from, to) go in each request, as far as the
-    // loader can tell: for the estimate of the time left.
+    // How many settings of [from, to) go in each request by the packing
+    // rule: for the first estimate of the time left.
     std::vector<std::size_t> planRequests(const std::vector<ConfigSetting> &settings, std::size_t from,
                                           std::size_t to) const;
     // On the main thread; true when the administrator chose to stop.

@@ -175,6 +175,20 @@ TEST_F(ConfigLoaderTest, SettingsArePackedInFileOrderAndTheWindowMovesPerRequest
     EXPECT_EQ(alerts.titles(), Strings{"Configuration Loaded"});
 }
 
+// With packing off (the preference, or a server that runs only the first
+// command of a request) each setting is a request, and the window moves per
+// setting.
+TEST_F(ConfigLoaderTest, WithoutPackingEachSettingIsARequest)
+{
+    server.packing = false;
+    load("a \"1\"\nb \"2\"\nc \"3\"\n");
+    EXPECT_EQ(server.requests, (Strings{"setadmindvar a \"1\"", "setadmindvar b \"2\"", "setadmindvar c \"3\""}));
+    EXPECT_EQ(view.eventsStartingWith("status"),
+              (Strings{"status 0 of 3 settings, about 1 s left", "status 1 of 3 settings, about 1 s left",
+                       "status 2 of 3 settings, about 1 s left"}));
+    EXPECT_EQ(view.eventsStartingWith("progress"), (Strings{"progress 0", "progress 1", "progress 2"}));
+}
+
 // The connection went during a long load: one alert, Stop Loading, and the
 // rest is not sent, instead of one alert for every line.
 TEST_F(ConfigLoaderTest, StopLoadingOnAFailureAlertEndsTheLoad)
