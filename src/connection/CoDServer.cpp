@@ -168,27 +168,23 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
     m_isConnected = true;
     const DumpReading reading = readDump(dump.text);
 
-    // Every missing one is asked for, also after one was unknown; a failed
-    // exchange ends the attempt.
+    // Every missing one is asked for, all in as few requests as fit, also
+    // after one was unknown; a failed exchange ends the attempt.
     bool foundAll = true;
     std::vector<std::string> unknown;
-    for (const auto &name : requiredDvars()) {
-        if (cacheHolds(name))
-            continue;
-        switch (resolveMissing(name, reading, password)) {
-        case Query::Stored:
-            break;
-        case Query::Unknown:
-            unknown.push_back(name);
-            foundAll = false;
-            break;
-        case Query::Unreadable:
-            foundAll = false;
-            break;
-        case Query::Failed:
-            failAttempt();
-            return;
-        }
+    std::vector<std::string> missing;
+    for (const auto &name : requiredDvars())
+        if (!cacheHolds(name))
+            missing.push_back(name);
+    const auto outcomes = resolveMissing(missing, reading, password);
+    if (!outcomes) {
+        failAttempt();
+        return;
+    }
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        if ((*outcomes)[i] == Query::Unknown)
+            unknown.push_back(missing[i]);
+        foundAll = foundAll && (*outcomes)[i] == Query::Stored;
     }
     reportUnknownDvars(unknown);
     if (!foundAll) {
@@ -256,13 +252,55 @@ CoDServer::DumpReading CoDServer::readDump(const std::string &dump)
     return reading;
 }
 
-CoDServer::Query CoDServer::resolveMissing(const std::string &name, const DumpReading &dump,
-                                           const std::string &password)
+std::optional<std::vector<CoDServer::Query>> CoDServer::resolveMissing(const std::vector<std::string> &names,
+                                                                       const DumpReading &dump,
+                                                                       const std::string &password)
 {
-    // Asking costs at least half a second per dvar; a complete dump already answered.
-    if (dump.complete && !dump.listed.count(name))
-        return Query::Unknown;
-    return queryDvar(name, password);
+    // Asking costs a request; a complete dump already answered.
+    std::vector<Query> outcomes(names.size(), Query::Unknown);
+    std::vector<std::string> asked;
+    std::vector<std::size_t> askedAt;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!dump.complete || dump.listed.count(names[i])) {
+            asked.push_back(names[i]);
+            askedAt.push_back(i);
+        }
+    const auto answers = queryPacked(asked, password);
+    if (!answers)
+        return std::nullopt;
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        outcomes[askedAt[k]] = (*answers)[k];
+    return outcomes;
+}
+
+std::optional<std::vector<CoDServer::Query>> CoDServer::queryPacked(const std::vector<std::string> &names,
+                                                                    const std::string &password)
+{
+    if (names.empty())
+        return std::vector<Query>{};
+    std::vector<Query> outcomes(names.size(), Query::Failed);
+    bool failed = false;
+    std::vector<PackedEntry> entries;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        entries.push_back({names[i], names[i], false, {}, ResendClass::Read, packedKindOf(names[i]) == PackedKind::Query,
+                           [this, &outcomes, &failed, &names, i](const RConReply &reply) {
+                               if (failed)
+                                   return;
+                               if (reply.code != RConResultSuccess) {
+                                   // One alert for the attempt, as a single query's.
+                                   failed = true;
+                                   m_alerts.showAlert("Command Send Error", reply.text);
+                                   setConnectFailed();
+                                   return;
+                               }
+                               outcomes[i] = storeQueryReply(names[i], reply);
+                           }});
+    Endpoint to = endpoint();
+    to.password = password;
+    exchangePacked(entries, false, [&](std::size_t) { return !failed; }, 0, &to);
+    if (failed)
+        return std::nullopt;
+    return outcomes;
 }
 
 bool CoDServer::checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &dump, const std::string &password)
@@ -270,33 +308,37 @@ bool CoDServer::checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &
     std::optional<std::string> playing = dvarValue("g_gametype");
     if (playing)
         playing = stringByStrippingColorCodes(*playing); // compared with the catalog's names
-    std::set<std::string> checked;
-    std::vector<std::string> unknown;
-    const auto check = [&](const std::vector<std::string> &names, bool report) {
-        for (const auto &name : names) {
-            if (!checked.insert(name).second || cacheHolds(name))
-                continue;
-            const Query outcome = resolveMissing(name, dump, password);
-            if (outcome == Query::Failed)
-                return false;
-            if (outcome == Query::Unknown && report)
-                unknown.push_back(name);
-        }
-        return true;
-    };
     // The settings of a gametype that is not running are expected to be
     // missing: the editors show them as not set. Reported names go first so
     // that a dvar shared with such a gametype is still reported.
-    bool ok = check(dvars.settings, true);
+    std::set<std::string> checked;
+    std::vector<std::string> missing;
+    std::vector<bool> reported;
+    const auto collect = [&](const std::vector<std::string> &names, bool report) {
+        for (const auto &name : names) {
+            if (!checked.insert(name).second || cacheHolds(name))
+                continue;
+            missing.push_back(name);
+            reported.push_back(report);
+        }
+    };
+    collect(dvars.settings, true);
     for (const auto &[gametype, names] : dvars.gametypes)
-        if (ok && playing == gametype)
-            ok = check(names, true);
+        if (playing == gametype)
+            collect(names, true);
     for (const auto &[gametype, names] : dvars.gametypes)
-        if (ok && playing != gametype)
-            ok = check(names, false);
-    if (ok)
-        reportUnknownDvars(unknown);
-    return ok;
+        if (playing != gametype)
+            collect(names, false);
+    // All of them in as few requests as fit.
+    const auto outcomes = resolveMissing(missing, dump, password);
+    if (!outcomes)
+        return false;
+    std::vector<std::string> unknown;
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        if ((*outcomes)[i] == Query::Unknown && reported[i])
+            unknown.push_back(missing[i]);
+    reportUnknownDvars(unknown);
+    return true;
 }
 
 void CoDServer::keepUnknownDvarChoicesIn(Preferences &preferences)
@@ -363,8 +405,8 @@ std::int64_t CoDServer::port() const { return m_port; }
 
 void CoDServer::addDvarLine(const std::string &line)
 {
-    // A dvar whose value is empty is left out of the cache.
-    if (const auto dvar = parseDvarLine(line); dvar && !dvar->second.empty())
+    // An empty value is a value: the server holds the dvar.
+    if (const auto dvar = parseDvarLine(line))
         storeDvar(dvar->first, dvar->second);
 }
 
@@ -572,13 +614,16 @@ PackedRun CoDServer::packedRun(const std::vector<PackedEntry> &entries, RConExch
 }
 
 std::vector<RConReply> CoDServer::exchangePacked(const std::vector<PackedEntry> &entries, bool console,
-                                                 const PackedProgress &afterRequest, std::size_t extraPasswordBytes)
+                                                 const PackedProgress &afterRequest, std::size_t extraPasswordBytes,
+                                                 const Endpoint *fixed)
 {
-    PackedRun run = packedRun(entries, m_exchange, endpoint());
+    PackedRun run = packedRun(entries, m_exchange, fixed ? *fixed : endpoint());
     run.passwordBytes = std::max(run.passwordBytes, extraPasswordBytes);
     // Each request goes out with the password as it is then (a set of it
     // changes it) and tells whether the server answers.
-    run.send = [this](const std::string &request, ResendClass resend) { return exchange(endpoint(), request, resend); };
+    run.send = [this, fixed](const std::string &request, ResendClass resend) {
+        return exchange(fixed ? *fixed : endpoint(), request, resend);
+    };
     run.afterRequest = [&](std::size_t first, std::size_t count, const std::vector<RConReply> &replies) {
         onMain([&] { finishPacked(entries, console, first, count, replies); });
         return !afterRequest || afterRequest(first + count);

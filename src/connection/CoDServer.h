@@ -153,7 +153,8 @@ private:
     // Sends the entries packed; the console, history and `finish` follow
     // after each request on the main thread. Any thread.
     std::vector<RConReply> exchangePacked(const std::vector<PackedEntry> &entries, bool console,
-                                          const PackedProgress &afterRequest, std::size_t extraPasswordBytes = 0);
+                                          const PackedProgress &afterRequest, std::size_t extraPasswordBytes = 0,
+                                          const Endpoint *fixed = nullptr);
     // The run of the entries, sent through `exchange` with this
     // connection's support; the console is not touched.
     PackedRun packedRun(const std::vector<PackedEntry> &entries, RConExchange exchange, Endpoint to) const;
@@ -165,9 +166,12 @@ private:
     void notePackingSupport();
     // What setDvar does with the reply to its set.
     std::function<void(const RConReply &)> afterSet(const std::string &name, const std::string &value);
-    // A dvar missing from the cache: unknown when a complete dump lacked it,
-    // otherwise asked for.
-    Query resolveMissing(const std::string &name, const DumpReading &dump, const std::string &password);
+    // Dvars missing from the cache: unknown when a complete dump lacked
+    // them, the others asked for in as few requests as fit. None when an
+    // exchange failed (its alert shown, the history cleared).
+    std::optional<std::vector<Query>> resolveMissing(const std::vector<std::string> &names, const DumpReading &dump,
+                                                     const std::string &password);
+    std::optional<std::vector<Query>> queryPacked(const std::vector<std::string> &names, const std::string &password);
     // False when an exchange failed, which ends the attempt.
     bool checkCatalogDvars(const CatalogDvars &dvars, const DumpReading &dump, const std::string &password);
     // One "Unknown dvar" alert for all of them.
@@ -182,8 +186,8 @@ private:
                                   const std::function<void(const RConReply &)> &finish = {});
     Endpoint endpoint() const;
     bool cacheHolds(const std::string &name) const;
-    // Whether the server told of a dvar of this name (case ignored), also one
-    // whose value is empty and so not cached: a bare name of it queries.
+    // Whether the server told of a dvar of this name (case ignored): a bare
+    // name of it queries.
     bool knowsDvar(std::string_view name) const;
     ResendClass resendClassFor(const std::string &command) const;
     void learnDvarNames(const std::set<std::string> &names);

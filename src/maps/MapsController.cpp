@@ -42,40 +42,51 @@ private:
     MapsController &m_maps;
 };
 
-std::optional<std::string> MapsController::Reading::next() const
+std::vector<std::string> MapsController::Reading::asks() const
 {
-    std::vector<const char *> asks;
+    std::vector<std::string> names;
     if (bits & (kGametype | kRotation))
-        asks.push_back("g_gametype");
+        names.emplace_back("g_gametype");
     if (bits & kMap)
-        asks.push_back("mapname");
+        names.emplace_back("mapname");
     if (bits & kRotation) {
-        asks.push_back("sv_mapRotation");
-        asks.push_back("sv_mapRotationCurrent");
+        names.emplace_back("sv_mapRotation");
+        names.emplace_back("sv_mapRotationCurrent");
     }
-    for (const char *dvar : asks) {
-        const auto reply = replies.find(dvar);
-        if (reply != replies.end()) {
-            // A silent server would only leave the rest unanswered too.
-            if (reply->second.code == RConResultTimedOut)
-                return std::nullopt;
-            continue;
-        }
-        // The next map is read only beside a rotation.
-        if (std::string_view(dvar) == "sv_mapRotationCurrent" && !replies.at("sv_mapRotation").ok())
-            return std::nullopt;
-        return dvar;
-    }
-    return std::nullopt;
+    return names;
+}
+
+void MapsController::Reading::take(const std::vector<std::string> &names, const std::vector<RConReply> &answers)
+{
+    for (std::size_t i = 0; i < names.size() && i < answers.size(); ++i)
+        replies[names[i]] = answers[i];
 }
 
 void MapsController::updateMapList(unsigned bits)
 {
     if (!m_server.isConnected())
         return;
-    Reading reading{bits, {}};
-    while (const auto dvar = reading.next())
-        reading.replies[*dvar] = m_server.sendCommand(*dvar);
+    // Every read in one request: one slot of the server's, not four.
+    Reading reading{bits, {}, {}};
+    const auto names = reading.asks();
+    reading.take(names, m_server.sendCommands(names));
+    show(reading);
+}
+
+void MapsController::updateMapListFromCache(unsigned bits)
+{
+    if (!m_server.isConnected())
+        return;
+    Reading reading{bits, {}, {}};
+    std::vector<std::string> missing;
+    for (const auto &name : reading.asks()) {
+        if (const auto value = m_server.dvarValue(name))
+            reading.cached[name] = stringByStrippingColorCodes(*value);
+        else
+            missing.push_back(name);
+    }
+    if (!missing.empty())
+        reading.take(missing, m_server.sendCommands(missing));
     show(reading);
 }
 
@@ -84,24 +95,16 @@ void MapsController::updateMapListInBackground(unsigned bits)
     if (!m_server.isConnected() || m_backgroundRead)
         return;
     m_backgroundRead = true;
-    readOn(std::make_shared<Reading>(Reading{bits, {}}));
-}
-
-void MapsController::readOn(const std::shared_ptr<Reading> &reading)
-{
-    const auto dvar = reading->next();
-    if (!dvar) {
+    auto reading = std::make_shared<Reading>(Reading{bits, {}, {}});
+    const auto names = reading->asks();
+    m_server.sendCommandsInBackground(names, [this, alive = std::weak_ptr<int>(m_alive), reading,
+                                              names](const std::vector<RConReply> &replies) {
+        if (!alive.lock())
+            return;
+        reading->take(names, replies);
         m_backgroundRead = false;
         show(*reading);
         retime();
-        return;
-    }
-    m_server.sendCommandInBackground(*dvar, [this, alive = std::weak_ptr<int>(m_alive), reading,
-                                             dvar = *dvar](const RConReply &reply) {
-        if (!alive.lock())
-            return;
-        reading->replies[dvar] = reply;
-        readOn(reading);
     });
 }
 
@@ -109,6 +112,8 @@ void MapsController::show(const Reading &reading)
 {
     // The value a query read; none when it failed or was not asked.
     const auto read = [&reading](const char *dvar) -> std::optional<std::string> {
+        if (const auto cached = reading.cached.find(dvar); cached != reading.cached.end())
+            return cached->second;
         const auto reply = reading.replies.find(dvar);
         if (reply == reading.replies.end() || !reply->second.ok())
             return std::nullopt;
@@ -264,8 +269,16 @@ void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotation
         }
     const MapCommandRun run(*this);
     showRows({});
-    if (!setOrAlert("sv_mapRotation", built.text) || !setOrAlert("sv_mapRotationCurrent", built.text))
-        return;
+    // Both sets in one request when they fit together, else one each; the
+    // rotate always alone.
+    const std::vector<std::pair<std::string, std::string>> sets{{"sv_mapRotation", built.text},
+                                                                {"sv_mapRotationCurrent", built.text}};
+    const auto replies = m_server.setDvars(sets);
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        if (i >= replies.size() || !replies[i].ok()) {
+            showCommandFailure(m_alerts, returnedAnErrorText(sets[i].first, i < replies.size() ? replies[i] : RConReply{}));
+            return;
+        }
     const RConReply reply = m_server.sendCommand("map_rotate");
     if (!reply.ok()) {
         showCommandFailure(m_alerts, returnedAnErrorText("map_rotate", reply));

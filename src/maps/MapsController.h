@@ -52,9 +52,11 @@ public:
     // could not be read keeps its last value, marked as old; after a query
     // the server left unanswered nothing more is asked.
     void updateMapList(unsigned bits);
-    // The same refresh for what the timer starts: the exchanges run in the
-    // background, one after another, and the tab follows once all are in.
-    // One at a time.
+    // The same from what the connection's cache holds (after a connect the
+    // handshake read every one); only what it lacks is read.
+    void updateMapListFromCache(unsigned bits);
+    // The same refresh for what the timer starts: the exchange runs in the
+    // background and the tab follows once it is in. One at a time.
     void updateMapListInBackground(unsigned bits);
     void refreshCurrentMapButtonPressed() { updateMapList(kShown); }
 
@@ -102,16 +104,18 @@ private:
     };
     // Every request Set sends for the rotation text, in order.
     std::vector<SetRequest> setRequests(const std::string &text) const;
-    // The replies of one refresh, in the order it asks.
+    // The replies of one refresh, by dvar.
     struct Reading {
         unsigned bits = 0;
         std::map<std::string, RConReply> replies;
-        // The next dvar to ask for; none once the refresh has what it needs.
-        std::optional<std::string> next() const;
+        // Values taken from the cache instead, colour codes removed.
+        std::map<std::string, std::string> cached;
+        // What it reads, in order.
+        std::vector<std::string> asks() const;
+        void take(const std::vector<std::string> &names, const std::vector<RConReply> &answers);
     };
     class MapCommandRun;
 
-    void readOn(const std::shared_ptr<Reading> &reading);
     void show(const Reading &reading);
     // The timer's interval follows whether the server answers.
     void retime();

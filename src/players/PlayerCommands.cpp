@@ -18,15 +18,20 @@ PlayerCommands::PlayerCommands(GameServer &server, PlayerTable &table, Alerts &a
 
 void PlayerCommands::sendCommandToSelectedPlayers(const std::string &command, const std::string &argument)
 {
-    std::vector<std::string> failures;
-    for (const PlayerInst &player : m_table.selectedRows()) {
+    // Every selected player's command in one request when they fit.
+    const std::vector<PlayerInst> players = m_table.selectedRows();
+    std::vector<std::string> lines;
+    for (const PlayerInst &player : players) {
         std::string line = command + " " + player.identifier;
         if (!argument.empty())
             line += " " + argument;
-        const RConReply reply = m_server.sendCommand(line);
-        if (!reply.ok())
-            failures.push_back(player.name + " (" + std::string(trimmed(reply.text, " \n")) + ")");
+        lines.push_back(std::move(line));
     }
+    std::vector<std::string> failures;
+    const auto replies = lines.empty() ? std::vector<RConReply>{} : m_server.sendCommands(lines);
+    for (std::size_t i = 0; i < players.size() && i < replies.size(); ++i)
+        if (!replies[i].ok())
+            failures.push_back(players[i].name + " (" + std::string(trimmed(replies[i].text, " \n")) + ")");
     if (failures.empty())
         return;
 

@@ -149,16 +149,16 @@ void PlaylistController::applyPlaylistChangesButtonPressed()
     // Every word goes back as it stands: the server's own exactly as it held
     // them, the picker's as the catalogs named them when they were added.
     const ExclusionDvars values = exclusionDvarValues(m_rows);
-    const std::pair<const char *, const std::string *> sets[] = {
-        {ExclusionDvars::kMapDvar, &values.maps},
-        {ExclusionDvars::kGametypeDvar, &values.gametypes},
-        {ExclusionDvars::kPairDvar, &values.pairs},
+    // The three in one request when they fit; each result its own.
+    const std::vector<std::pair<std::string, std::string>> sets{
+        {ExclusionDvars::kMapDvar, values.maps},
+        {ExclusionDvars::kGametypeDvar, values.gametypes},
+        {ExclusionDvars::kPairDvar, values.pairs},
     };
-    for (const auto &[dvar, value] : sets) {
-        const RConReply reply = m_server.setDvar(dvar, *value);
-        if (!reply.ok())
-            showCommandFailure(m_alerts, returnedAnErrorText(dvar, reply));
-    }
+    const auto replies = m_server.setDvars(sets);
+    for (std::size_t i = 0; i < sets.size() && i < replies.size(); ++i)
+        if (!replies[i].ok())
+            showCommandFailure(m_alerts, returnedAnErrorText(sets[i].first, replies[i]));
     updateControls();
 }
 

@@ -65,7 +65,7 @@ void CheckedPlayerActions::actOn(PlayerActionKind kind, const Options &options, 
     const std::vector<PlayerInst> current = parseTeamStatus(status.text);
 
     std::vector<std::string> changed, failures;
-    std::vector<PlayerInst> sent;
+    std::vector<PlayerInst> sent, still;
     for (const PlayerInst &player : chosen) {
         const auto now = std::find_if(current.begin(), current.end(),
                                       [&](const PlayerInst &row) { return row.identifier == player.identifier; });
@@ -75,8 +75,15 @@ void CheckedPlayerActions::actOn(PlayerActionKind kind, const Options &options, 
             changed.push_back("Slot " + player.identifier + " (" + player.name + "): " + now->name + " (GUID " +
                               now->guid + ") holds it now");
         else
-            send(kind, options, player, failures, sent);
+            still.push_back(player);
     }
+    // The commands of every player still there in one request when they fit.
+    std::vector<std::string> commands;
+    for (const PlayerInst &player : still)
+        commands.push_back(playerActionCommand(kind, player.identifier, options.reason));
+    const auto replies = commands.empty() ? std::vector<RConReply>{} : m_context.server.sendCommands(commands);
+    for (std::size_t i = 0; i < still.size() && i < replies.size(); ++i)
+        record(kind, options, still[i], replies[i], failures, sent);
 
     if (!changed.empty()) {
         std::string text = "The '" + word +
@@ -97,11 +104,11 @@ void CheckedPlayerActions::actOn(PlayerActionKind kind, const Options &options, 
     m_context.list.updatePlayerListAfter(delay);
 }
 
-void CheckedPlayerActions::send(PlayerActionKind kind, const Options &options, const PlayerInst &player,
-                                std::vector<std::string> &failures, std::vector<PlayerInst> &sent)
+void CheckedPlayerActions::record(PlayerActionKind kind, const Options &options, const PlayerInst &player,
+                                  const RConReply &reply, std::vector<std::string> &failures,
+                                  std::vector<PlayerInst> &sent)
 {
     const std::string reason = options.reason;
-    const RConReply reply = m_context.server.sendCommand(playerActionCommand(kind, player.identifier, reason));
     const bool failed = !reply.ok();
     const std::string result = trimmedReply(reply.text);
     if (failed)

@@ -4,6 +4,7 @@
 #include "players/PlayerInst.h"
 #include "records/PlayerAction.h"
 #include "records/RecordsContext.h"
+#include "transport/RConResult.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,8 +53,9 @@ private:
         RecordTime at = 0;
     };
 
-    void send(PlayerActionKind kind, const Options &options, const PlayerInst &player,
-              std::vector<std::string> &failures, std::vector<PlayerInst> &sent);
+    // What a player's command did: reported, recorded, its ban kept.
+    void record(PlayerActionKind kind, const Options &options, const PlayerInst &player, const RConReply &reply,
+                std::vector<std::string> &failures, std::vector<PlayerInst> &sent);
     void checkLeft(const std::vector<PlayerInst> &rows);
     void offerAgain(const Pending &pending, const std::vector<PlayerInst> &stillThere);
 

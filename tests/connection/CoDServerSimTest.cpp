@@ -20,7 +20,8 @@ protected:
     }
 };
 
-TEST_F(CoDServerSimTest, UnrankedServerAsksOnlyForTheEmptyRequiredDvars)
+// Empty values in the dump are values: nothing is asked again.
+TEST_F(CoDServerSimTest, UnrankedServerConnectsWithTheDumpAlone)
 {
     connect([](SimState &) {});
     EXPECT_TRUE(alerts.shown.empty());
@@ -29,8 +30,7 @@ TEST_F(CoDServerSimTest, UnrankedServerAsksOnlyForTheEmptyRequiredDvars)
     EXPECT_FALSE(server.playlistsActive());
     EXPECT_TRUE(tabs.has(MainTab::Maps));
     EXPECT_FALSE(tabs.has(MainTab::Playlists));
-    EXPECT_EQ(transcript(), (std::vector<std::string>{"dvardump", "playlist_excludeMap", "playlist_excludeGametype",
-                                                      "playlist_excludeGametypeMap"}));
+    EXPECT_EQ(transcript(), (std::vector<std::string>{"dvardump"}));
     const auto dvars = server.dvarList();
     EXPECT_EQ(dvars.at("rcon_password"), kPassword);
     EXPECT_EQ(dvars.at("sv_hostname"), "^5Vantorelix ^7Simulated ^3TDM"); // as the server holds it

@@ -78,7 +78,8 @@ TEST_F(CoDServerTest, UnrankedServerNeedsOnlyTheDumpAndTheDvarsItLacks)
 
     connect("28960", "typed");
 
-    const std::vector<std::string> sent{"dvardump", "scr_dm_scorelimit", "sv_nosuchdvar"};
+    // What the dump lacks is read in one request.
+    const std::vector<std::string> sent{"dvardump", "scr_dm_scorelimit;sv_nosuchdvar"};
     EXPECT_EQ(game.commands(), sent);
     for (const auto &request : game.requests()) {
         EXPECT_EQ(request.host, "127.0.0.1");
@@ -143,11 +144,12 @@ INSTANTIATE_TEST_SUITE_P(Handshake, ServerKindTest,
                                            ServerKind{"RankedFourWithoutPlaylists", "4", "0", true, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(CoDServerTest, RequiredDvarWithAnEmptyValueIsQueriedOnce)
+// An empty value in the dump is a value: it is not asked for again.
+TEST_F(CoDServerTest, RequiredDvarWithAnEmptyValueIsNotQueried)
 {
     game.dvars["playlist_excludeMap"] = "";
     connect();
-    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "playlist_excludeMap"}));
+    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump"}));
     EXPECT_EQ(server.dvarList().at("playlist_excludeMap"), "");
     EXPECT_TRUE(alerts.shown.empty());
 }
@@ -187,7 +189,7 @@ TEST_F(CoDServerTest, IncompleteDumpAsksForEachRequiredDvarItLacks)
 
     connect();
 
-    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "sv_ranked", "playlist_enabled"}));
+    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "sv_ranked;playlist_enabled"}));
     EXPECT_EQ(alerts.titles(), (std::vector<std::string>{"Unknown dvar", "Server Communication Error"}));
     EXPECT_EQ(alerts.shown[0].details, "sv_ranked\nplaylist_enabled\n");
 }
@@ -206,8 +208,8 @@ TEST_F(CoDServerTest, EveryAttemptStartsWithTheFlagsCleared)
     EXPECT_FALSE(server.playlistsActive());
 }
 
-// A server that answers the dump and then falls silent: the first failed
-// query ends the attempt, instead of one time-out and one alert per dvar.
+// A server that answers the dump and then falls silent: the failed read
+// ends the attempt with one alert.
 TEST_F(CoDServerTest, FailedQueryEndsTheAttemptAsAFailedConnect)
 {
     game.leftOutOfDump = {"sv_hostname", "sv_ranked"};
@@ -216,7 +218,7 @@ TEST_F(CoDServerTest, FailedQueryEndsTheAttemptAsAFailedConnect)
 
     connect();
 
-    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "sv_hostname"}));
+    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "sv_hostname;sv_ranked"}));
     EXPECT_EQ(alerts.titles(), std::vector<std::string>{"Command Send Error"});
     EXPECT_EQ(alerts.shown[0].text, kTimedOut);
     EXPECT_FALSE(server.isConnected());
@@ -232,7 +234,7 @@ TEST_F(CoDServerTest, FailedCatalogQueryEndsTheAttemptAsAFailedConnect)
 
     connect();
 
-    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "sv_first"}));
+    EXPECT_EQ(game.commands(), (std::vector<std::string>{"dvardump", "sv_first;sv_second"}));
     EXPECT_EQ(alerts.titles(), std::vector<std::string>{"Command Send Error"});
     EXPECT_FALSE(server.isConnected());
     EXPECT_EQ(hooks.playlistUpdates, 0);
@@ -277,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CatalogCheckCase{"CompleteDumpAsksNothing", true, {}},
                       CatalogCheckCase{"IncompleteDumpAsksForEachOnce",
                                        false,
-                                       {"sv_gone1", "sv_gone2", "sv_gone3", "scr_tdm_gone", "scr_shared",
-                                        "scr_dm_scorelimit", "scr_sd_bombtimer"}}),
+                                       {"sv_gone1;sv_gone2;sv_gone3;scr_tdm_gone;scr_shared;"
+                                        "scr_dm_scorelimit;scr_sd_bombtimer"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The alert came back on every connect and named every dvar in its text,
@@ -331,8 +333,8 @@ TEST_F(CoDServerTest, DumpIsCompleteOnlyWithItsEndAndAMatchingCount)
         game.canned["dvardump"] = dump;
         const auto before = game.commands().size();
         connect();
-        // The empty value was listed, so it is always read.
-        std::vector<std::string> expected{"dvardump", "playlist_excludeMap"};
+        // The empty value was listed: it is a value, never read again.
+        std::vector<std::string> expected{"dvardump"};
         if (asks)
             expected.push_back("sv_gone");
         const auto commands = game.commands();
@@ -437,7 +439,7 @@ TEST_F(CoDServerTest, DumpLines)
         {"some words sv_hostname  \"x y\"", "sv_hostname", "x y"},
         {"      g_gametype \"tdm\" -- latched \"dm\"", "g_gametype", "tdm"},
         {"tight\"value\"", "tight", "value"},
-        {"      sv_hostname \"\"", nullptr, nullptr},
+        {"      sv_hostname \"\"", "sv_hostname", ""},
         {"      sv_hostname \"unterminated", nullptr, nullptr},
         {"\"starts with a quote\"", nullptr, nullptr},
         {"   \"only blanks before\"", nullptr, nullptr},

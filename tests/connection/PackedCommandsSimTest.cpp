@@ -104,7 +104,7 @@ TEST_F(PackedCommandsSimTest, SetsInOneRequestWithConsoleHistoryAndCacheAsOneByO
               (std::vector<Strings>{{"setadmindvar g_motd \"welcome\"", "setadmindvar scr_xpscale \"3\"", "sv_hostname"},
                                     {"setadmindvar rcon_password \"next\""},
                                     {"setadmindvar sv_fps \"30\""}}));
-    EXPECT_EQ(server.dvarValue("g_motd"), std::nullopt); // empty in the dump: not cached yet
+    EXPECT_EQ(server.dvarValue("g_motd"), "welcome");
     EXPECT_EQ(server.dvarValue("scr_xpscale"), "1");
     EXPECT_EQ(server.dvarValue("sv_fps"), "30");
     EXPECT_EQ(server.commandHistory(),

@@ -28,21 +28,17 @@ protected:
 
 TEST_F(DvarsFaithfulTest, DumpFillsTheCacheExactly)
 {
-    // What the server holds, as the dump and the required queries give it:
-    // every listed dvar with a value, colour codes kept; a required dvar
-    // missing from the dump is queried and stored even when empty.
+    // What the server holds, as the dump gives it: every listed dvar, an
+    // empty value too, colour codes kept.
     std::map<std::string, std::string> expected;
     sim->server().inspect([&](const SimState &state) {
         for (const auto &[key, dvar] : state.dvars())
-            if (!dvar.hidden && !dvar.value.empty())
+            if (!dvar.hidden)
                 expected[dvar.name] = dvar.value;
-        for (const auto &name : CoDServer::requiredDvars())
-            expected.emplace(name, state.value(name));
     });
     EXPECT_EQ(server.dvarList(), expected);
     EXPECT_EQ(server.dvarList().at("sv_maxclients"), "18") << "the current value, not the latched one";
-    EXPECT_EQ(transcript(), (Strings{"dvardump", "playlist_excludeMap", "playlist_excludeGametype",
-                                     "playlist_excludeGametypeMap"}));
+    EXPECT_EQ(transcript(), Strings{"dvardump"});
 
     // The fixture is what a real server sends: several fixed-length
     // datagrams, each short one carrying leftovers after its NUL.

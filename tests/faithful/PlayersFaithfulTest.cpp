@@ -135,7 +135,7 @@ TEST_F(PlayersFaithfulTest, NormalUseNeverTripsTheRequestSpacing)
 
     EXPECT_EQ(transcript().front(), "dvardump");
     EXPECT_EQ(transcriptAfter(handshake),
-              (Strings{"teamstatus", "clientkick 2", "clientkick 6", "clientkick 8", "teamstatus",
+              (Strings{"teamstatus", "clientkick 2;clientkick 6;clientkick 8", "teamstatus",
                        "setadmindvar sv_mapRotation \"" + rotation + "\"",
                        "setadmindvar sv_mapRotationCurrent \"" + current + "\""}));
     expectNothingDropped();

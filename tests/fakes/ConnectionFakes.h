@@ -4,6 +4,7 @@
 #include "connection/CoDServer.h"
 #include "connection/ConsoleController.h"
 #include "connection/TabSetFollower.h"
+#include "transport/RequestPacking.h"
 
 #include <condition_variable>
 #include <deque>
@@ -71,6 +72,23 @@ private:
         m_requests.push_back({host, port, password, command, std::this_thread::get_id(), resend});
         if (auto it = canned.find(command); it != canned.end())
             return it->second;
+        // A request of several commands runs each, as the engine does; the
+        // first failure stands for the whole exchange.
+        const auto commands = splitRequest(command);
+        if (commands.size() < 2)
+            return answerOne(command);
+        RConReply joint{RConResultSuccess, {}};
+        for (const auto &one : commands) {
+            const RConReply reply = canned.count(one) ? canned.at(one) : answerOne(one);
+            if (reply.code != RConResultSuccess)
+                return reply;
+            joint.text += reply.text;
+        }
+        return joint;
+    }
+
+    RConReply answerOne(const std::string &command) const
+    {
         if (command == "dvardump") {
             std::string dump = "=============================== DVAR DUMP ========================================\n";
             for (const auto &[name, value] : dvars)

@@ -32,7 +32,8 @@ namespace vx::test {
 // through the connection's own code (runPacked): each request is recorded in
 // `requests` and answered with its commands' answers one after another (only
 // the first's when `firstCommandOnly`); a query with no reply of its own is
-// answered from `serverValues`, then `dvars`, as the engine prints it.
+// answered (in queryDvars, and the connection's read after sets) from
+// `serverValues`, then `dvars`, as the engine prints it.
 class FakeServer final : public GameServer {
 public:
     RConReply sendCommand(const std::string &command) override
@@ -56,9 +57,25 @@ public:
         }
         background.emplace_back(command, std::move(done));
     }
-    // Answers the oldest held background command; false when none waits.
+    void sendCommandsInBackground(const std::vector<std::string> &list,
+                                  std::function<void(const std::vector<RConReply> &)> done) override
+    {
+        if (!holdBackground) {
+            done(sendCommands(list));
+            return;
+        }
+        backgroundBatches.emplace_back(list, std::move(done));
+    }
+    // Answers the oldest held background command, then the oldest held
+    // batch; false when none waits.
     bool releaseBackground()
     {
+        if (background.empty() && !backgroundBatches.empty()) {
+            auto [list, done] = std::move(backgroundBatches.front());
+            backgroundBatches.pop_front();
+            done(sendCommands(list));
+            return true;
+        }
         if (background.empty())
             return false;
         auto [command, done] = std::move(background.front());
@@ -120,7 +137,7 @@ public:
     {
         if (!connected)
             return std::vector<RConReply>(names.size(), RConReply{RConResultError, "Not connected to a game server."});
-        PackedRun run = packedRun();
+        PackedRun run = packedRun(true);
         run.commands = names;
         run.resendOf = [](std::size_t) { return ResendClass::Read; };
         auto replies = runPacked(run, support);
@@ -145,6 +162,8 @@ public:
         for (const auto &command : list) {
             sent.push_back(command);
             commands.push_back(command);
+            if (whileSending)
+                whileSending(command);
         }
         return runPacked(run, support);
     }
@@ -187,6 +206,8 @@ public:
     // Runs inside every command's exchange, as a click in the window would.
     std::function<void(const std::string &)> whileSending;
     std::deque<std::pair<std::string, std::function<void(const RConReply &)>>> background;
+    std::deque<std::pair<std::vector<std::string>, std::function<void(const std::vector<RConReply> &)>>>
+        backgroundBatches;
     bool ranked = false;
     bool playlists = false;
     std::map<std::string, std::string> dvars;
@@ -208,20 +229,21 @@ public:
     std::atomic<PackingSupport> support{PackingSupport::Unknown};
 
 private:
-    PackedRun packedRun()
+    // `reads`: a query with no reply of its own is answered from the values.
+    PackedRun packedRun(bool reads = false)
     {
         PackedRun run;
         run.passwordBytes = wireBytes(dvars.count("rcon_password") ? dvars.at("rcon_password") : std::string());
         run.packing = packing;
-        run.send = [this](const std::string &request, ResendClass) { return answerRequest(request); };
+        run.send = [this, reads](const std::string &request, ResendClass) { return answerRequest(request, reads); };
         return run;
     }
-    RConReply answerRequest(const std::string &request)
+    RConReply answerRequest(const std::string &request, bool reads)
     {
         requests.push_back(request);
         RConReply joint{RConResultSuccess, {}};
         for (const auto &command : splitRequest(request)) {
-            const RConReply one = answerOne(command);
+            const RConReply one = answerOne(command, reads);
             if (one.code != RConResultSuccess)
                 return one;
             joint.text += one.text;
@@ -230,16 +252,18 @@ private:
         }
         return joint;
     }
-    RConReply answerOne(const std::string &command)
+    RConReply answerOne(const std::string &command, bool reads)
     {
         if (auto it = replyFor.find(command); it != replyFor.end())
             return it->second;
         const bool set = startsWithString(command, "setadmindvar ");
+        // The read the connection puts after sets never takes a queued reply.
+        const bool answeredFromValues = reads ? replies.empty() : command == kPackingProbeDvar;
         if (set && !setReplies.empty())
             return next(setReplies);
-        if (!replies.empty())
+        if (!answeredFromValues && !replies.empty())
             return next(replies);
-        if (!set && packedKindOf(command) == PackedKind::Query) {
+        if (answeredFromValues && packedKindOf(command) == PackedKind::Query) {
             const auto server = serverValues.find(command);
             const auto cached = dvars.find(command);
             if (server == serverValues.end() && cached == dvars.end())

@@ -60,9 +60,23 @@ TEST_F(MapsControllerTest, AFullRefreshReadsTheRotationAndTheNextMap)
     EXPECT_EQ(view.next, "Array (Search and Destroy)");
 }
 
+// After a connect the tab shows what the handshake cached, colour codes
+// removed; only a value the cache lacks is read.
+TEST_F(MapsControllerTest, TheReadingAfterAConnectTakesTheCachedValues)
+{
+    server.dvars = {{"g_gametype", "^2sd"}, {"mapname", "mp_zz"}, {"sv_mapRotation", "gametype tdm map mp_a map mp_b"}};
+    server.replies = {value("sv_mapRotationCurrent", "map mp_b")};
+    maps.updateMapListFromCache(MapsController::kEverything);
+    EXPECT_EQ(server.commands, Strings{"sv_mapRotationCurrent"});
+    EXPECT_EQ(view.gametype, "Search and Destroy");
+    EXPECT_EQ(view.map, "mp_zz");
+    EXPECT_EQ(view.next, "Berlin Wall (Search and Destroy)");
+    EXPECT_FALSE(view.old);
+}
+
 // A refresh the server leaves unanswered used to empty the labels and ask
-// the three other dvars, each waiting its whole timeout: now it stops at
-// the first silence and the labels keep their values, marked as old.
+// the three other dvars, each waiting its whole timeout: now all four go in
+// one request and the labels keep their values, marked as old.
 TEST_F(MapsControllerTest, AnUnansweredRefreshKeepsTheLabelsMarkedOldAndAsksNoMore)
 {
     server.replies = {value("g_gametype", "tdm"), value("mapname", "mp_a"), value("sv_mapRotation", "mp_a"),
@@ -72,7 +86,7 @@ TEST_F(MapsControllerTest, AnUnansweredRefreshKeepsTheLabelsMarkedOldAndAsksNoMo
     server.commands.clear();
     server.replies = {kTimeout};
     maps.updateMapList(MapsController::kEverything);
-    EXPECT_EQ(server.commands, (Strings{"g_gametype"}));
+    EXPECT_EQ(server.requests.back(), "g_gametype;mapname;sv_mapRotation;sv_mapRotationCurrent");
     EXPECT_EQ(view.gametype, "Team Deathmatch");
     EXPECT_EQ(view.map, "Array");
     EXPECT_EQ(view.next, "Array (Team Deathmatch)");
@@ -80,12 +94,10 @@ TEST_F(MapsControllerTest, AnUnansweredRefreshKeepsTheLabelsMarkedOldAndAsksNoMo
     EXPECT_TRUE(view.old);
     EXPECT_TRUE(alerts.shown.empty());
 
-    // Another failure is no silence: the rest is still read.
-    server.commands.clear();
-    server.replies = {{RConResultInvalidPassword, "Invalid password."}, value("mapname", "mp_b")};
+    // Any failed exchange fails the whole reading alike.
+    server.replies = {{RConResultInvalidPassword, "Invalid password."}};
     maps.updateMapList(MapsController::kShown);
-    EXPECT_EQ(server.commands.size(), 4u);
-    EXPECT_EQ(view.map, "Berlin Wall");
+    EXPECT_EQ(view.map, "Array");
     EXPECT_TRUE(view.old);
 
     server.replies = {value("g_gametype", "tdm"), value("mapname", "mp_a"), value("sv_mapRotation", "mp_a"),
@@ -100,7 +112,7 @@ TEST_F(MapsControllerTest, AnUnansweredRefreshKeepsTheLabelsMarkedOldAndAsksNoMo
 }
 
 // The timer's refresh used to hold the window's input for all its
-// exchanges. It runs in the background, one read at a time, and a map
+// exchanges. It runs in the background, its reads in one request, and a map
 // command the admin gives meanwhile goes out at once.
 TEST_F(MapsControllerTest, TheTimersRefreshRunsInTheBackgroundOneAtATime)
 {
@@ -110,10 +122,11 @@ TEST_F(MapsControllerTest, TheTimersRefreshRunsInTheBackgroundOneAtATime)
     server.holdBackground = true;
     server.replyFor["g_gametype"] = value("g_gametype", "dm");
     scheduler.advance(5s);
-    ASSERT_EQ(server.background.size(), 1u);
-    EXPECT_EQ(server.background.front().first, "g_gametype");
+    ASSERT_EQ(server.backgroundBatches.size(), 1u);
+    EXPECT_EQ(server.backgroundBatches.front().first,
+              (Strings{"g_gametype", "mapname", "sv_mapRotation", "sv_mapRotationCurrent"}));
     scheduler.advance(5s); // the read under way stands for this tick
-    EXPECT_EQ(server.background.size(), 1u);
+    EXPECT_EQ(server.backgroundBatches.size(), 1u);
 
     maps.startNextMapButtonPressed();
     EXPECT_EQ(server.commands.front(), "map_rotate");
@@ -294,7 +307,9 @@ TEST_F(MapsControllerTest, SetWritesBothDvarsRotatesAndRefreshes)
     server.replies = {{RConResultSuccess, ""}, kTimeout};
     maps.setBuiltRotationButtonPressed({});
     EXPECT_EQ(server.commands, (Strings{"setadmindvar sv_mapRotation \"\"", "setadmindvar sv_mapRotationCurrent \"\""}));
-    EXPECT_EQ(alerts.shown.back().text, "'sv_mapRotationCurrent' returned an error: The server did not answer.");
+    // Both sets went in one request, which went unanswered.
+    EXPECT_EQ(server.requests.back(), "setadmindvar sv_mapRotation \"\";setadmindvar sv_mapRotationCurrent \"\"");
+    EXPECT_EQ(alerts.shown.back().text, "'sv_mapRotation' returned an error: The server did not answer.");
     EXPECT_TRUE(view.rows.empty());
 }
 
@@ -304,7 +319,9 @@ TEST_F(MapsControllerTest, TheEnginesRefusalStopsSetAndMapCommands)
 {
     server.setReplies = {{RConResultSuccess, "sv_mapRotation is write protected.\n"}};
     maps.setBuiltRotationButtonPressed({{"Array", "Team Deathmatch"}});
-    EXPECT_EQ(server.commands, (Strings{"setadmindvar sv_mapRotation \"gametype tdm map mp_a\""}));
+    // Both sets share a request; no rotate after the refusal.
+    EXPECT_EQ(server.commands, (Strings{"setadmindvar sv_mapRotation \"gametype tdm map mp_a\"",
+                                        "setadmindvar sv_mapRotationCurrent \"gametype tdm map mp_a\""}));
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
     EXPECT_EQ(alerts.shown[0].text, "'sv_mapRotation' returned an error: sv_mapRotation is write protected.\n");

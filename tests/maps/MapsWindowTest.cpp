@@ -102,7 +102,9 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     connect();
     ASSERT_TRUE(alerts.shown.empty()) << alerts.shown.front().text;
 
-    // Connecting read everything: the labels, the rotation and the next map.
+    // Connecting read everything: the labels, the rotation and the next map,
+    // all from the dump, with no request of the tab's own.
+    EXPECT_EQ(sim.server().transcriptLines(), (Strings{"dvardump", "teamstatus"}));
     EXPECT_EQ(page->currentGametypeField()->text(), QStringLiteral("Team Deathmatch"));
     EXPECT_EQ(page->currentMapField()->text(), QStringLiteral("Nuketown"));
     EXPECT_EQ(page->nextMapField()->text(), QStringLiteral("Array (Team Deathmatch)"));
@@ -113,7 +115,7 @@ TEST_F(MapsWindowTest, RefreshBuildSetAndCopyBack)
     EXPECT_EQ(cell(server, 2, 1), QStringLiteral("Domination"));
 
     QTest::mouseClick(button("refreshCurrentMap"), Qt::LeftButton);
-    EXPECT_EQ(tail(4), (Strings{"g_gametype", "mapname", "sv_mapRotation", "sv_mapRotationCurrent"}));
+    EXPECT_EQ(tail(1), (Strings{"g_gametype;mapname;sv_mapRotation;sv_mapRotationCurrent"})); // one request
 
     // Build a rotation of two entries with the picker.
     window().tabs()->selectTab(MainTab::Maps);

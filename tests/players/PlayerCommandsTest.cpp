@@ -70,6 +70,7 @@ TEST_F(PlayerCommandsTest, RefreshDelayPerCommand)
 
 TEST_F(PlayerCommandsTest, FailuresAreReportedTogetherAfterEveryPlayerWasTried)
 {
+    sender.packing = false; // a request each, so one times out on its own
     sender.replyFor["clientkick 3"] = {RConResultSuccess, "Client 3 is not active\n"};
     sender.replyFor["clientkick 5"] = {RConResultTimedOut, "Timed out"};
     sender.replyFor["clientkick 7"] = {RConResultSuccess, "7:Cleo EXE_PLAYERKICKED\n"};

@@ -87,7 +87,8 @@ TEST_F(PlayersSimTest, KickInTableOrderReportsAClientWhoHasLeft)
     table.selection = {0, 1, 2}; // Ann, Bob (stale), Cleo
 
     commands.kickPlayerButtonPressed();
-    EXPECT_EQ(received(), (Strings{"teamstatus", "teamstatus", "clientkick 3", "clientkick 5", "clientkick 7"}));
+    // All three kicks in one request, each with its own result.
+    EXPECT_EQ(received(), (Strings{"teamstatus", "teamstatus", "clientkick 3;clientkick 5;clientkick 7"}));
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
     EXPECT_EQ(alerts.shown[0].text,

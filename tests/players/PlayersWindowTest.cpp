@@ -83,9 +83,9 @@ TEST(PlayersWindow, ConnectShowsThePlayersAndKickRemovesThem)
     std::erase_if(transcript, [](const std::string &line) {
         return line == "g_gametype" || line == "mapname" || line == "sv_mapRotation" || line == "sv_mapRotationCurrent";
     });
-    ASSERT_GE(transcript.size(), 4u);
-    const Strings tail(transcript.end() - 4, transcript.end());
-    EXPECT_EQ(tail, (Strings{"teamstatus", "clientkick 7", "clientkick 8", "teamstatus"}));
+    ASSERT_GE(transcript.size(), 3u);
+    const Strings tail(transcript.end() - 3, transcript.end());
+    EXPECT_EQ(tail, (Strings{"teamstatus", "clientkick 7;clientkick 8", "teamstatus"})); // both kicks in one request
     ASSERT_EQ(table->model()->rowCount(), 1);
     EXPECT_EQ(table->model()->index(0, 1).data().toString(), QStringLiteral("Ann"));
     EXPECT_TRUE(alerts.shown.empty());

@@ -77,6 +77,7 @@ TEST_F(PlaylistControllerTest, ApplyWritesAllThreeDvarsAndKeepsTheUnknownPair)
     EXPECT_EQ(server.commands, (Strings{"setadmindvar playlist_excludeMap \"\"",
                                         "setadmindvar playlist_excludeGametype \"dm\"",
                                         "setadmindvar playlist_excludeGametypeMap \"tdm mp_custom\""}));
+    EXPECT_EQ(server.requests.size(), 1u); // all three in one request
     EXPECT_EQ(view.rows, (Rows{{"Free-for-All", kAnyM}, {"Team Deathmatch", "mp_custom"}}));
     EXPECT_EQ(view.note, "");
     EXPECT_FALSE(view.applyEnabled);
@@ -85,6 +86,7 @@ TEST_F(PlaylistControllerTest, ApplyWritesAllThreeDvarsAndKeepsTheUnknownPair)
 
 TEST_F(PlaylistControllerTest, ApplyReportsEachFailedDvarAndGoesOn)
 {
+    server.packing = false; // one request each: each fails on its own
     server.replies = {{RConResultTimedOut, "timed out"}, {RConResultSuccess, ""}, {RConResultError, "boom"}};
     controller.applyPlaylistChangesButtonPressed();
     ASSERT_EQ(alerts.shown.size(), 2u);

@@ -1,15 +1,19 @@
 #include "maps/view/MapsModule.h"
 
 #include "catalogs/Catalogs.h"
+#include "connection/ConnectionViews.h"
+#include "connection/GameServer.h"
 #include "connection/ModuleServices.h"
 #include "maps/view/MapsPage.h"
 #include "platform/Paths.h"
 #include "rotations/view/RotationCloseGuard.h"
 
+#include <algorithm>
+
 namespace vx {
 
 MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, ModuleWindow &window)
-    : m_window(window), m_catalogs(catalogs), m_page(new MapsPage), m_names(catalogs.gametypes, catalogs.maps),
+    : m_window(window), m_server(services.server), m_catalogs(catalogs), m_page(new MapsPage), m_names(catalogs.gametypes, catalogs.maps),
       m_rotation(services.paths.dataFolder() / MapRotationTraits::kFileName, services.files, services.preferences,
                  services.alerts, services.dialogs),
       m_controller(services.server, m_names, *m_page, services.alerts, services.scheduler, services.preferences)
@@ -24,7 +28,10 @@ MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, Modul
     m_closeGuard = addRotationCloseGuard(window, m_rotation);
     m_beforeConnect.before = [this] { m_rotation.loadRotation(); };
     m_afterConnect.after = [this] {
-        m_controller.updateMapList(MapsController::kEverything);
+        // The handshake read every value the tab shows; a tab not shown reads nothing.
+        const auto tabs = tabSetFor(m_server.isRanked(), m_server.playlistsActive());
+        if (std::find(tabs.begin(), tabs.end(), MainTab::Maps) != tabs.end())
+            m_controller.updateMapListFromCache(MapsController::kEverything);
         m_controller.autoupdateMapsChanged();
         m_page->updateByteCount(); // the password now counts
     };

@@ -34,6 +34,7 @@ public:
 
 private:
     ModuleWindow &m_window;
+    GameServer &m_server;
     Catalogs &m_catalogs;
     MapsPage *m_page; // the window's
     CatalogMapNames m_names;
