@@ -280,6 +280,22 @@ TEST(ToolProcess, ClientExecLoadsAConfigFile)
     EXPECT_EQ(transcript.find(kPassword), std::string::npos);
 }
 
+// A modified engine that runs only the first command of a request: told once
+// on standard error, and every setting is still set.
+TEST(ToolProcess, ClientExecAgainstAServerThatRunsOnlyTheFirstCommand)
+{
+    TempDir dir;
+    SimProcess sim({"--first-command-only"});
+    ASSERT_NE(sim.port(), 0) << sim.firstLine();
+    const std::string port = std::to_string(sim.port());
+    writeFileText(dir.path() / "server.cfg", "sv_minPing \"20\"\nsv_maxPing \"300\"\ng_motd \"x\"\n");
+    const RconRun run = rcon({"--exec", dir.path() / "server.cfg", "127.0.0.1", port});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "3 of 3 settings set\n");
+    EXPECT_EQ(run.err, "The server runs only the first command of a request: commands now go one per request.\n");
+    EXPECT_EQ(rcon({"127.0.0.1", port, "g_motd"}).out.rfind("\"g_motd\" is: \"x\"", 0), 0u);
+}
+
 // The server cannot be reached or refuses: the exchange's code, as for one
 // command; a file that cannot be read or wrong usage sends nothing.
 TEST(ToolProcess, ClientExecFailuresAndUsage)

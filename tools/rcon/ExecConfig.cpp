@@ -119,6 +119,9 @@ int execConfigFile(const std::filesystem::path &config, const std::string &host,
     InlineScheduler scheduler;
     StandardErrorAlerts connectionAlerts;
     CoDServer server(connectionAlerts, scheduler, exchange);
+    // What the window's status line would say (a server that runs only the
+    // first command of a request) goes to standard error.
+    server.statusNotices().subscribe([](const std::string &notice) { std::fprintf(stderr, "%s\n", notice.c_str()); });
     server.connectToHost(host, std::to_string(port), password);
     scheduler.drain();
     if (!server.isConnected())
