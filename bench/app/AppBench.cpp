@@ -282,6 +282,56 @@ void BM_MainThreadStall(benchmark::State &state)
 }
 BENCHMARK(BM_MainThreadStall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A connect of the whole program and one press of the Maps tab's Refresh,
+// against the simulator with its 500 ms spacing on, side by side: argument 0
+// is packing (0 one command per request, 1 packed), argument 1 the server
+// (0 the default state, whose dump lacks the settings of every gametype not
+// playing; 1 the same with the dump's end lost, so the console must ask for
+// every setting it lacks).
+void BM_PackedConnectAndMapsRefresh(benchmark::State &state)
+{
+    vx::SimConfig config;
+    config.faults.cutDumpEnd = state.range(1) != 0;
+    vx::SimThread sim(config, vx::SimState::makeDefault("secret"));
+    if (!sim.ok()) {
+        state.SkipWithError(sim.error().c_str());
+        return;
+    }
+    Services services;
+    services.preferences.setBool(vx::CoDServer::kPackCommandsKey, state.range(0) != 0);
+    vx::ConsoleProgram program(services.alerts, services.scheduler, services.preferences, services.paths);
+    showAndWait(program.window());
+    auto *refresh = program.window().findChild<QPushButton *>(QStringLiteral("refreshCurrentMap"));
+    double connectMs = 0, refreshMs = 0, connectRequests = 0, refreshRequests = 0;
+    for (auto _ : state) {
+        settle(600); // the server's request spacing
+        const std::size_t before = sim.server().transcriptLines().size();
+        Clock::time_point start = Clock::now();
+        program.connection().connectToServerWithLabel("Bench", "127.0.0.1", std::to_string(sim.port()), "secret");
+        connectMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!program.server().isConnected() || !refresh) {
+            state.SkipWithError("the handshake failed");
+            return;
+        }
+        const std::size_t connected = sim.server().transcriptLines().size();
+        connectRequests = double(connected - before);
+        settle(600);
+        start = Clock::now();
+        refresh->click();
+        refreshMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        refreshRequests = double(sim.server().transcriptLines().size() - connected);
+    }
+    state.counters["connect_requests"] = connectRequests;
+    state.counters["connect_ms"] = connectMs;
+    state.counters["refresh_requests"] = refreshRequests;
+    state.counters["refresh_ms"] = refreshMs;
+    state.counters["dropped"] = double(sim.server().droppedRequests().size());
+}
+BENCHMARK(BM_PackedConnectAndMapsRefresh)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -140,9 +140,10 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         m_dvarListInternal.clear();
         m_dvarDefaults.clear();
         m_knownNames.clear();
+        m_packingSupport = std::make_shared<std::atomic<PackingSupport>>(PackingSupport::Unknown);
     }
-    m_packingSupport = std::make_shared<std::atomic<PackingSupport>>(PackingSupport::Unknown);
     m_firstCommandOnlyTold = false;
+    packingEnabled();
     clearCommandHistory();
     m_console.clear();
 
@@ -571,7 +572,7 @@ void CoDServer::sendCommandsInBackground(const std::vector<std::string> &command
     }
     // The job keeps nothing of ours but copies: we may be gone when it ends.
     PackedRun run = packedRun(*entries, m_exchange, endpoint());
-    m_background->runInBackground([run = std::move(run), support = m_packingSupport, entries,
+    m_background->runInBackground([run = std::move(run), support = packingSupport(), entries,
                                    connection = m_connectionNumber, alive = std::weak_ptr<int>(m_alive),
                                    &scheduler = m_scheduler, this, done = std::move(done)]() mutable {
         auto replies = runPacked(run, *support);
@@ -628,7 +629,13 @@ std::vector<RConReply> CoDServer::exchangePacked(const std::vector<PackedEntry> 
         onMain([&] { finishPacked(entries, console, first, count, replies); });
         return !afterRequest || afterRequest(first + count);
     };
-    return runPacked(run, *m_packingSupport);
+    return runPacked(run, *packingSupport());
+}
+
+std::shared_ptr<std::atomic<PackingSupport>> CoDServer::packingSupport() const
+{
+    std::lock_guard lock(m_lock);
+    return m_packingSupport;
 }
 
 void CoDServer::finishPacked(const std::vector<PackedEntry> &entries, bool console, std::size_t first,
@@ -647,11 +654,18 @@ void CoDServer::finishPacked(const std::vector<PackedEntry> &entries, bool conso
     notePackingSupport();
 }
 
-bool CoDServer::packingEnabled() const { return !m_preferences || m_preferences->boolValue(kPackCommandsKey); }
+// The preferences are read on the main thread only; a worker's run keeps
+// the choice as it was last read there.
+bool CoDServer::packingEnabled() const
+{
+    if (m_preferences && m_scheduler.isMainThread())
+        m_packingPreference = m_preferences->boolValue(kPackCommandsKey);
+    return m_packingPreference;
+}
 
 void CoDServer::notePackingSupport()
 {
-    if (m_firstCommandOnlyTold || *m_packingSupport != PackingSupport::FirstCommandOnly)
+    if (m_firstCommandOnlyTold || *packingSupport() != PackingSupport::FirstCommandOnly)
         return;
     m_firstCommandOnlyTold = true;
     m_statusNotices.notify(kFirstCommandOnlyText);

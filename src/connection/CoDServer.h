@@ -79,7 +79,7 @@ public:
                                   std::function<void(const std::vector<RConReply> &)> done) override;
     // Whether this connection found the server running only the first
     // command of a request; it then sends one command per request.
-    bool runsFirstCommandOnly() const { return *m_packingSupport == PackingSupport::FirstCommandOnly; }
+    bool runsFirstCommandOnly() const { return *packingSupport() == PackingSupport::FirstCommandOnly; }
     // Once per connection, a line for the status bar (main thread).
     Observers<const std::string &> &statusNotices() { return m_statusNotices; }
     static constexpr const char *kFirstCommandOnlyText =
@@ -162,6 +162,8 @@ private:
     void finishPacked(const std::vector<PackedEntry> &entries, bool console, std::size_t first, std::size_t count,
                       const std::vector<RConReply> &replies);
     bool packingEnabled() const;
+    // This connection's; a worker keeps the one its run started with.
+    std::shared_ptr<std::atomic<PackingSupport>> packingSupport() const;
     // Says once that the server runs only the first command (main thread).
     void notePackingSupport();
     // What setDvar does with the reply to its set.
@@ -216,10 +218,12 @@ private:
     Observers<> m_answeringChanges;
     Observers<const std::string &> m_statusNotices;
     // What this connection learned of requests holding several commands;
-    // each connection has its own, which a background run keeps.
+    // each connection has its own, which a background run keeps. Replaced
+    // under m_lock.
     std::shared_ptr<std::atomic<PackingSupport>> m_packingSupport =
         std::make_shared<std::atomic<PackingSupport>>(PackingSupport::Unknown);
     bool m_firstCommandOnlyTold = false;
+    mutable std::atomic<bool> m_packingPreference{true};
 
     // Read by a worker's setDvar while the main thread owns the connection.
     std::atomic<bool> m_isConnected{false};

@@ -807,6 +807,44 @@ TEST(CoDServerThreads, BackgroundCommandsAnswerOnTheMainThreadForTheirOwnConnect
         EXPECT_EQ(entry.echo.find("teamstatus"), std::string::npos);
 }
 
+// The Maps timer's reading: its reads in one request on the worker, each
+// echoed with its own reply on the main thread; a later connection's
+// reading is not mixed with an earlier one.
+TEST(CoDServerThreads, PackedBackgroundReadsAnswerEachCommandForTheirOwnConnection)
+{
+    FakeAlerts alerts;
+    ManualScheduler scheduler;
+    FakeGameServer game;
+    game.dvars = requiredDvarsOnly();
+    game.dvars["mapname"] = "mp_nuked";
+    HeldWorker worker;
+    CoDServer server(alerts, scheduler, game.exchange(), &worker);
+    server.connectToHost("127.0.0.1", "28960", "secret");
+
+    std::vector<std::vector<RConReply>> replies;
+    const auto keep = [&](const std::vector<RConReply> &got) { replies.push_back(got); };
+    server.sendCommandsInBackground({"mapname", "sv_hostname"}, keep);
+    EXPECT_EQ(server.commandHistory(), (std::vector<std::string>{"mapname", "sv_hostname"}));
+    worker.runAll();
+    EXPECT_EQ(game.commands().back(), "mapname;sv_hostname");
+    scheduler.advance(std::chrono::milliseconds(0));
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_EQ(replies[0].size(), 2u);
+    EXPECT_EQ(replies[0][0].text, FakeGameServer::queryReply("mapname", "mp_nuked"));
+    const auto &entries = server.console().entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2].echo, "] mapname\n");
+    EXPECT_EQ(entries.back().echo, "] sv_hostname\n");
+
+    server.sendCommandsInBackground({"mapname", "sv_hostname"}, keep);
+    server.connectToHost("127.0.0.1", "28960", "secret");
+    worker.runAll();
+    scheduler.advance(std::chrono::milliseconds(0));
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_FALSE(replies[1][0].ok());
+    EXPECT_TRUE(server.console().entries().empty());
+}
+
 // The connection is not answering from an exchange that timed out until one
 // the server answers, a refusal included; each attempt starts afresh.
 TEST_F(CoDServerTest, AnsweringFollowsTheRepliesAndEveryAttemptStartsAfresh)

@@ -242,8 +242,14 @@ private:
     {
         requests.push_back(request);
         RConReply joint{RConResultSuccess, {}};
-        for (const auto &command : splitRequest(request)) {
-            const RConReply one = answerOne(command, reads);
+        const auto parts = splitRequest(request);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const std::string &command = parts[i];
+            // The read the connection puts after sets while it does not know
+            // whether the server runs them all.
+            const bool probe = parts.size() > 1 && i + 1 == parts.size() && command == kPackingProbeDvar &&
+                               support == PackingSupport::Unknown;
+            const RConReply one = answerOne(command, reads || probe, probe);
             if (one.code != RConResultSuccess)
                 return one;
             joint.text += one.text;
@@ -252,13 +258,13 @@ private:
         }
         return joint;
     }
-    RConReply answerOne(const std::string &command, bool reads)
+    RConReply answerOne(const std::string &command, bool reads, bool probe = false)
     {
         if (auto it = replyFor.find(command); it != replyFor.end())
             return it->second;
         const bool set = startsWithString(command, "setadmindvar ");
-        // The read the connection puts after sets never takes a queued reply.
-        const bool answeredFromValues = reads ? replies.empty() : command == kPackingProbeDvar;
+        // The probe never takes a queued reply.
+        const bool answeredFromValues = probe || (reads && replies.empty());
         if (set && !setReplies.empty())
             return next(setReplies);
         if (!answeredFromValues && !replies.empty())

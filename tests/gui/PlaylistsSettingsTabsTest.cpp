@@ -240,9 +240,12 @@ void PlaylistsSettingsTabsTest::playlistsTab()
     page.applyButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(page.applyButton(), Qt::Key_Space);
     QCOMPARE(QApplication::focusWidget(), page.exclusionsTable());
-    QCOMPARE(t.newRequests(), (QStringList{QStringLiteral("setadmindvar playlist_excludeMap \"\""),
-                                           QStringLiteral("setadmindvar playlist_excludeGametype \"dm\""),
-                                           QStringLiteral("setadmindvar playlist_excludeGametypeMap \"tdm mp_custom\"")}));
+    // The three sets in one request; the read after them shows that this
+    // server runs every command of a request.
+    QCOMPARE(t.newRequests(), (QStringList{QStringLiteral("setadmindvar playlist_excludeMap \"\";"
+                                                          "setadmindvar playlist_excludeGametype \"dm\";"
+                                                          "setadmindvar playlist_excludeGametypeMap \"tdm mp_custom\";"
+                                                          "sv_hostname")}));
     QCOMPARE(t.simValue("playlist_excludeGametype"), std::string("dm"));
     // The pair with the custom map stays on the server.
     QCOMPARE(t.simValue("playlist_excludeGametypeMap"), std::string("tdm mp_custom"));

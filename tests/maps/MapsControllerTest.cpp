@@ -399,11 +399,16 @@ TEST_F(MapsControllerTest, SetChecksEveryRequestBeforeTheFirstAndTheCountShowsTh
               std::string::npos)
         << alerts.shown[0].text;
 
+    // The longest rotation that fits alone still goes: the two sets, too
+    // long together, one request each, then the rotate.
     entries.pop_back();
     maps.setBuiltRotationButtonPressed(entries);
     ASSERT_GE(server.commands.size(), 3u);
     EXPECT_EQ(server.sets.size(), 2u);
     EXPECT_EQ(server.commands[2], "map_rotate");
+    ASSERT_GE(server.requests.size(), 3u);
+    EXPECT_EQ(server.requests[0], server.commands[0]);
+    EXPECT_EQ(server.requests[1], server.commands[1]);
 
     // Entries the catalogs cannot name are left out of the count, and said so.
     const auto size = maps.setRequestSize({{"Array", "Team Deathmatch"}, {"Nowhere", "Team Deathmatch"}});

@@ -105,6 +105,8 @@ void SimConsole::dvarDump(SimOutput &out)
             line += " -- latched \"" + *dvar->latched + "\"";
         out.print(line + "\n");
     }
+    if (m_cutDumpEnd)
+        return;
     out.print("\n");
     out.print(std::to_string(listed.size()) + " total dvars\n");
     out.print(std::to_string(m_state.dvars().size()) + " dvar indexes\n");

@@ -13,6 +13,8 @@ namespace vx {
 class SimConsole final {
 public:
     explicit SimConsole(SimState &state);
+    // A dump without its count and end line, as when its last datagram is lost.
+    void cutDumpEnd(bool cut) { m_cutDumpEnd = cut; }
 
     // Splits the text into commands and runs each in turn (only the first
     // when `firstOnly`, as a modified engine does).
@@ -39,6 +41,7 @@ private:
     void resetScores();
 
     SimState &m_state;
+    bool m_cutDumpEnd = false;
 };
 
 } // namespace vx

@@ -62,6 +62,7 @@ SimServer::SimServer(SimConfig config, SimState state)
     , m_state(std::move(state))
     , m_console(m_state)
 {
+    m_console.cutDumpEnd(m_config.faults.cutDumpEnd);
 }
 
 SimServer::~SimServer()

@@ -28,6 +28,7 @@ struct SimFaults {
     int badHeaderAt = 0;        // 1-based position of a datagram with a broken header
     bool flood = false;         // after a reply, keep sending until the next request
     bool refusePassword = false; // answer every request with FF FF FF FF 0A
+    bool cutDumpEnd = false;    // a dump's last lines (its count and end) never come
 };
 
 struct SimConfig {

@@ -21,6 +21,7 @@ const char *kUsage =
     "                      [--no-rate-limit] [--pace] [--extra-dvars N] [--ignore-first N] [--delay MS]\n"
     "                      [--stray-reply] [--zero-datagram-at K] [--bad-header-at K] [--flood]\n"
     "                      [--refuse-password] [--map-load-ms MS] [--first-command-only]\n"
+    "                      [--cut-dump-end]\n"
     "       vantorelix-sim --help | --version\n"
     "The password may also come from --password-file FILE (first line).\n"
     "--map-load-ms MS: a map command (map, map_rotate, map_restart, fast_restart,\n"
@@ -110,6 +111,8 @@ int main(int argc, char **argv)
             config.faults.flood = true;
         } else if (option == "--map-load-ms" && numeric(0, 600'000)) {
             config.mapLoadMs = static_cast<int>(value);
+        } else if (option == "--cut-dump-end") {
+            config.faults.cutDumpEnd = true;
         } else if (option == "--first-command-only") {
             config.firstCommandOnly = true;
         } else if (option == "--refuse-password") {

@@ -143,6 +143,9 @@ struct ConsoleProgram::Parts {
 
         registerParticipants();
         passwordSubscription = server.passwordChanges().subscribe([this](const std::string &) { maps->passwordChanged(); });
+        // Said once per connection, and kept in the status bar.
+        noticeSubscription = server.statusNotices().subscribe(
+            [this](const std::string &text) { moduleWindow.showStatusMessage(QString::fromStdString(text), 0); });
         connection.setDisconnectGuard([this] {
             for (const auto &module : modules)
                 if (!module->mayDisconnect())
@@ -156,6 +159,7 @@ struct ConsoleProgram::Parts {
     ~Parts()
     {
         server.passwordChanges().unsubscribe(passwordSubscription);
+        server.statusNotices().unsubscribe(noticeSubscription);
         while (!modules.empty())
             modules.pop_back();
     }
@@ -214,6 +218,7 @@ struct ConsoleProgram::Parts {
     MapsModule *maps = nullptr;
     ConfigBuilderModule *configBuilder = nullptr;
     SubscriptionId passwordSubscription = 0;
+    SubscriptionId noticeSubscription = 0;
     SavedServerStore store;
     ConnectionController connection;
     ConsoleController console;
@@ -245,6 +250,7 @@ void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
         {RecordsOpener::kConnectionKey, std::string()},
         {RecordsOpener::kPasswordFileKey, std::string()},
         {CoDServer::kUnknownDvarsSilencedKey, std::string()},
+        {CoDServer::kPackCommandsKey, true},
     });
 }
 

@@ -28,14 +28,23 @@ MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, Modul
     m_closeGuard = addRotationCloseGuard(window, m_rotation);
     m_beforeConnect.before = [this] { m_rotation.loadRotation(); };
     m_afterConnect.after = [this] {
-        // The handshake read every value the tab shows; a tab not shown reads nothing.
+        // The handshake read every value the tab shows; a tab not in the
+        // tab set reads nothing until it is shown.
         const auto tabs = tabSetFor(m_server.isRanked(), m_server.playlistsActive());
-        if (std::find(tabs.begin(), tabs.end(), MainTab::Maps) != tabs.end())
+        m_shownSinceConnect = std::find(tabs.begin(), tabs.end(), MainTab::Maps) != tabs.end();
+        if (m_shownSinceConnect)
             m_controller.updateMapListFromCache(MapsController::kEverything);
         m_controller.autoupdateMapsChanged();
         m_page->updateByteCount(); // the password now counts
     };
+    m_tabShown = window.tabShown().subscribe([this](std::optional<MainTab> tab, int) {
+        if (tab == MainTab::Maps && !m_shownSinceConnect && m_server.isConnected()) {
+            m_shownSinceConnect = true;
+            m_controller.updateMapListFromCache(MapsController::kEverything);
+        }
+    });
     m_onDisconnect.disconnect = [this] {
+        m_shownSinceConnect = false;
         m_controller.stopMapTimer();
         m_page->updateByteCount();
     };
@@ -51,6 +60,7 @@ MapsModule::~MapsModule()
     m_catalogs.maps.mapListChanged().unsubscribe(m_mapsChanged);
     m_catalogs.gametypes.gametypeListChanges().unsubscribe(m_gametypesChanged);
     m_window.removeCloseGuard(m_closeGuard);
+    m_window.tabShown().unsubscribe(m_tabShown);
 }
 
 void MapsModule::addCommands() { m_window.addCommandMenu(m_page->rotationMenu()); }

@@ -42,6 +42,9 @@ private:
     MapsController m_controller;
     SubscriptionId m_mapsChanged = 0;
     SubscriptionId m_gametypesChanged = 0;
+    SubscriptionId m_tabShown = 0;
+    // The tab has shown the server's values since the connect.
+    bool m_shownSinceConnect = false;
     int m_closeGuard = 0;
 };
 
