@@ -81,14 +81,14 @@ void ConfigLoadResult::add(ConfigLineReport report)
     lines.push_back(std::move(report));
 }
 
-std::string configLoadSummary(const ConfigLoadResult &result)
+std::string configLoadSummary(const ConfigLoadResult &result, ConfigSummaryWording wording)
 {
     std::string summary = formatText("%u of %u %@ set", result.set, result.total, result.total == 1 ? "setting" : "settings");
     const auto part = [&](std::size_t count, const char *text) {
         if (count > 0)
             summary += formatText("; %u %@", count, text);
     };
-    part(result.refused, "refused by the server");
+    part(result.refused, wording == ConfigSummaryWording::Sheet ? "refused by the server" : "refused");
     part(result.failed, "failed");
     part(result.notSent, "not sent after the load was stopped");
     part(result.skipped, result.skipped == 1 ? "line skipped" : "lines skipped");

@@ -45,9 +45,14 @@ struct ConfigLoadResult {
     void add(ConfigLineReport report);
 };
 
-// "287 of 300 settings set; 3 refused by the server; 10 lines skipped": the
-// set count always, every other count only when it is not 0.
-std::string configLoadSummary(const ConfigLoadResult &result);
+// The end sheet's sentence says who refused; a terminal's last line is short.
+enum class ConfigSummaryWording { Sheet, Line };
+
+// "287 of 300 settings set; 3 refused by the server; 10 lines skipped" (the
+// line: "…; 3 refused; …"): the set count always, every other count only
+// when it is not 0.
+std::string configLoadSummary(const ConfigLoadResult &result,
+                              ConfigSummaryWording wording = ConfigSummaryWording::Sheet);
 
 // "line 12: g_motd: refused: g_motd is write protected." One line however
 // the reason is broken; a line without a name leaves that part out.

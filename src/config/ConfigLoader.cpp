@@ -7,9 +7,11 @@
 #include "connection/GameServer.h"
 #include "platform/Alerts.h"
 #include "platform/Scheduler.h"
+#include "transport/RequestPacking.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace vx {
 
@@ -20,6 +22,7 @@ using std::chrono::milliseconds;
 
 constexpr const char *kSkippedTitle = "Configuration Line Skipped";
 constexpr const char *kNotLoadedTitle = "Configuration Not Loaded";
+constexpr const char *kPasswordDvar = "rcon_password";
 
 } // namespace
 
@@ -81,16 +84,16 @@ bool ConfigLoader::tellFailure(const std::string &title, const std::string &text
     return stop;
 }
 
-ConfigLineReport ConfigLoader::send(const ConfigSetting &setting)
+std::vector<std::size_t> ConfigLoader::planRequests(const std::vector<ConfigSetting> &settings, std::size_t from,
+                                                   std::size_t to) const
 {
-    ConfigLineReport report{setting.line, setting.text, setting.name, ConfigLineOutcome::Set, {}};
-    // The connection refuses a value it must not send, before sending it.
-    const RConReply reply = m_server.setDvar(setting.name, ConfigFileParser::valueToSend(setting));
-    if (!reply.ok()) {
-        report.outcome = reply.refused ? ConfigLineOutcome::Refused : ConfigLineOutcome::Failed;
-        report.reason = stringByStrippingColorCodes(reply.text); // shown in the alert and the end sheet
-    }
-    return report;
+    std::vector<std::string> commands;
+    commands.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i)
+        commands.push_back(setCommandText(settings[i].name, ConfigFileParser::valueToSend(settings[i])));
+    // The password the server holds: the cache follows a set of it.
+    const std::size_t passwordBytes = wireBytes(m_server.dvarValue(kPasswordDvar).value_or(""));
+    return packIntoRequests(commands, passwordBytes);
 }
 
 void ConfigLoader::run(const std::shared_ptr<Job> &job)
@@ -115,26 +118,89 @@ void ConfigLoader::run(const std::shared_ptr<Job> &job)
                 m_cancel = true;
         }
     };
+    // The settings from `from` up to the next line that is told when the
+    // load comes to it: a request ends there, so the settings before it
+    // have gone out, as one by one they would.
+    const auto runEnd = [&](std::size_t from) {
+        std::size_t to = from;
+        const std::size_t firstLine = settings[from].line;
+        std::size_t toldLine = std::numeric_limits<std::size_t>::max();
+        for (std::size_t k = nextSkipped; k < skipped.size(); ++k)
+            if (skipped[k].unsendableValue && skipped[k].line > firstLine) {
+                toldLine = skipped[k].line;
+                break;
+            }
+        while (to < total && settings[to].line < toldLine)
+            ++to;
+        return to;
+    };
 
-    for (std::size_t index = 0; index < total; ++index) {
-        const ConfigSetting &setting = settings[index];
-        passSkippedLinesBefore(setting.line);
-        if (m_cancel) {
-            result.add({setting.line, setting.text, setting.name, ConfigLineOutcome::NotSent, {}});
-            continue;
-        }
+    std::size_t requestsSent = 0;
+    std::size_t index = 0;
+    while (index < total && !m_cancel) {
+        passSkippedLinesBefore(settings[index].line);
+        if (m_cancel)
+            break;
+        const std::size_t end = runEnd(index);
         const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
-        const std::string status = statusText(index, total, setting.name, estimateTimeLeft(index, total, elapsed));
+        // The requests left: packed by the rule at first, then at the share
+        // of settings per request seen so far (packing may be off).
+        std::size_t requestsLeft = 0;
+        if (requestsSent == 0)
+            requestsLeft = planRequests(settings, index, total).size();
+        else
+            requestsLeft = ((total - index) * requestsSent + index - 1) / index;
+        requestsLeft = std::max<std::size_t>(1, requestsLeft);
+        const std::string status =
+            statusText(index, total, estimateTimeLeft(requestsSent, requestsSent + requestsLeft, elapsed));
         onMain([&] { m_view.setStatusText(status); });
 
-        ConfigLineReport report = send(setting);
-        if (report.outcome != ConfigLineOutcome::Set &&
-            tellFailure(kCommandFailureTitle, formatText("Line %u: '%@' returned an error: %@", setting.line, setting.name,
-                                                  report.reason)))
-            m_cancel = true;
-        result.add(std::move(report));
-        // The position of the setting just sent, as the progress has always shown it.
-        onMain([&] { m_view.setCurrentProgress(double(index)); });
+        std::vector<std::pair<std::string, std::string>> assignments;
+        assignments.reserve(end - index);
+        for (std::size_t i = index; i < end; ++i)
+            assignments.emplace_back(settings[i].name, ConfigFileParser::valueToSend(settings[i]));
+        // As many as the connection puts in one request, the outcome of each
+        // read from the joint reply by its name; it refuses a value it must
+        // not send, before sending it.
+        const std::vector<RConReply> replies = m_server.setDvars(assignments, [](std::size_t) { return false; });
+        ++requestsSent;
+        const std::size_t sent = std::clamp<std::size_t>(replies.size(), 1, end - index);
+
+        std::optional<std::string> toldFailure;
+        for (std::size_t i = index; i < index + sent; ++i) {
+            const ConfigSetting &setting = settings[i];
+            passSkippedLinesBefore(setting.line);
+            ConfigLineReport report{setting.line, setting.text, setting.name, ConfigLineOutcome::Set, {}};
+            const RConReply noReply{RConResultError, "The server connection gave no reply for the setting."};
+            const RConReply &reply = i - index < replies.size() ? replies[i - index] : noReply;
+            if (!reply.ok()) {
+                report.outcome = reply.refused ? ConfigLineOutcome::Refused : ConfigLineOutcome::Failed;
+                report.reason = stringByStrippingColorCodes(reply.text); // shown in the alert and the end sheet
+            }
+            // A refusal (the server's, or the value rule's before sending) is
+            // told for each setting; a failed exchange (a time-out, no
+            // connection) fails every setting of its request alike and is told
+            // once. After Stop Loading the rest is in the end sheet.
+            const bool exchangeFailed = report.outcome == ConfigLineOutcome::Failed &&
+                                        !setRefusalReason(assignments[i - index].first, assignments[i - index].second);
+            const bool toldAlready = exchangeFailed && report.reason == toldFailure;
+            if (report.outcome != ConfigLineOutcome::Set && !m_cancel && !toldAlready) {
+                if (exchangeFailed)
+                    toldFailure = report.reason;
+                if (tellFailure(kCommandFailureTitle, formatText("Line %u: '%@' returned an error: %@", setting.line,
+                                                                 setting.name, report.reason)))
+                    m_cancel = true;
+            }
+            result.add(std::move(report));
+        }
+        index += sent;
+        // The position of the last setting sent, as the progress has always shown it.
+        onMain([&] { m_view.setCurrentProgress(double(index - 1)); });
+    }
+    for (; index < total; ++index) {
+        const ConfigSetting &setting = settings[index];
+        passSkippedLinesBefore(setting.line);
+        result.add({setting.line, setting.text, setting.name, ConfigLineOutcome::NotSent, {}});
     }
     passSkippedLinesBefore(std::numeric_limits<std::size_t>::max());
     result.cancelled = m_cancel;
@@ -157,10 +223,9 @@ void ConfigLoader::run(const std::shared_ptr<Job> &job)
     });
 }
 
-std::string ConfigLoader::statusText(std::size_t index, std::size_t total, const std::string &name,
-                                     std::chrono::milliseconds timeLeft)
+std::string ConfigLoader::statusText(std::size_t sent, std::size_t total, std::chrono::milliseconds timeLeft)
 {
-    return formatText("%u of %u: %@\n%@", index + 1, total, name, timeLeftText(timeLeft));
+    return formatText("%u of %u %@, %@", sent, total, total == 1 ? "setting" : "settings", timeLeftText(timeLeft));
 }
 
 std::chrono::milliseconds ConfigLoader::estimateTimeLeft(std::size_t index, std::size_t total,
@@ -168,10 +233,10 @@ std::chrono::milliseconds ConfigLoader::estimateTimeLeft(std::size_t index, std:
 {
     if (index >= total)
         return milliseconds(0);
-    milliseconds perSetting = kServerSpacing;
+    milliseconds perRequest = kServerSpacing;
     if (index > 0)
-        perSetting = std::max<milliseconds>(perSetting, elapsed / static_cast<long long>(index));
-    return perSetting * static_cast<long long>(total - index);
+        perRequest = std::max<milliseconds>(perRequest, elapsed / static_cast<long long>(index));
+    return perRequest * static_cast<long long>(total - index);
 }
 
 std::string ConfigLoader::timeLeftText(std::chrono::milliseconds timeLeft)

@@ -20,11 +20,13 @@ class GameServer;
 class Scheduler;
 
 // Loads a configuration file into the server: every setting line becomes one
-// dvar assignment, sent one after another on a background worker while the
-// progress window covers the main window. Every step that touches the window
-// runs on the main thread while the worker waits. Each failure is told as it
-// happens, with the choice to stop there; at the end a sheet says what the
-// load did, line by line.
+// dvar assignment, sent in file order on a background worker while the
+// progress window covers the main window, as many consecutive assignments in
+// one request as fit (each one's outcome read from the joint reply by its
+// name). Every step that touches the window runs on the main thread while
+// the worker waits. Each failure is told as the request that held it comes
+// back, with the choice to stop there; at the end a sheet says what the load
+// did, line by line.
 class ConfigLoader final {
 public:
     // Runs the job on a background worker.
@@ -32,7 +34,11 @@ public:
     using CompletionHook = std::function<void(const ConfigLoadResult &)>;
 
     static constexpr auto kStartDelay = std::chrono::seconds(1);
-    // The engine answers one request every 500 ms, whoever sends it.
+    // The engine answers one request every 500 ms, whoever sends it. The
+    // loader keeps no wait of its own between requests: an exchange ends only
+    // after the server has been silent for that long, and every exchange with
+    // a server waits its turn in that server's one queue, so no request
+    // reaches the server inside its window.
     static constexpr auto kServerSpacing = std::chrono::milliseconds(500);
     static constexpr const char *kTitle = "Loading configuration...";
     static constexpr const char *kStopButton = "Stop Loading";
@@ -50,7 +56,7 @@ public:
     // The delayed part: shows the progress window, parses and starts the worker.
     void startLoad(const std::string &text);
 
-    // Stops after the setting being sent. Any thread.
+    // Stops after the request being sent. Any thread.
     void cancelLoad();
     bool isLoading() const { return m_loading; }
 
@@ -58,11 +64,12 @@ public:
     // and the end sheet has been read.
     void setCompletionHook(CompletionHook hook) { m_completion = std::move(hook); }
 
-    // "2 of 3: g_gametype", then the estimate on a second line.
-    static std::string statusText(std::size_t index, std::size_t total, const std::string &name,
-                                  std::chrono::milliseconds timeLeft);
-    // The time the settings from `index` on still take: at least the server's
-    // spacing each, more when the ones sent so far took longer.
+    // "120 of 300 settings, about 4 s left": the settings sent so far, and
+    // the estimate.
+    static std::string statusText(std::size_t sent, std::size_t total, std::chrono::milliseconds timeLeft);
+    // The time the requests from `index` on (of `total`) still take: at
+    // least the server's spacing each, more when the ones sent so far took
+    // longer.
     static std::chrono::milliseconds estimateTimeLeft(std::size_t index, std::size_t total,
                                                       std::chrono::milliseconds elapsed);
     // "about 2 min 30 s left", "about 1 s left".
@@ -71,7 +78,10 @@ public:
 private:
     struct Job;
     void run(const std::shared_ptr<Job> &job);
-    ConfigLineReport send(const ConfigSetting &setting);
+    // How many settings of [from, to) go in each request by the packing
+    // rule: for the first estimate of the time left.
+    std::vector<std::size_t> planRequests(const std::vector<ConfigSetting> &settings, std::size_t from,
+                                          std::size_t to) const;
     // On the main thread; true when the administrator chose to stop.
     bool tellFailure(const std::string &title, const std::string &text);
     void onMain(const std::function<void()> &work);

@@ -30,36 +30,50 @@ protected:
     test::ThreadRunner threads;
     ConfigLoader loader{server, scheduler, alerts, view, threads.runner()};
     test::TempDir dir;
+
+    // A setting line long enough that two fit in one request, not three.
+    static std::string longSetting(const std::string &name) { return name + " \"" + std::string(450, 'x') + "\"\n"; }
+    Strings setNames() const
+    {
+        Strings names;
+        for (const auto &[name, value] : server.sets)
+            names.push_back(name);
+        return names;
+    }
 };
 
-TEST_F(ConfigLoaderTest, ThreeSettingsTheSecondFailing)
+// A request that times out fails every setting in it: told once, each
+// listed at the end.
+TEST_F(ConfigLoaderTest, ARequestThatTimesOutFailsEachOfItsSettings)
 {
     std::vector<ConfigLoadResult> results;
     loader.setCompletionHook([&](const ConfigLoadResult &result) { results.push_back(result); });
-    server.replies = {{RConResultSuccess, ""}, {RConResultTimedOut, "Timed out"}, {RConResultSuccess, ""}};
+    server.replies = {{RConResultSuccess, ""}, {RConResultTimedOut, "Timed out"}};
 
     load("// Written by hand\nzeta \"3\"\nalpha \"1\"\r\nmid \"2\"\n");
 
     // File order, not name order; the value goes without its quotes.
     EXPECT_EQ(server.commands, (Strings{"setadmindvar zeta \"3\"", "setadmindvar alpha \"1\"",
                                         "setadmindvar mid \"2\""}));
+    EXPECT_EQ(server.requests.size(), 1u);
     ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
-    EXPECT_EQ(alerts.shown[0].text, "Line 3: 'alpha' returned an error: Timed out");
+    EXPECT_EQ(alerts.shown[0].text, "Line 2: 'zeta' returned an error: Timed out");
     EXPECT_EQ(alerts.shown[0].stopButton, "Stop Loading");
     // The end sheet, once the window has gone.
     EXPECT_EQ(alerts.shown[1].title, "Configuration Loaded");
-    EXPECT_EQ(alerts.shown[1].text, "2 of 3 settings set; 1 failed.");
-    EXPECT_EQ(alerts.shown[1].details, "line 3: alpha: failed: Timed out\n    alpha \"1\"\n");
-    EXPECT_EQ(view.events, (Strings{"show Loading configuration... 100 0", "max 3", "status 1 of 3: zeta",
-                                    "progress 0", "status 2 of 3: alpha", "progress 1", "status 3 of 3: mid",
-                                    "progress 2", "close"}));
+    EXPECT_EQ(alerts.shown[1].text, "0 of 3 settings set; 3 failed.");
+    EXPECT_EQ(alerts.shown[1].details, "line 2: zeta: failed: Timed out\n    zeta \"3\"\n"
+                                       "line 3: alpha: failed: Timed out\n    alpha \"1\"\n"
+                                       "line 4: mid: failed: Timed out\n    mid \"2\"\n");
+    // All three in one request: the window moves once.
+    EXPECT_EQ(view.events, (Strings{"show Loading configuration... 100 0", "max 3",
+                                    "status 0 of 3 settings, about 1 s left", "progress 2", "close"}));
     EXPECT_FALSE(view.open);
     EXPECT_FALSE(loader.isLoading());
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].total, 3u);
-    EXPECT_EQ(results[0].set, 2u);
-    EXPECT_EQ(results[0].failed, 1u);
+    EXPECT_EQ(results[0].failed, 3u);
     EXPECT_FALSE(results[0].cancelled);
     ASSERT_EQ(results[0].lines.size(), 3u);
     EXPECT_EQ(results[0].lines[1],
@@ -69,21 +83,24 @@ TEST_F(ConfigLoaderTest, ThreeSettingsTheSecondFailing)
 // Once cut at its first inner quote, this value was sent as "It's ".
 TEST_F(ConfigLoaderTest, AValueWithAnInnerQuoteIsNotSentButReported)
 {
-    load("g_motd \"It's \"great\"\nsv_maxclients 18\n");
+    load("g_motd \"It's \"great\"\nsv_maxclients 18\nsv_hostname \"The \"best\" one\"\n");
     EXPECT_EQ(server.commands, Strings{"setadmindvar sv_maxclients \"18\""});
-    ASSERT_EQ(alerts.shown.size(), 2u);
+    // Each is told, though both have the same reason and share a request.
+    ASSERT_EQ(alerts.shown.size(), 3u);
     EXPECT_EQ(alerts.shown[0].title, "Remote Command Failure");
     EXPECT_EQ(alerts.shown[0].text.rfind("Line 1: 'g_motd' returned an error: ", 0), 0u) << alerts.shown[0].text;
     EXPECT_NE(alerts.shown[0].text.find("double quote"), std::string::npos) << alerts.shown[0].text;
-    EXPECT_EQ(alerts.shown[1].text, "1 of 2 settings set; 1 failed.");
-    EXPECT_EQ(view.eventsStartingWith("progress"), (Strings{"progress 0", "progress 1"}));
+    EXPECT_EQ(alerts.shown[1].text.rfind("Line 3: 'sv_hostname' returned an error: ", 0), 0u) << alerts.shown[1].text;
+    EXPECT_EQ(alerts.shown[2].text, "1 of 3 settings set; 2 failed.");
+    EXPECT_EQ(view.eventsStartingWith("progress"), Strings{"progress 2"});
 }
 
 TEST_F(ConfigLoaderTest, TheEnginesRefusalsCountAsRefused)
 {
     server.replies = {{RConResultSuccess, "setadmindvar failed: dvar 'sv_nosuch' not found.\n"},
                       {RConResultSuccess, "sv_maxclients will be changed upon restarting.\n"},
-                      {RConResultSuccess, "'abc' is not a valid value for dvar 'scr_tdm_scorelimit'\n  Domain is..."}};
+                      {RConResultSuccess,
+                       "'abc' is not a valid value for dvar 'scr_tdm_scorelimit'\n  Domain is any integer\n"}};
     load("sv_nosuch \"1\"\nsv_maxclients \"12\"\nscr_tdm_scorelimit \"abc\"\n");
     ASSERT_EQ(alerts.shown.size(), 3u);
     EXPECT_EQ(alerts.shown[0].text,
@@ -95,7 +112,7 @@ TEST_F(ConfigLoaderTest, TheEnginesRefusalsCountAsRefused)
               "line 1: sv_nosuch: refused: setadmindvar failed: dvar 'sv_nosuch' not found.\n"
               "    sv_nosuch \"1\"\n"
               "line 3: scr_tdm_scorelimit: refused: 'abc' is not a valid value for dvar 'scr_tdm_scorelimit' Domain "
-              "is...\n"
+              "is any integer\n"
               "    scr_tdm_scorelimit \"abc\"\n");
 }
 
@@ -121,29 +138,55 @@ TEST_F(ConfigLoaderTest, SkippedLinesAreToldInFileOrderAndListedAtTheEnd)
     EXPECT_EQ(view.eventsStartingWith("progress"), (Strings{"progress 0", "progress 1"}));
 }
 
-TEST_F(ConfigLoaderTest, CancelStopsAfterTheSettingBeingSent)
+TEST_F(ConfigLoaderTest, CancelStopsAfterTheRequestBeingSent)
 {
     std::vector<ConfigLoadResult> results;
     loader.setCompletionHook([&](const ConfigLoadResult &result) { results.push_back(result); });
-    view.onProgress = [this](double progress) {
-        if (progress == 0)
-            loader.cancelLoad();
-    };
-    load("a \"1\"\nb \"2\"\nc \"3\"\nd\n");
-    EXPECT_EQ(server.commands, Strings{"setadmindvar a \"1\""});
+    view.onProgress = [this](double) { loader.cancelLoad(); };
+    // Two of these fit in one request, not three.
+    load(longSetting("a") + longSetting("b") + longSetting("c") + "d\n");
+    EXPECT_EQ(setNames(), (Strings{"a", "b"}));
     EXPECT_EQ(view.events.back(), "close");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].cancelled);
-    EXPECT_EQ(results[0].set, 1u);
-    EXPECT_EQ(results[0].notSent, 2u);
+    EXPECT_EQ(results[0].set, 2u);
+    EXPECT_EQ(results[0].notSent, 1u);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].title, "Configuration Load Stopped");
-    EXPECT_EQ(alerts.shown[0].text, "1 of 4 settings set; 2 not sent after the load was stopped; 1 line skipped.");
+    EXPECT_EQ(alerts.shown[0].text, "2 of 4 settings set; 1 not sent after the load was stopped; 1 line skipped.");
 
     // The next load starts afresh.
     view.onProgress = nullptr;
     load("d \"4\"\n");
     EXPECT_EQ(server.commands.back(), "setadmindvar d \"4\"");
+}
+
+// Each request holds as many settings as fit, in file order, and the window
+// moves once per request.
+TEST_F(ConfigLoaderTest, SettingsArePackedInFileOrderAndTheWindowMovesPerRequest)
+{
+    load(longSetting("e") + longSetting("d") + "// between\n" + longSetting("c") + longSetting("b") +
+         longSetting("a"));
+    EXPECT_EQ(setNames(), (Strings{"e", "d", "c", "b", "a"}));
+    EXPECT_EQ(view.eventsStartingWith("status"),
+              (Strings{"status 0 of 5 settings, about 2 s left", "status 2 of 5 settings, about 1 s left",
+                       "status 4 of 5 settings, about 1 s left"}));
+    EXPECT_EQ(view.eventsStartingWith("progress"), (Strings{"progress 1", "progress 3", "progress 4"}));
+    EXPECT_EQ(alerts.titles(), Strings{"Configuration Loaded"});
+}
+
+// With packing off (the preference, or a server that runs only the first
+// command of a request) each setting is a request, and the window moves per
+// setting.
+TEST_F(ConfigLoaderTest, WithoutPackingEachSettingIsARequest)
+{
+    server.packing = false;
+    load("a \"1\"\nb \"2\"\nc \"3\"\n");
+    EXPECT_EQ(server.requests, (Strings{"setadmindvar a \"1\"", "setadmindvar b \"2\"", "setadmindvar c \"3\""}));
+    EXPECT_EQ(view.eventsStartingWith("status"),
+              (Strings{"status 0 of 3 settings, about 1 s left", "status 1 of 3 settings, about 1 s left",
+                       "status 2 of 3 settings, about 1 s left"}));
+    EXPECT_EQ(view.eventsStartingWith("progress"), (Strings{"progress 0", "progress 1", "progress 2"}));
 }
 
 // The connection went during a long load: one alert, Stop Loading, and the
@@ -152,18 +195,20 @@ TEST_F(ConfigLoaderTest, StopLoadingOnAFailureAlertEndsTheLoad)
 {
     std::string text;
     for (int i = 0; i < 3000; ++i) {
-        text += "sv_setting" + std::to_string(i) + " \"1\"\n";
+        text += longSetting("sv_setting" + std::to_string(i));
         server.setReplies.push_back({RConResultError, "Not connected to a game server."});
     }
     text += "g_motd \"unclosed\n";
     alerts.stopAt = 0;
     load(text);
+    // The second setting of the request came back failed too: it is in the
+    // end sheet, with no alert of its own.
     ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_EQ(alerts.shown[0].text, "Line 1: 'sv_setting0' returned an error: Not connected to a game server.");
     EXPECT_EQ(alerts.shown[1].title, "Configuration Load Stopped");
     EXPECT_EQ(alerts.shown[1].text,
-              "0 of 3001 settings set; 1 failed; 2999 not sent after the load was stopped; 1 line skipped.");
-    EXPECT_EQ(view.eventsStartingWith("status"), Strings{"status 1 of 3000: sv_setting0"});
+              "0 of 3001 settings set; 2 failed; 2998 not sent after the load was stopped; 1 line skipped.");
+    EXPECT_EQ(view.eventsStartingWith("status"), Strings{"status 0 of 3000 settings, about 12 min 30 s left"});
 
     // Stop on a skipped line's alert too.
     alerts.shown.clear();
@@ -248,6 +293,8 @@ TEST(ConfigLoadResultTest, TheSummaryAndTheLinesAsACommandLineClientPrintsThem)
     result.add({13, "map_rotate", {}, ConfigLineOutcome::Skipped, "The line holds no value."});
     result.add({14, std::string(200, 'x') + " 1", "xx", ConfigLineOutcome::Failed, "Timed out"});
     EXPECT_EQ(configLoadSummary(result), "1 of 4 settings set; 1 refused by the server; 1 failed; 1 line skipped");
+    EXPECT_EQ(configLoadSummary(result, ConfigSummaryWording::Line),
+              "1 of 4 settings set; 1 refused; 1 failed; 1 line skipped");
     EXPECT_EQ(configLineReportText(result.lines[1]), "line 12: g_motd: refused: g_motd is write protected.");
     EXPECT_EQ(configLineReportText(result.lines[2]), "line 13: skipped: The line holds no value. (map_rotate)");
     // A long line is shown by its start.
@@ -258,7 +305,7 @@ TEST(ConfigLoadResultTest, TheSummaryAndTheLinesAsACommandLineClientPrintsThem)
 
 TEST(ConfigLoaderTimeTest, TimeLeftFromTheServersRate)
 {
-    // Never faster than the server's two requests a second.
+    // Never faster than the server's two requests a second (counted in requests).
     EXPECT_EQ(ConfigLoader::estimateTimeLeft(0, 300, 0ms), 150s);
     EXPECT_EQ(ConfigLoader::estimateTimeLeft(10, 300, 1000ms), 145s);
     // Slower when the settings so far took longer (a time-out, a busy server).
@@ -268,8 +315,8 @@ TEST(ConfigLoaderTimeTest, TimeLeftFromTheServersRate)
     EXPECT_EQ(ConfigLoader::timeLeftText(150s), "about 2 min 30 s left");
     EXPECT_EQ(ConfigLoader::timeLeftText(500ms), "about 1 s left");
     EXPECT_EQ(ConfigLoader::timeLeftText(59001ms), "about 1 min 0 s left");
-    EXPECT_EQ(ConfigLoader::statusText(11, 300, "scr_tdm_scorelimit", 144s),
-              "12 of 300: scr_tdm_scorelimit\nabout 2 min 24 s left");
+    EXPECT_EQ(ConfigLoader::statusText(120, 300, 4s), "120 of 300 settings, about 4 s left");
+    EXPECT_EQ(ConfigLoader::statusText(1, 1, 400ms), "1 of 1 setting, about 1 s left");
 }
 
 } // namespace

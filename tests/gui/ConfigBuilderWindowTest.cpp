@@ -180,7 +180,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() != nullptr, 3000);
         QProgressDialog *dialog = page.progressDialog().dialog();
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-        QTRY_VERIFY(dialog->labelText().contains(QStringLiteral(" of 3: ")));
+        QTRY_VERIFY(dialog->labelText().contains(QStringLiteral("0 of 3 settings, about ")));
         grab(dialog, "config-progress.png");
         QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() == nullptr, 10000);
 
@@ -301,8 +301,9 @@ private slots:
         QFETCH(bool, shutDownFirst);
         const auto path = p->paths.root() / "long.cfg";
         std::string text;
+        // Two of these go in one request.
         for (int i = 0; i < 20; ++i)
-            text += "sv_unknown" + std::to_string(i) + " \"1\"\r\n";
+            text += "sv_unknown" + std::to_string(i) + " \"" + std::string(450, 'v') + "\"\r\n";
         test::writeFileText(path, text);
         ConfigBuilderView &page = p->page();
         p->showTab(MainTab::ConfigBuilder);
@@ -310,15 +311,15 @@ private slots:
         Program::answerFileDialog(&page, "loadConfigDialog", path);
         QTRY_VERIFY_WITH_TIMEOUT(page.progressDialog().dialog() != nullptr, 3000);
         QTRY_VERIFY(page.progressDialog().dialog() &&
-                    page.progressDialog().dialog()->labelText().contains(QStringLiteral("2 of 20: ")));
+                    page.progressDialog().dialog()->labelText().contains(QStringLiteral("2 of 20 settings")));
         if (shutDownFirst)
             p->scheduler.shutDown();
         p->program.reset();
-        // Stopped after the setting being sent, long before the last.
+        // Stopped after the request being sent, long before the last.
         QVERIFY(p->alerts.shown.size() < 10);
     }
 
-    void cancelKeepsTheWindowUntilTheSettingBeingSentIsDone()
+    void cancelKeepsTheWindowUntilTheRequestBeingSentIsDone()
     {
         bool cancelled = false;
         ConfigProgressWindow window(&p->window(), [&] { cancelled = true; });
@@ -329,8 +330,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         window.setProgressMax(3);
         window.setCurrentProgress(1);
-        window.setStatusText("2 of 3: g_motd\nabout 1 s left");
-        QVERIFY(dialog->labelText().contains(QStringLiteral("2 of 3: g_motd")));
+        window.setStatusText("120 of 300 settings, about 4 s left");
+        QVERIFY(dialog->labelText().contains(QStringLiteral("120 of 300 settings, about 4 s left")));
         auto *bar = dialog->findChild<QProgressBar *>();
         QCOMPARE(bar->maximum(), 3);
         QCOMPARE(bar->value(), 1);
@@ -341,7 +342,7 @@ private slots:
         QVERIFY(cancelled);
         QVERIFY(dialog->isVisible());
         QVERIFY(!cancel->isEnabled());
-        window.setStatusText("3 of 3: sv_maxPing");
+        window.setStatusText("240 of 300 settings, about 2 s left");
         QVERIFY(dialog->labelText().contains(QStringLiteral("Stopping")));
         QTest::keyClick(dialog, Qt::Key_Escape); // asks again, closes nothing
         QVERIFY(dialog->isVisible());

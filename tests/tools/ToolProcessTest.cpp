@@ -239,5 +239,95 @@ TEST(ToolProcess, ClientRunsAChangeOnce)
     }
 }
 
+// A configuration file loaded from a script: every setting that was not set
+// gets a line, the sums come last, and the exit status says whether all of
+// them were set. The server's 500 ms spacing is on and nothing is dropped.
+TEST(ToolProcess, ClientExecLoadsAConfigFile)
+{
+    TempDir dir;
+    SimProcess sim({"--transcript", dir.path() / "transcript.txt"});
+    ASSERT_NE(sim.port(), 0) << sim.firstLine();
+    const std::string port = std::to_string(sim.port());
+    writeFileText(dir.path() / "server.cfg", "// 'Server' Settings\r\n"
+                                             "g_motd \"Welcome back\"\r\n"
+                                             "sv_nosuchdvar \"1\"\r\n"
+                                             "map_rotate\r\n"
+                                             "sv_maxPing \"250\"\r\n");
+    writeFileText(dir.path() / "clean.cfg", "sv_minPing \"20\"\nsv_maxPing \"300\"\n");
+
+    const RconRun mixed = rcon({"--exec", dir.path() / "server.cfg", "127.0.0.1", port});
+    EXPECT_EQ(mixed.code, 5) << mixed.err;
+    EXPECT_EQ(mixed.out, "line 3: sv_nosuchdvar: refused: setadmindvar failed: dvar 'sv_nosuchdvar' not found.\n"
+                         "line 4: map_rotate: skipped: The line holds no value after the name; only settings are "
+                         "loaded, commands are not run.\n"
+                         "2 of 4 settings set; 1 refused; 1 line skipped\n");
+    EXPECT_EQ(mixed.err, "");
+    EXPECT_EQ(rcon({"127.0.0.1", port, "g_motd"}).out.rfind("\"g_motd\" is: \"Welcome back\"", 0), 0u);
+
+    const RconRun clean = rcon({"--exec", dir.path() / "clean.cfg", "127.0.0.1", port});
+    EXPECT_EQ(clean.code, 0) << clean.err;
+    EXPECT_EQ(clean.out, "2 of 2 settings set\n");
+    EXPECT_EQ(rcon({"127.0.0.1", port, "sv_maxPing"}).out.rfind("\"sv_maxPing\" is: \"300\"", 0), 0u);
+
+    // Each load's settings in one request.
+    const std::string transcript = readFileText(dir.path() / "transcript.txt");
+    EXPECT_NE(transcript.find("\nsetadmindvar g_motd \"Welcome back\";setadmindvar sv_nosuchdvar \"1\";"
+                              "setadmindvar sv_maxPing \"250\""),
+              std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("\nsetadmindvar sv_minPing \"20\";setadmindvar sv_maxPing \"300\""), std::string::npos);
+    EXPECT_EQ(transcript.find("#dropped"), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find(kPassword), std::string::npos);
+}
+
+// A modified engine that runs only the first command of a request: told once
+// on standard error, and every setting is still set.
+TEST(ToolProcess, ClientExecAgainstAServerThatRunsOnlyTheFirstCommand)
+{
+    TempDir dir;
+    SimProcess sim({"--first-command-only"});
+    ASSERT_NE(sim.port(), 0) << sim.firstLine();
+    const std::string port = std::to_string(sim.port());
+    writeFileText(dir.path() / "server.cfg", "sv_minPing \"20\"\nsv_maxPing \"300\"\ng_motd \"x\"\n");
+    const RconRun run = rcon({"--exec", dir.path() / "server.cfg", "127.0.0.1", port});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "3 of 3 settings set\n");
+    EXPECT_EQ(run.err, "The server runs only the first command of a request: commands now go one per request.\n");
+    EXPECT_EQ(rcon({"127.0.0.1", port, "g_motd"}).out.rfind("\"g_motd\" is: \"x\"", 0), 0u);
+}
+
+// The server cannot be reached or refuses: the exchange's code, as for one
+// command; a file that cannot be read or wrong usage sends nothing.
+TEST(ToolProcess, ClientExecFailuresAndUsage)
+{
+    TempDir dir;
+    SimProcess sim({"--no-rate-limit", "--transcript", dir.path() / "transcript.txt"});
+    ASSERT_NE(sim.port(), 0) << sim.firstLine();
+    const std::string port = std::to_string(sim.port());
+    const std::string config = dir.path() / "server.cfg";
+    writeFileText(config, "g_motd \"Hello\"\n");
+
+    const RconRun wrongPassword = rcon({"--exec", config, "127.0.0.1", port}, "wrong");
+    EXPECT_EQ(wrongPassword.code, 2);
+    EXPECT_EQ(wrongPassword.err, "Invalid Password.\n");
+    EXPECT_EQ(wrongPassword.out, "");
+
+    const RconRun missing = rcon({"--exec", dir.path() / "missing.cfg", "127.0.0.1", port});
+    EXPECT_EQ(missing.code, 64);
+    EXPECT_NE(missing.err.find("missing.cfg"), std::string::npos) << missing.err;
+    EXPECT_EQ(rcon({"--exec", config, "127.0.0.1", port, "status"}).code, 64);
+    const RconRun noFile = rcon({"--exec"});
+    EXPECT_EQ(noFile.code, 64);
+    EXPECT_NE(noFile.err.find("--exec CONFIG HOST PORT"), std::string::npos);
+    // Only the attempt with the wrong password reached the server.
+    EXPECT_EQ(readFileText(dir.path() / "transcript.txt"), "#refused: dvardump\n");
+
+    SimProcess silent({"--ignore-first", "100"});
+    ASSERT_NE(silent.port(), 0);
+    const RconRun timedOut = rcon({"--exec", config, "127.0.0.1", std::to_string(silent.port())});
+    EXPECT_EQ(timedOut.code, 1);
+    EXPECT_NE(timedOut.err.find("did not properly respond"), std::string::npos) << timedOut.err;
+}
+
 } // namespace
 } // namespace vx

@@ -1,7 +1,9 @@
 // vantorelix-rcon: sends one console command to a game server and prints
-// the reply. The exit status is the exchange's result code (0 to 5); wrong
-// usage exits 64. The password never comes from the command line, where
-// every user of the machine could read it in the process list.
+// the reply, or loads a configuration file into it (--exec). The exit status
+// is the exchange's result code (0 to 5); wrong usage exits 64. The
+// password never comes from the command line, where every user of the
+// machine could read it in the process list.
+#include "ExecConfig.h"
 #include "base/TextUtils.h"
 #include "base/VersionText.h"
 #include "transport/RCon.h"
@@ -22,6 +24,7 @@ constexpr const char *kPasswordVariable = "VANTORELIX_RCON_PASSWORD";
 
 const char *kUsage =
     "usage: vantorelix-rcon [--password-file FILE] HOST PORT COMMAND...\n"
+    "       vantorelix-rcon [--password-file FILE] --exec CONFIG HOST PORT\n"
     "       vantorelix-rcon --help | --version\n"
     "Sends COMMAND (its words joined with single spaces) to the game server at\n"
     "HOST (a dotted IPv4 address) and PORT, and prints the reply without colour\n"
@@ -32,6 +35,13 @@ const char *kUsage =
     "not a command, i.e. a dvar name) is sent up to three times, half a second\n"
     "apart; any other command is sent again only after 2 seconds without a reply,\n"
     "so that a slow server does not run it twice.\n"
+    "--exec CONFIG loads the configuration file CONFIG into the server as the\n"
+    "console's Load button does: every setting line in file order, as many in one\n"
+    "request as fit. It prints one line for each setting that was refused, failed\n"
+    "or was skipped (\"line 12: g_motd: refused: ...\"), then a last line such as\n"
+    "\"287 of 300 settings set; 3 refused; 10 lines skipped\", and exits 0 when\n"
+    "every setting was set, 5 when any was not, 1 to 5 as below when the server\n"
+    "could not be reached, 64 when CONFIG cannot be read.\n"
     "The rcon password comes from the environment variable VANTORELIX_RCON_PASSWORD\n"
     "when it is set (even empty), else from the first line of FILE, else from a\n"
     "prompt when standard input is a terminal.\n"
@@ -118,6 +128,7 @@ int main(int argc, char **argv)
     vx::protectProcess();
     int at = 1;
     const char *passwordFile = nullptr;
+    const char *configFile = nullptr;
     while (at < argc && std::strncmp(argv[at], "--", 2) == 0) {
         const std::string option = argv[at];
         if (option == "--") {
@@ -137,17 +148,24 @@ int main(int argc, char **argv)
             at += 2;
             continue;
         }
+        if (option == "--exec" && at + 1 < argc) {
+            configFile = argv[at + 1];
+            at += 2;
+            continue;
+        }
         return usage("unknown option " + option);
     }
-    if (argc - at < 3)
+    if (argc - at < (configFile ? 2 : 3))
         return usage("");
+    if (configFile && argc - at > 2)
+        return usage("--exec takes no COMMAND");
     const std::string host = argv[at];
     std::int64_t port = 0;
     if (!parsePort(argv[at + 1], port))
         return usage(std::string("bad port ") + argv[at + 1]);
-    std::string command = argv[at + 2];
-    for (int i = at + 3; i < argc; ++i)
-        command += std::string(" ") + argv[i];
+    std::string command;
+    for (int i = at + 2; i < argc; ++i)
+        command += (i == at + 2 ? "" : " ") + std::string(argv[i]);
 
     std::string password;
     if (const char *fromEnvironment = std::getenv(kPasswordVariable)) {
@@ -169,6 +187,9 @@ int main(int argc, char **argv)
                      kPasswordVariable);
         return kUsageExit;
     }
+
+    if (configFile)
+        return vx::execConfigFile(configFile, host, port, password);
 
     const vx::RConReply reply = vx::RCon::sendTo(host, port, password, command);
     if (reply.ok()) {

@@ -58,7 +58,7 @@ void ConfigProgressWindow::showProgressWindow(const std::string &title, double p
     auto *cancel = new QPushButton(tr("Cancel"), m_dialog);
     cancel->setObjectName(QStringLiteral("configProgressCancel"));
     m_dialog->setCancelButton(cancel);
-    // Cancel stops the worker after the setting being sent; the dialog stays
+    // Cancel stops the worker after the request being sent; the dialog stays
     // until the worker closes it.
     // (The dialog makes that connection by name, so it is undone by name.)
     disconnect(m_dialog, SIGNAL(canceled()), m_dialog, SLOT(cancel()));
@@ -67,7 +67,7 @@ void ConfigProgressWindow::showProgressWindow(const std::string &title, double p
             return;
         m_cancelled = true;
         cancel->setEnabled(false);
-        m_status = tr("Stopping after the setting being sent…").toStdString();
+        m_status = tr("Stopping after the request being sent…").toStdString();
         applyLabel();
         if (m_onCancel)
             m_onCancel();
