@@ -62,7 +62,7 @@ public:
           }())
     {
         m_preferences.setBool(vx::CoDServer::kPackCommandsKey, packed);
-        m_server.keepUnknownDvarChoicesIn(m_preferences);
+        m_server.usePreferences(m_preferences);
         m_server.connectToHost("127.0.0.1", std::to_string(m_sim.port()), kPassword);
         m_loader.setCompletionHook([this](const vx::ConfigLoadResult &result) {
             std::lock_guard guard(m_lock);
