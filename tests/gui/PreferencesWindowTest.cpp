@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+
+#include <cmath>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -184,6 +186,13 @@ private slots:
     {
         r->window().resize(1040, 700);
         r->window().tabs()->selectTab(MainTab::Records);
+        // The records open on their own thread; until they have, the page's
+        // status line takes room from the splitter.
+        const auto recordsStatus = [this] {
+            return r->window().tabs()->page(MainTab::Records)->findChild<QLabel *>(QStringLiteral("recordsStatus"));
+        };
+        QVERIFY(recordsStatus());
+        QTRY_VERIFY(recordsStatus()->isHidden());
         QTRY_VERIFY(recordsSplitter()->sizes().front() > 100);
         QList<int> sizes = recordsSplitter()->sizes();
         sizes.front() += 40;
@@ -209,7 +218,13 @@ private slots:
         // A page not shown in a run keeps its splitter for the next.
         restart();
         r->window().tabs()->selectTab(MainTab::Records);
-        QTRY_COMPARE(recordsSplitter()->sizes(), kept);
+        QTRY_VERIFY(recordsSplitter()->sizes().front() > 0);
+        // The sizes come back as weights: the page around the splitter may
+        // differ by a line (the records' status) from run to run, the share
+        // of each side does not.
+        const auto share = [](const QList<int> &s) { return double(s.front()) / double(s.front() + s.back()); };
+        QTRY_VERIFY2(std::abs(share(recordsSplitter()->sizes()) - share(kept)) < 0.02,
+                     qPrintable(QStringLiteral("%1 against %2").arg(share(recordsSplitter()->sizes())).arg(share(kept))));
     }
 };
 
