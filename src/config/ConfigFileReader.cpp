@@ -79,11 +79,11 @@ std::optional<std::string> notText(std::string_view text)
     while (pos < text.size()) {
         nextUtf8CodePoint(text, pos, cp);
         if (cp == 0)
-            return "It holds NUL bytes, so it is no configuration file (a UTF-16 file needs its byte-order mark).";
+            return "it holds NUL bytes, so it is no configuration file (a UTF-16 file needs its byte-order mark).";
         const bool control = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
         const bool lineOrSpace = (cp >= 0x09 && cp <= 0x0D) || cp == 0x85;
         if (control && !lineOrSpace)
-            return formatText("It holds the control character U+%04X, which no text has, so it is no configuration "
+            return formatText("it holds the control character U+%04X, which no text has, so it is no configuration "
                               "file.",
                               static_cast<unsigned>(cp));
     }

@@ -62,12 +62,12 @@ TEST(ConfigFileReaderTest, WhatIsNoTextIsRefused)
         const char *error;
     };
     const std::vector<Case> cases{
-        {"a NUL byte", "a \"1\"\n\0b \"2\"\n"s, "It holds NUL bytes"},
-        {"UTF-16 without its mark", "a\0 \0\"\0\x31\0\"\0"s, "It holds NUL bytes"},
-        {"a NUL in marked UTF-16", "\xFF\xFE" "a\0\0\0"s, "It holds NUL bytes"},
-        {"a control character", "a \"1\"\x1B[0m\n", "It holds the control character U+001B"},
-        {"bytes Windows-1252 leaves undefined", "a \"\x81\x8D\"\n", "It holds the control character U+0081"},
-        {"an executable's start", "\x7F" "ELF\x02\x01\x01", "It holds the control character U+007F"},
+        {"a NUL byte", "a \"1\"\n\0b \"2\"\n"s, "it holds NUL bytes"},
+        {"UTF-16 without its mark", "a\0 \0\"\0\x31\0\"\0"s, "it holds NUL bytes"},
+        {"a NUL in marked UTF-16", "\xFF\xFE" "a\0\0\0"s, "it holds NUL bytes"},
+        {"a control character", "a \"1\"\x1B[0m\n", "it holds the control character U+001B"},
+        {"bytes Windows-1252 leaves undefined", "a \"\x81\x8D\"\n", "it holds the control character U+0081"},
+        {"an executable's start", "\x7F" "ELF\x02\x01\x01", "it holds the control character U+007F"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -269,7 +269,7 @@ TEST_F(ConfigLoaderTest, AFileThatCannotBeReadIsReportedAndNothingStarts)
     };
     const std::vector<Case> cases{
         {missing, true, "The file \"" + missing.string() + "\" could not be read: No such file or directory"},
-        {binary, true, "The file \"" + binary.string() + "\" could not be read: It holds NUL bytes"},
+        {binary, true, "The file \"" + binary.string() + "\" could not be read: it holds NUL bytes"},
         {binary, false, "No server is connected: connect to the server, then load the file."},
     };
     for (const auto &c : cases) {
