@@ -19,10 +19,10 @@
 #include "playlists/view/PlaylistsView.h"
 #include "settings/DvarSettingEditor.h"
 #include "settings/SettingListController.h"
+#include "settings/view/DvarSettingOutlineModel.h"
+#include "settings/view/DvarSettingOutlineView.h"
 #include "settings/view/SettingListPane.h"
 #include "settings/view/SettingsTabView.h"
-#include "widgets/DvarSettingOutlineModel.h"
-#include "widgets/DvarSettingOutlineView.h"
 #include "widgets/KeyHandlingTableView.h"
 
 #include <QApplication>

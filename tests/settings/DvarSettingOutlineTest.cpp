@@ -5,8 +5,8 @@
 
 #include "catalogs/DvarSettingList.h"
 #include "settings/DvarSettingEditor.h"
-#include "widgets/DvarSettingOutlineModel.h"
-#include "widgets/DvarSettingOutlineView.h"
+#include "settings/view/DvarSettingOutlineModel.h"
+#include "settings/view/DvarSettingOutlineView.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

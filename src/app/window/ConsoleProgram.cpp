@@ -13,9 +13,10 @@
 #include "config/view/ConfigBuilderModule.h"
 #include "connection/CoDServer.h"
 #include "connection/ConsoleController.h"
-#include "connection/ModuleServices.h"
 #include "connection/TabSetFollower.h"
 #include "maps/view/MapsModule.h"
+#include "modules/ModuleServices.h"
+#include "modules/WindowModule.h"
 #include "platform/FileWriter.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
@@ -34,7 +35,6 @@
 #include "transport/ExchangeQueue.h"
 #include "transport/RCon.h"
 #include "widgets/QtDialogs.h"
-#include "widgets/WindowModule.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "connection/ConnectionViews.h"
-#include "widgets/WindowModule.h"
+#include "modules/WindowModule.h"
 
 #include <QTabWidget>
 

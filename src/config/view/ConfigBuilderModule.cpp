@@ -2,7 +2,7 @@
 
 #include "catalogs/Catalogs.h"
 #include "config/view/ConfigBuilderView.h"
-#include "connection/ModuleServices.h"
+#include "modules/ModuleServices.h"
 #include "platform/BackgroundWorker.h"
 #include "widgets/LocaleDateText.h"
 

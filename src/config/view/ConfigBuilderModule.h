@@ -3,7 +3,7 @@
 #include "base/Observers.h"
 #include "config/ConfigFileWriter.h"
 #include "config/ConfigLoader.h"
-#include "widgets/WindowModule.h"
+#include "modules/WindowModule.h"
 
 #include <atomic>
 #include <functional>

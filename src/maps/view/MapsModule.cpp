@@ -3,8 +3,8 @@
 #include "catalogs/Catalogs.h"
 #include "connection/ConnectionViews.h"
 #include "connection/GameServer.h"
-#include "connection/ModuleServices.h"
 #include "maps/view/MapsPage.h"
+#include "modules/ModuleServices.h"
 #include "platform/Paths.h"
 #include "rotations/view/RotationCloseGuard.h"
 

@@ -3,8 +3,8 @@
 #include "base/Observers.h"
 #include "maps/CatalogMapNames.h"
 #include "maps/MapsController.h"
+#include "modules/WindowModule.h"
 #include "rotations/CoDMapRotation.h"
-#include "widgets/WindowModule.h"
 
 namespace vx {
 

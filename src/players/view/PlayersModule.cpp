@@ -1,6 +1,6 @@
 #include "players/view/PlayersModule.h"
 
-#include "connection/ModuleServices.h"
+#include "modules/ModuleServices.h"
 #include "players/view/PlayersView.h"
 #include "widgets/LocaleDateText.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "modules/WindowModule.h"
 #include "players/PlayerCommands.h"
 #include "players/PlayerListController.h"
 #include "players/PlayerListExport.h"
-#include "widgets/WindowModule.h"
 
 namespace vx {
 

@@ -1,7 +1,7 @@
 #include "playlists/view/PlaylistsModule.h"
 
 #include "catalogs/Catalogs.h"
-#include "connection/ModuleServices.h"
+#include "modules/ModuleServices.h"
 #include "playlists/ExclusionPicker.h"
 #include "playlists/view/PlaylistsView.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "modules/WindowModule.h"
 #include "playlists/PlaylistController.h"
-#include "widgets/WindowModule.h"
 
 namespace vx {
 

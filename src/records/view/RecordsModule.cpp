@@ -1,6 +1,6 @@
 #include "records/view/RecordsModule.h"
 
-#include "connection/ModuleServices.h"
+#include "modules/ModuleServices.h"
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "players/view/PlayersModule.h"

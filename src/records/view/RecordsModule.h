@@ -1,12 +1,12 @@
 #pragma once
 
+#include "modules/WindowModule.h"
 #include "records/ActionLogExport.h"
 #include "records/CheckedPlayerActions.h"
 #include "records/ConsoleBanKeeper.h"
 #include "records/ReasonPresets.h"
 #include "records/AsyncRecords.h"
 #include "records/RecordsTabController.h"
-#include "widgets/WindowModule.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
 #include "rotations/view/MessagesModule.h"
 
-#include "connection/ModuleServices.h"
+#include "modules/ModuleServices.h"
 #include "platform/Paths.h"
 #include "rotations/view/MessageRotationMenu.h"
 #include "rotations/view/MessagesView.h"

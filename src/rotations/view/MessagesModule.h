@@ -1,8 +1,8 @@
 #pragma once
 
+#include "modules/WindowModule.h"
 #include "rotations/CoDMessageRotation.h"
 #include "rotations/MessageRotationPlayer.h"
-#include "widgets/WindowModule.h"
 
 namespace vx {
 

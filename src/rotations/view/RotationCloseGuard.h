@@ -1,7 +1,7 @@
 #pragma once
 
+#include "modules/WindowModule.h"
 #include "rotations/RotationStore.h"
-#include "widgets/WindowModule.h"
 
 #include <memory>
 

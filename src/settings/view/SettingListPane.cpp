@@ -1,7 +1,7 @@
 #include "settings/view/SettingListPane.h"
 
 #include "settings/SettingListController.h"
-#include "widgets/DvarSettingOutlineView.h"
+#include "settings/view/DvarSettingOutlineView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

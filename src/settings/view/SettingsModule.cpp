@@ -1,7 +1,7 @@
 #include "settings/view/SettingsModule.h"
 
 #include "catalogs/Catalogs.h"
-#include "connection/ModuleServices.h"
+#include "modules/ModuleServices.h"
 #include "settings/view/SettingListPane.h"
 #include "settings/view/SettingsTabView.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "modules/WindowModule.h"
 #include "settings/DvarSettingEditor.h"
 #include "settings/SettingListController.h"
-#include "widgets/WindowModule.h"
 
 namespace vx {
 

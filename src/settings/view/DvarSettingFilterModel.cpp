@@ -1,6 +1,6 @@
-#include "widgets/DvarSettingFilterModel.h"
+#include "settings/view/DvarSettingFilterModel.h"
 
-#include "widgets/DvarSettingOutlineModel.h"
+#include "settings/view/DvarSettingOutlineModel.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "widgets/DvarSettingOutlineModel.h"
+#include "settings/view/DvarSettingOutlineModel.h"
 
 #include "catalogs/DvarSettingCategory.h"
 #include "settings/DvarSettingEditor.h"

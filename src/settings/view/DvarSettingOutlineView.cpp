@@ -1,8 +1,8 @@
-#include "widgets/DvarSettingOutlineView.h"
+#include "settings/view/DvarSettingOutlineView.h"
 
-#include "widgets/DvarSettingDelegate.h"
-#include "widgets/DvarSettingFilterModel.h"
-#include "widgets/DvarSettingOutlineModel.h"
+#include "settings/view/DvarSettingDelegate.h"
+#include "settings/view/DvarSettingFilterModel.h"
+#include "settings/view/DvarSettingOutlineModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

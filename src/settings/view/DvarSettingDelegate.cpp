@@ -1,4 +1,4 @@
-#include "widgets/DvarSettingDelegate.h"
+#include "settings/view/DvarSettingDelegate.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
