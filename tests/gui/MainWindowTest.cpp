@@ -5,10 +5,11 @@
 #include "app/qt/QtScheduler.h"
 #include "platform/FileWriter.h"
 #include "servers/SavedServerStore.h"
-#include "app/window/ConsoleInputLine.h"
-#include "app/window/ConsoleOutputWidget.h"
+#include "console/view/ConsoleInputLine.h"
+#include "console/view/ConsoleView.h"
+#include "console/view/ConsoleOutputWidget.h"
 #include "app/window/ConsoleProgram.h"
-#include "app/window/HistoryStepper.h"
+#include "console/view/HistoryStepper.h"
 #include "widgets/KeyHandlingTableView.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
@@ -69,12 +70,12 @@ struct Running : test::RunningProgram {
         window().passwordLineEdit()->setText(password);
     }
     QString status() { return window().statusLabel()->text(); }
-    QString console() { return window().consoleOutput()->toPlainText(); }
+    QString console() { return program->console().output()->toPlainText(); }
     void sendConsole(const QString &command)
     {
-        window().consoleInput()->setFocus();
-        window().consoleInput()->QLineEdit::setText(command);
-        QTest::keyClick(window().consoleInput(), Qt::Key_Return);
+        program->console().input()->setFocus();
+        program->console().input()->QLineEdit::setText(command);
+        QTest::keyClick(program->console().input(), Qt::Key_Return);
     }
     QPoint savedRowCentre(int row)
     {
@@ -214,20 +215,20 @@ private slots:
         r->sendConsole(QStringLiteral("g_gametype"));
         QVERIFY(r->console().contains(QStringLiteral("] sv_hostname\n")));
         QVERIFY(r->console().contains(QStringLiteral("] g_gametype\n")));
-        QVERIFY(r->window().consoleInput()->QLineEdit::text().isEmpty());
-        QCOMPARE(r->window().historyStepper()->value(), -1);
+        QVERIFY(r->program->console().input()->QLineEdit::text().isEmpty());
+        QCOMPARE(r->program->console().stepper()->value(), -1);
 
         const QString before = r->console();
-        HistoryStepper *stepper = r->window().historyStepper();
+        HistoryStepper *stepper = r->program->console().stepper();
         stepper->setFocus();
         QTest::keyClick(stepper, Qt::Key_Up);
-        QCOMPARE(r->window().consoleInput()->QLineEdit::text(), QStringLiteral("g_gametype"));
+        QCOMPARE(r->program->console().input()->QLineEdit::text(), QStringLiteral("g_gametype"));
         QTest::keyClick(stepper, Qt::Key_Up);
-        QCOMPARE(r->window().consoleInput()->QLineEdit::text(), QStringLiteral("sv_hostname"));
+        QCOMPARE(r->program->console().input()->QLineEdit::text(), QStringLiteral("sv_hostname"));
         QTest::keyClick(stepper, Qt::Key_Down);
         QTest::keyClick(stepper, Qt::Key_Down);
         QCOMPARE(stepper->value(), -1);
-        QVERIFY(r->window().consoleInput()->QLineEdit::text().isEmpty());
+        QVERIFY(r->program->console().input()->QLineEdit::text().isEmpty());
         QCOMPARE(r->console(), before); // recalling sends nothing
     }
 
@@ -287,9 +288,9 @@ private slots:
         const QList<QWidget *> wanted{r->window().savedPasswordLineEdit(),
                                       r->window().connectSavedButton(),
                                       r->window().tabs()->tabBar(),
-                                      r->window().consoleOutput(),
-                                      r->window().consoleInput(),
-                                      r->window().historyStepper(),
+                                      r->program->console().output(),
+                                      r->program->console().input(),
+                                      r->program->console().stepper(),
                                       r->window().labelField(),
                                       r->window().hostField(),
                                       r->window().portField(),
@@ -351,16 +352,16 @@ private slots:
         r->sendConsole(QStringLiteral("sv_hostname"));
         r->sendConsole(QStringLiteral("g_gametype"));
         const QString before = r->console();
-        ConsoleInputLine *line = r->window().consoleInput();
+        ConsoleInputLine *line = r->program->console().input();
         QTest::keyClick(line, Qt::Key_Up);
         QCOMPARE(line->QLineEdit::text(), QStringLiteral("g_gametype"));
-        QCOMPARE(r->window().historyStepper()->value(), 0);
+        QCOMPARE(r->program->console().stepper()->value(), 0);
         QTest::keyClick(line, Qt::Key_Up);
         QCOMPARE(line->QLineEdit::text(), QStringLiteral("sv_hostname"));
         QTest::keyClick(line, Qt::Key_Down);
         QCOMPARE(line->QLineEdit::text(), QStringLiteral("g_gametype"));
         QTest::keyClick(line, Qt::Key_Down);
-        QCOMPARE(r->window().historyStepper()->value(), -1);
+        QCOMPARE(r->program->console().stepper()->value(), -1);
         QVERIFY(line->QLineEdit::text().isEmpty());
         QCOMPARE(r->console(), before);
     }

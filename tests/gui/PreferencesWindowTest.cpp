@@ -1,5 +1,6 @@
 #include "RunningProgram.h"
-#include "app/window/ConsoleInputLine.h"
+#include "console/view/ConsoleInputLine.h"
+#include "console/view/ConsoleView.h"
 #include "app/window/MainTabWidget.h"
 #include "connection/CoDServer.h"
 #include "players/PlayerListController.h"
@@ -174,9 +175,9 @@ private slots:
         PreferencesDialog *dialog = openPreferences();
         qobject_cast<QCheckBox *>(dialog->field(kTrafficLogKey))->click();
         dialog->reject();
-        r->window().consoleInput()->setFocus();
-        r->window().consoleInput()->QLineEdit::setText(QStringLiteral("serverinfo"));
-        QTest::keyClick(r->window().consoleInput(), Qt::Key_Return);
+        r->program->console().input()->setFocus();
+        r->program->console().input()->QLineEdit::setText(QStringLiteral("serverinfo"));
+        QTest::keyClick(r->program->console().input(), Qt::Key_Return);
         const std::string text = logText();
         QVERIFY(text.find("serverinfo") != std::string::npos);
         QVERIFY(text.find("secret") == std::string::npos);

@@ -1,10 +1,8 @@
 #include "app/window/ConsoleProgram.h"
 
 #include "app/qt/QtBackgroundWorker.h"
-#include "app/window/ConsoleInputLine.h"
-#include "app/window/ConsoleOutputWidget.h"
+#include "console/view/ConsoleModule.h"
 #include "app/window/HelpMenu.h"
-#include "app/window/HistoryStepper.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WaitingExchange.h"
@@ -12,7 +10,6 @@
 #include "catalogs/Catalogs.h"
 #include "config/view/ConfigBuilderModule.h"
 #include "connection/CoDServer.h"
-#include "connection/ConsoleController.h"
 #include "connection/TabSetFollower.h"
 #include "maps/view/MapsModule.h"
 #include "modules/ModuleServices.h"
@@ -115,11 +112,11 @@ struct ConsoleProgram::Parts {
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts,
                 vault),
           connection(window, server, store, preferences),
-          console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
           tabSet(server, *window.tabs()), preferencesModel(preferences, consolePreferences())
     {
         server.usePreferences(preferences);
         // The modules in the order they are built (and their close guards ask).
+        console = add(std::make_unique<ConsoleModule>(server, moduleWindow, window.tabs()));
         players = add(std::make_unique<PlayersModule>(services, moduleWindow));
         add(std::make_unique<RecordsModule>(services, moduleWindow, *players,
                                             [this] { return server.host() + ":" + std::to_string(server.port()); }));
@@ -161,7 +158,7 @@ struct ConsoleProgram::Parts {
                     return false;
             return true;
         });
-        window.attach(connection, console);
+        window.attach(connection);
         connection.start();
 
         preferenceSubscription =
@@ -250,6 +247,7 @@ struct ConsoleProgram::Parts {
     ModuleServices services;
     Catalogs catalogs;
     std::vector<std::unique_ptr<WindowModule>> modules;
+    ConsoleModule *console = nullptr;
     PlayersModule *players = nullptr;
     PlaylistsModule *playlists = nullptr;
     MessagesModule *messages = nullptr;
@@ -259,7 +257,6 @@ struct ConsoleProgram::Parts {
     SubscriptionId noticeSubscription = 0;
     SavedServerStore store;
     ConnectionController connection;
-    ConsoleController console;
     TabSetFollower tabSet;
     PreferencesModel preferencesModel;
     SubscriptionId preferenceSubscription = 0;
@@ -286,5 +283,6 @@ CoDMessageRotation &ConsoleProgram::messageRotation() { return m_parts->messages
 CoDServer &ConsoleProgram::server() { return m_parts->server; }
 HelpMenu &ConsoleProgram::help() { return *m_parts->help; }
 ConnectionController &ConsoleProgram::connection() { return m_parts->connection; }
+ConsoleView &ConsoleProgram::console() { return m_parts->console->view(); }
 
 } // namespace vx

@@ -12,6 +12,7 @@ class BlockingWait;
 class CoDMessageRotation;
 class CoDServer;
 class ConnectionController;
+class ConsoleView;
 class HelpMenu;
 class MainWindow;
 class PasswordVault;
@@ -40,6 +41,8 @@ public:
     MainWindow &window();
     CoDServer &server();
     ConnectionController &connection();
+    // The Console tab's page.
+    ConsoleView &console();
     HelpMenu &help();
     CoDMapRotation &mapRotation();
     CoDMessageRotation &messageRotation();

@@ -1,13 +1,9 @@
 #include "app/window/MainWindow.h"
 
 #include "servers/ConnectionController.h"
-#include "app/window/ConsoleInputLine.h"
-#include "app/window/ConsoleOutputWidget.h"
-#include "app/window/HistoryStepper.h"
 #include "widgets/KeyHandlingTableView.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/PasswordLineEdit.h"
-#include "connection/ConsoleController.h"
 #include "platform/Preferences.h"
 
 #include <QAction>
@@ -125,7 +121,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     layout->addLayout(top, 0);
 
     m_tabs = new MainTabWidget(central);
-    m_tabs->setTabPage(MainTab::Console, buildConsolePage());
     layout->addWidget(m_tabs, 1);
     setCentralWidget(central);
 
@@ -154,9 +149,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setTabOrder(m_savedTable, m_savedPasswordField);
     setTabOrder(m_savedPasswordField, m_connectSavedButton);
     setTabOrder(m_connectSavedButton, m_tabs);
-    setTabOrder(m_tabs, m_consoleOutput);
-    setTabOrder(m_consoleOutput, m_consoleInput);
-    setTabOrder(m_consoleInput, m_stepper);
 
     buildServerMenu();
     buildEditMenu();
@@ -248,32 +240,6 @@ QWidget *MainWindow::buildSavedServersArea()
     row->addWidget(m_connectSavedButton);
     column->addLayout(row);
     return box;
-}
-
-QWidget *MainWindow::buildConsolePage()
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(6, 6, 6, 6);
-
-    m_consoleOutput = new ConsoleOutputWidget;
-    m_consoleOutput->setAccessibleName(QStringLiteral("Console output"));
-    layout->addWidget(m_consoleOutput, 1);
-
-    m_consoleInput = new ConsoleInputLine;
-    m_consoleInput->setAccessibleName(QStringLiteral("Console command"));
-    m_consoleInput->setPlaceholderText(QStringLiteral("Console command; Return sends it"));
-    m_consoleInput->setFont(m_consoleOutput->font());
-    m_stepper = new HistoryStepper;
-    m_consoleInput->setHistoryStepper(m_stepper);
-    m_stepper->setAccessibleName(QStringLiteral("Command history"));
-    m_stepper->setToolTip(QStringLiteral("Recall an earlier command: 0 is the newest, -1 empties the line"));
-    auto *row = new QHBoxLayout;
-    row->addWidget(m_consoleInput, 1);
-    row->addWidget(fieldLabel(QStringLiteral("&History:"), m_stepper));
-    row->addWidget(m_stepper);
-    layout->addLayout(row);
-    return page;
 }
 
 void MainWindow::buildServerMenu()
@@ -393,10 +359,9 @@ void MainWindow::nameMenuOverflowButton()
             more->setAccessibleName(QStringLiteral("More menus"));
 }
 
-void MainWindow::attach(ConnectionController &controller, ConsoleController &console)
+void MainWindow::attach(ConnectionController &controller)
 {
     m_controller = &controller;
-    m_console = &console;
 
     for (QLineEdit *field : {m_labelField, m_hostField, m_portField, static_cast<QLineEdit *>(m_passwordField)}) {
         connect(field, &QLineEdit::textChanged, this, [this] { m_controller->controlTextDidChange(); });
@@ -413,9 +378,6 @@ void MainWindow::attach(ConnectionController &controller, ConsoleController &con
     connect(m_savedPasswordField, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_controller->savedPasswordDidChange(text.toStdString()); });
     connect(m_webPageButton, &QPushButton::clicked, this, [this] { m_controller->harbinwellButtonPressed(); });
-
-    connect(m_consoleInput, &QLineEdit::returnPressed, this, [this] { m_console->consoleInputDidChange(); });
-    connect(m_stepper, &QSpinBox::valueChanged, this, [this] { m_console->consoleHistoryStepperChanged(); });
 }
 
 void MainWindow::connectFromField()

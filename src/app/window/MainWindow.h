@@ -24,17 +24,13 @@ class QTimer;
 namespace vx {
 
 class ConnectionController;
-class ConsoleController;
-class ConsoleInputLine;
-class ConsoleOutputWidget;
-class HistoryStepper;
 class KeyHandlingTableView;
 class MainTabWidget;
 class PasswordLineEdit;
 class Preferences;
 
-// The main window: the connection area with the saved servers, the tabs with
-// the complete Console tab, and the status line. Its controls only call the
+// The main window: the connection area with the saved servers, the tabs
+// (their pages come from the modules), and the status line. Its controls only call the
 // connection controller and the server connection.
 class MainWindow final : public QMainWindow,
                          public ConnectionAreaView,
@@ -45,8 +41,8 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Wires the connection area to its controller and the Console tab to its.
-    void attach(ConnectionController &controller, ConsoleController &console);
+    // Wires the connection area to its controller.
+    void attach(ConnectionController &controller);
     // Fills the connection fields once at start-up.
     void prefill(const std::string &host, const std::string &port, const std::string &password);
 
@@ -120,9 +116,6 @@ public:
     QPushButton *connectSavedButton() const { return m_connectSavedButton; }
     QPushButton *webPageButton() const { return m_webPageButton; }
     KeyHandlingTableView *savedServerTable() const { return m_savedTable; }
-    ConsoleOutputWidget *consoleOutput() const { return m_consoleOutput; }
-    ConsoleInputLine *consoleInput() const { return m_consoleInput; }
-    HistoryStepper *historyStepper() const { return m_stepper; }
     QLabel *statusLabel() const { return m_status; }
 
 protected:
@@ -132,7 +125,6 @@ private:
     void nameMenuOverflowButton();
     QWidget *buildConnectionArea();
     QWidget *buildSavedServersArea();
-    QWidget *buildConsolePage();
     void buildServerMenu();
     void buildEditMenu();
     void saveState();
@@ -141,7 +133,6 @@ private:
     void showStatus();
 
     ConnectionController *m_controller = nullptr;
-    ConsoleController *m_console = nullptr;
     bool m_busy = false;
     struct CloseGuard {
         std::function<bool()> mayClose;
@@ -162,9 +153,6 @@ private:
     PasswordLineEdit *m_savedPasswordField = nullptr;
     QPushButton *m_connectSavedButton = nullptr;
     MainTabWidget *m_tabs = nullptr;
-    ConsoleOutputWidget *m_consoleOutput = nullptr;
-    ConsoleInputLine *m_consoleInput = nullptr;
-    HistoryStepper *m_stepper = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_webPageButton = nullptr;
     QString m_statusText;
