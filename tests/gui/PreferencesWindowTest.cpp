@@ -117,7 +117,7 @@ private slots:
         // The web page button shows as soon as there is an address.
         auto *address = qobject_cast<QLineEdit *>(dialog->field(ConnectionController::kWebPageKey));
         QTest::keyClicks(address, QStringLiteral("https://example.org"));
-        QVERIFY(r->window().webPageButton()->isVisibleTo(&r->window()));
+        QVERIFY(r->program->connectionArea().webPageButton()->isVisibleTo(&r->window()));
 
         // What the program reads only at start says so.
         bool marked = false;
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(playersInterval()->value(), 30);
         QVERIFY(!playersSwitch()->isChecked());
         QVERIFY(address->text().isEmpty());
-        QVERIFY(!r->window().webPageButton()->isVisibleTo(&r->window()));
+        QVERIFY(!r->program->connectionArea().webPageButton()->isVisibleTo(&r->window()));
     }
 
     void aRefusedTextLeavesNoReasonBehindWhenTheWindowOpensAgain()
@@ -165,10 +165,10 @@ private slots:
             std::ifstream log("log.txt");
             return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         };
-        r->window().hostField()->setText(QStringLiteral("127.0.0.1"));
-        r->window().portField()->setText(QString::number(r->sim.port()));
-        r->window().passwordLineEdit()->setText(QStringLiteral("secret"));
-        r->window().connectButton()->click();
+        r->program->connectionArea().hostField()->setText(QStringLiteral("127.0.0.1"));
+        r->program->connectionArea().portField()->setText(QString::number(r->sim.port()));
+        r->program->connectionArea().passwordLineEdit()->setText(QStringLiteral("secret"));
+        r->program->connectionArea().connectButton()->click();
         QVERIFY(r->program->server().isConnected());
         QCOMPARE(logText(), std::string());
 

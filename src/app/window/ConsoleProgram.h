@@ -11,6 +11,7 @@ class CoDMapRotation;
 class BlockingWait;
 class CoDMessageRotation;
 class CoDServer;
+class ConnectionAreaWidget;
 class ConnectionController;
 class ConsoleView;
 class HelpMenu;
@@ -41,6 +42,8 @@ public:
     MainWindow &window();
     CoDServer &server();
     ConnectionController &connection();
+    // The connection area above the tabs.
+    ConnectionAreaWidget &connectionArea();
     // The Console tab's page.
     ConsoleView &console();
     HelpMenu &help();
