@@ -7,6 +7,7 @@
 #include "app/window/ConsoleProgram.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "servers/view/ConnectionAreaWidget.h"
 #include "config/view/ConfigBuilderView.h"
 #include "config/view/ConfigProgressWindow.h"
 #include "connection/CoDServer.h"
@@ -54,10 +55,10 @@ struct Program {
     ConfigBuilderView &page() { return *window().findChild<ConfigBuilderView *>(); }
     void connectToSim()
     {
-        window().hostField()->setText(QStringLiteral("127.0.0.1"));
-        window().portField()->setText(QString::number(sim.port()));
-        window().passwordLineEdit()->setText(QString::fromUtf8(kPassword));
-        window().connectButton()->click();
+        program->connectionArea().hostField()->setText(QStringLiteral("127.0.0.1"));
+        program->connectionArea().portField()->setText(QString::number(sim.port()));
+        program->connectionArea().passwordLineEdit()->setText(QString::fromUtf8(kPassword));
+        program->connectionArea().connectButton()->click();
     }
     void showTab(MainTab tab)
     {
@@ -206,7 +207,7 @@ private slots:
     {
         QPushButton *load = p->page().loadButton();
         QVERIFY(load->isEnabled());
-        p->window().disconnectButton()->click();
+        p->program->connectionArea().disconnectButton()->click();
         QVERIFY(!p->program->server().isConnected());
         QVERIFY(!load->isEnabled());
 

@@ -5,13 +5,15 @@
 #include "app/qt/QtScheduler.h"
 #include "platform/FileWriter.h"
 #include "servers/SavedServerStore.h"
-#include "app/window/ConsoleInputLine.h"
-#include "app/window/ConsoleOutputWidget.h"
+#include "console/view/ConsoleInputLine.h"
+#include "console/view/ConsoleView.h"
+#include "console/view/ConsoleOutputWidget.h"
 #include "app/window/ConsoleProgram.h"
-#include "app/window/HistoryStepper.h"
+#include "console/view/HistoryStepper.h"
 #include "widgets/KeyHandlingTableView.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "servers/view/ConnectionAreaWidget.h"
 #include "app/window/WaitingExchange.h"
 #include "widgets/MapGametypePairWindowController.h"
 #include "connection/CoDServer.h"
@@ -63,22 +65,22 @@ struct Running : test::RunningProgram {
 
     void fill(const QString &label, const QString &host, const QString &port, const QString &password)
     {
-        window().labelField()->setText(label);
-        window().hostField()->setText(host);
-        window().portField()->setText(port);
-        window().passwordLineEdit()->setText(password);
+        program->connectionArea().labelField()->setText(label);
+        program->connectionArea().hostField()->setText(host);
+        program->connectionArea().portField()->setText(port);
+        program->connectionArea().passwordLineEdit()->setText(password);
     }
     QString status() { return window().statusLabel()->text(); }
-    QString console() { return window().consoleOutput()->toPlainText(); }
+    QString console() { return program->console().output()->toPlainText(); }
     void sendConsole(const QString &command)
     {
-        window().consoleInput()->setFocus();
-        window().consoleInput()->QLineEdit::setText(command);
-        QTest::keyClick(window().consoleInput(), Qt::Key_Return);
+        program->console().input()->setFocus();
+        program->console().input()->QLineEdit::setText(command);
+        QTest::keyClick(program->console().input(), Qt::Key_Return);
     }
     QPoint savedRowCentre(int row)
     {
-        auto *table = window().savedServerTable();
+        auto *table = program->connectionArea().savedServerTable();
         return table->visualRect(table->model()->index(row, 0)).center();
     }
 
@@ -101,7 +103,7 @@ private:
         test::writeFileText(messageFile(), MessageFile::write(set));
         r->prefs.setString("currentMessageRotationName", "Evening");
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        r->window().connectButton()->click();
+        r->program->connectionArea().connectButton()->click();
         return set;
     }
     std::filesystem::path messageFile() const { return r->paths.dataFolder() / MessageRotationTraits::kFileName; }
@@ -136,13 +138,13 @@ private slots:
     void startsNotConnectedWithConnectDisabledUntilTheFieldsAreFilled()
     {
         QCOMPARE(r->status(), QStringLiteral("Not connected"));
-        QVERIFY(!r->window().connectButton()->isEnabled());
-        QVERIFY(!r->window().webPageButton()->isVisibleTo(&r->window()));
+        QVERIFY(!r->program->connectionArea().connectButton()->isEnabled());
+        QVERIFY(!r->program->connectionArea().webPageButton()->isVisibleTo(&r->window()));
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        QVERIFY(r->window().connectButton()->isEnabled());
-        QVERIFY(!r->window().saveButton()->isEnabled());
-        r->window().labelField()->setText(QStringLiteral("Sim"));
-        QVERIFY(r->window().saveButton()->isEnabled());
+        QVERIFY(r->program->connectionArea().connectButton()->isEnabled());
+        QVERIFY(!r->program->connectionArea().saveButton()->isEnabled());
+        r->program->connectionArea().labelField()->setText(QStringLiteral("Sim"));
+        QVERIFY(r->program->connectionArea().saveButton()->isEnabled());
     }
 
     void everyControlHasAnAccessibleNameAndTabOrderFollowsTheFields()
@@ -162,11 +164,11 @@ private slots:
             if (control && !part)
                 QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
         }
-        const QList<QWidget *> order{r->window().labelField(), r->window().hostField(), r->window().portField(),
-                                     r->window().passwordLineEdit(), r->window().connectButton(),
-                                     r->window().disconnectButton()};
+        const QList<QWidget *> order{r->program->connectionArea().labelField(), r->program->connectionArea().hostField(), r->program->connectionArea().portField(),
+                                     r->program->connectionArea().passwordLineEdit(), r->program->connectionArea().connectButton(),
+                                     r->program->connectionArea().disconnectButton()};
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword)); // Connect enabled
-        r->window().connectButton()->click(); // Disconnect enabled
+        r->program->connectionArea().connectButton()->click(); // Disconnect enabled
         QVERIFY(r->program->server().isConnected());
         r->window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&r->window()));
@@ -180,17 +182,17 @@ private slots:
     void returnInAFieldConnectsAndTheStatusLineSaysSo()
     {
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        QTest::keyClick(r->window().portField(), Qt::Key_Return);
+        QTest::keyClick(r->program->connectionArea().portField(), Qt::Key_Return);
         QCOMPARE(r->status(), QStringLiteral("Connected to QuickConnect (Unranked)"));
         QVERIFY(r->program->server().isConnected());
-        QVERIFY(r->window().connectButton()->isEnabled());
+        QVERIFY(r->program->connectionArea().connectButton()->isEnabled());
         // Unranked without playlists: seven tabs, Maps but no Playlists.
         const auto tabs = r->window().tabs()->tabs();
         QCOMPARE(tabs.size(), size_t(7));
         QVERIFY(std::count(tabs.begin(), tabs.end(), MainTab::Maps) == 1);
         QVERIFY(std::count(tabs.begin(), tabs.end(), MainTab::Playlists) == 0);
 
-        r->window().disconnectButton()->click();
+        r->program->connectionArea().disconnectButton()->click();
         QCOMPARE(r->status(), QStringLiteral("Not connected"));
         QVERIFY(!r->program->server().isConnected());
     }
@@ -198,47 +200,47 @@ private slots:
     void aFailedAttemptShowsNotConnectedAndKeepsConnectEnabled()
     {
         r->fill({}, QStringLiteral("127.0.0.1"), QStringLiteral("30a"), QString::fromUtf8(kPassword));
-        r->window().connectButton()->click();
+        r->program->connectionArea().connectButton()->click();
         QCOMPARE(r->status(), QStringLiteral("Not connected"));
-        QVERIFY(r->window().connectButton()->isEnabled());
+        QVERIFY(r->program->connectionArea().connectButton()->isEnabled());
         QCOMPARE(r->alerts.titles(), std::vector<std::string>{"Invalid Port"});
     }
 
     void consoleSendsAndTheStepperRecalls()
     {
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        r->window().connectButton()->click();
+        r->program->connectionArea().connectButton()->click();
         QVERIFY(r->program->server().isConnected());
 
         r->sendConsole(QStringLiteral("sv_hostname"));
         r->sendConsole(QStringLiteral("g_gametype"));
         QVERIFY(r->console().contains(QStringLiteral("] sv_hostname\n")));
         QVERIFY(r->console().contains(QStringLiteral("] g_gametype\n")));
-        QVERIFY(r->window().consoleInput()->QLineEdit::text().isEmpty());
-        QCOMPARE(r->window().historyStepper()->value(), -1);
+        QVERIFY(r->program->console().input()->QLineEdit::text().isEmpty());
+        QCOMPARE(r->program->console().stepper()->value(), -1);
 
         const QString before = r->console();
-        HistoryStepper *stepper = r->window().historyStepper();
+        HistoryStepper *stepper = r->program->console().stepper();
         stepper->setFocus();
         QTest::keyClick(stepper, Qt::Key_Up);
-        QCOMPARE(r->window().consoleInput()->QLineEdit::text(), QStringLiteral("g_gametype"));
+        QCOMPARE(r->program->console().input()->QLineEdit::text(), QStringLiteral("g_gametype"));
         QTest::keyClick(stepper, Qt::Key_Up);
-        QCOMPARE(r->window().consoleInput()->QLineEdit::text(), QStringLiteral("sv_hostname"));
+        QCOMPARE(r->program->console().input()->QLineEdit::text(), QStringLiteral("sv_hostname"));
         QTest::keyClick(stepper, Qt::Key_Down);
         QTest::keyClick(stepper, Qt::Key_Down);
         QCOMPARE(stepper->value(), -1);
-        QVERIFY(r->window().consoleInput()->QLineEdit::text().isEmpty());
+        QVERIFY(r->program->console().input()->QLineEdit::text().isEmpty());
         QCOMPARE(r->console(), before); // recalling sends nothing
     }
 
     void savedServerConnectsOnDoubleClick()
     {
         r->fill(QStringLiteral("Simulated"), QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        r->window().saveButton()->click();
+        r->program->connectionArea().saveButton()->click();
         QVERIFY(std::filesystem::exists(r->paths.dataFolder() / SavedServerStore::kFileName));
         r->fill({}, {}, {}, {});
 
-        auto *table = r->window().savedServerTable();
+        auto *table = r->program->connectionArea().savedServerTable();
         QCOMPARE(table->model()->rowCount(), 1);
         const QPoint centre = r->savedRowCentre(0);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
@@ -251,9 +253,9 @@ private slots:
     {
         for (const char *label : {"One", "Two", "Three"}) {
             r->fill(QString::fromUtf8(label), QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-            r->window().saveButton()->click();
+            r->program->connectionArea().saveButton()->click();
         }
-        auto *table = r->window().savedServerTable();
+        auto *table = r->program->connectionArea().savedServerTable();
         QCOMPARE(table->model()->rowCount(), 3);
         table->setFocus();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
@@ -274,29 +276,29 @@ private slots:
     void tabAndShiftTabGoThroughEveryControl()
     {
         r->fill(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        r->window().saveButton()->click();
-        r->window().connectButton()->click();
+        r->program->connectionArea().saveButton()->click();
+        r->program->connectionArea().connectButton()->click();
         QVERIFY(r->program->server().isConnected());
         r->window().tabs()->setCurrentIndex(r->window().tabs()->indexOf(r->window().tabs()->page(MainTab::Console)));
         r->window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&r->window()));
 
-        auto *table = r->window().savedServerTable();
+        auto *table = r->program->connectionArea().savedServerTable();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
         QCOMPARE(QApplication::focusWidget(), table);
-        const QList<QWidget *> wanted{r->window().savedPasswordLineEdit(),
-                                      r->window().connectSavedButton(),
+        const QList<QWidget *> wanted{r->program->connectionArea().savedPasswordLineEdit(),
+                                      r->program->connectionArea().connectSavedButton(),
                                       r->window().tabs()->tabBar(),
-                                      r->window().consoleOutput(),
-                                      r->window().consoleInput(),
-                                      r->window().historyStepper(),
-                                      r->window().labelField(),
-                                      r->window().hostField(),
-                                      r->window().portField(),
-                                      r->window().passwordLineEdit(),
-                                      r->window().connectButton(),
-                                      r->window().disconnectButton(),
-                                      r->window().saveButton(),
+                                      r->program->console().output(),
+                                      r->program->console().input(),
+                                      r->program->console().stepper(),
+                                      r->program->connectionArea().labelField(),
+                                      r->program->connectionArea().hostField(),
+                                      r->program->connectionArea().portField(),
+                                      r->program->connectionArea().passwordLineEdit(),
+                                      r->program->connectionArea().connectButton(),
+                                      r->program->connectionArea().disconnectButton(),
+                                      r->program->connectionArea().saveButton(),
                                       table};
         QList<QWidget *> forward;
         for (qsizetype i = 0; i < wanted.size(); ++i) {
@@ -319,7 +321,7 @@ private slots:
     void playerTableTakesNoTabAndHasCompactRows()
     {
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        r->window().connectButton()->click();
+        r->program->connectionArea().connectButton()->click();
         QVERIFY(r->program->server().isConnected());
         MainTabWidget *tabs = r->window().tabs();
         tabs->setCurrentIndex(tabs->indexOf(tabs->page(MainTab::Players)));
@@ -341,26 +343,26 @@ private slots:
         const int rowHeight = players->verticalHeader()->sectionSize(0);
         QVERIFY2(rowHeight * 18 <= 30 * 10 + 18 * 4, QByteArray::number(rowHeight));
         QVERIFY(rowHeight > players->fontMetrics().height());
-        QCOMPARE(r->window().savedServerTable()->verticalHeader()->defaultSectionSize(), rowHeight);
+        QCOMPARE(r->program->connectionArea().savedServerTable()->verticalHeader()->defaultSectionSize(), rowHeight);
     }
 
     void upAndDownInTheConsoleLineStepThroughTheHistory()
     {
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        r->window().connectButton()->click();
+        r->program->connectionArea().connectButton()->click();
         r->sendConsole(QStringLiteral("sv_hostname"));
         r->sendConsole(QStringLiteral("g_gametype"));
         const QString before = r->console();
-        ConsoleInputLine *line = r->window().consoleInput();
+        ConsoleInputLine *line = r->program->console().input();
         QTest::keyClick(line, Qt::Key_Up);
         QCOMPARE(line->QLineEdit::text(), QStringLiteral("g_gametype"));
-        QCOMPARE(r->window().historyStepper()->value(), 0);
+        QCOMPARE(r->program->console().stepper()->value(), 0);
         QTest::keyClick(line, Qt::Key_Up);
         QCOMPARE(line->QLineEdit::text(), QStringLiteral("sv_hostname"));
         QTest::keyClick(line, Qt::Key_Down);
         QCOMPARE(line->QLineEdit::text(), QStringLiteral("g_gametype"));
         QTest::keyClick(line, Qt::Key_Down);
-        QCOMPARE(r->window().historyStepper()->value(), -1);
+        QCOMPARE(r->program->console().stepper()->value(), -1);
         QVERIFY(line->QLineEdit::text().isEmpty());
         QCOMPARE(r->console(), before);
     }
@@ -369,27 +371,27 @@ private slots:
     // Connect follows the fields also after connecting to a saved server.
     void connectAndDisconnectFollowTheFieldsAndTheConnection()
     {
-        QCOMPARE(r->window().portField()->text(), QStringLiteral("28960"));
-        QVERIFY(!r->window().disconnectButton()->isEnabled());
+        QCOMPARE(r->program->connectionArea().portField()->text(), QStringLiteral("28960"));
+        QVERIFY(!r->program->connectionArea().disconnectButton()->isEnabled());
         r->fill(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        r->window().saveButton()->click();
+        r->program->connectionArea().saveButton()->click();
         r->fill({}, {}, {}, {});
-        QTest::mouseClick(r->window().savedServerTable()->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
-        r->window().connectSavedButton()->click();
+        QTest::mouseClick(r->program->connectionArea().savedServerTable()->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
+        r->program->connectionArea().connectSavedButton()->click();
         QVERIFY(r->program->server().isConnected());
-        QVERIFY(!r->window().connectButton()->isEnabled());
-        QVERIFY(r->window().disconnectButton()->isEnabled());
-        r->window().disconnectButton()->click();
-        QVERIFY(!r->window().disconnectButton()->isEnabled());
+        QVERIFY(!r->program->connectionArea().connectButton()->isEnabled());
+        QVERIFY(r->program->connectionArea().disconnectButton()->isEnabled());
+        r->program->connectionArea().disconnectButton()->click();
+        QVERIFY(!r->program->connectionArea().disconnectButton()->isEnabled());
     }
 
     void selectingASavedServerShowsItsPasswordInAFieldThatTakesTyping()
     {
         r->fill(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), r->port(), QStringLiteral("wrong"));
-        r->window().saveButton()->click();
-        QLineEdit *saved = r->window().savedPasswordLineEdit();
+        r->program->connectionArea().saveButton()->click();
+        QLineEdit *saved = r->program->connectionArea().savedPasswordLineEdit();
         QVERIFY(saved->text().isEmpty());
-        QTest::mouseClick(r->window().savedServerTable()->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
+        QTest::mouseClick(r->program->connectionArea().savedServerTable()->viewport(), Qt::LeftButton, {}, r->savedRowCentre(0));
         QCOMPARE(saved->text(), QStringLiteral("wrong"));
         QCOMPARE(saved->echoMode(), QLineEdit::Password);
 
@@ -397,7 +399,7 @@ private slots:
         saved->selectAll();
         QTest::keyClicks(saved, QString::fromUtf8(kPassword));
         QCOMPARE(saved->text(), QString::fromUtf8(kPassword));
-        r->window().connectSavedButton()->click();
+        r->program->connectionArea().connectSavedButton()->click();
         QVERIFY(r->program->server().isConnected());
         QVERIFY(r->alerts.shown.empty());
     }
@@ -471,13 +473,13 @@ private slots:
         connect(&during, &QTimer::timeout, this, [&] {
             statusDuringWait = w.statusLabel()->text();
             busyCursor = QApplication::overrideCursor() != nullptr;
-            w.labelField()->setFocus();
-            QTest::keyClicks(w.labelField(), QStringLiteral("Sim"));
+            r->program->connectionArea().labelField()->setFocus();
+            QTest::keyClicks(r->program->connectionArea().labelField(), QStringLiteral("Sim"));
             QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(0).center());
-            inputHeld = w.labelField()->text().isEmpty() && w.tabs()->currentIndex() == consoleIndex;
+            inputHeld = r->program->connectionArea().labelField()->text().isEmpty() && w.tabs()->currentIndex() == consoleIndex;
         });
         during.start(150);
-        w.connectButton()->click();
+        r->program->connectionArea().connectButton()->click();
         QVERIFY(r->program->server().isConnected());
 
         QCOMPARE(statusDuringWait, QStringLiteral("Connecting to QuickConnect... — Sending dvardump…"));
@@ -485,7 +487,7 @@ private slots:
         QVERIFY(inputHeld);
         QVERIFY(paintsWhileSending > 0);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QTRY_COMPARE(w.labelField()->text(), QStringLiteral("Sim"));
+        QTRY_COMPARE(r->program->connectionArea().labelField()->text(), QStringLiteral("Sim"));
         QTRY_COMPARE(w.tabs()->currentIndex(), 0); // the click on the first tab came last
         QCOMPARE(w.statusLabel()->text(), QStringLiteral("Connected to QuickConnect (Unranked)"));
     }
@@ -495,7 +497,7 @@ private slots:
     void aLongExchangeShowsItsSeconds()
     {
         MainWindow &w = r->window();
-        w.setStatusText("Connected to Sim (Unranked)");
+        r->program->connectionArea().setStatusText("Connected to Sim (Unranked)");
         w.exchangeStarted(exchangeActivityText("map_rotate"));
         QCOMPARE(w.statusLabel()->text(), QStringLiteral("Connected to Sim (Unranked) — Sending map_rotate…"));
         QTRY_COMPARE_WITH_TIMEOUT(w.statusLabel()->text(),
@@ -511,7 +513,7 @@ private slots:
         r = std::make_unique<Running>(300);
         QVERIFY(QTest::qWaitForWindowExposed(&r->window()));
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        QTimer::singleShot(0, r->window().connectButton(), &QPushButton::click);
+        QTimer::singleShot(0, r->program->connectionArea().connectButton(), &QPushButton::click);
         QTimer closer;
         closer.setSingleShot(true);
         connect(&closer, &QTimer::timeout, this, [this] { r->window().close(); });
@@ -532,7 +534,7 @@ private slots:
     MapGametypePairWindowController *addAnExclusionThroughThePicker()
     {
         r->fill({}, QStringLiteral("127.0.0.1"), r->port(), QString::fromUtf8(kPassword));
-        r->window().connectButton()->click();
+        r->program->connectionArea().connectButton()->click();
         if (!r->program->server().isConnected())
             return nullptr;
         r->sendConsole(QStringLiteral("playlist_enabled 1"));
@@ -566,13 +568,13 @@ private slots:
         // No to the question keeps the tab and then the connection.
         tabs->selectTab(MainTab::Console);
         QCOMPARE(tabs->selectedTab(), MainTab::Playlists);
-        r->window().disconnectButton()->click();
+        r->program->connectionArea().disconnectButton()->click();
         QVERIFY(r->program->server().isConnected());
         QCOMPARE(r->alerts.shown.size(), std::size_t(2));
         QCOMPARE(r->alerts.shown[1].title, std::string("Unapplied Exclusions"));
 
         r->alerts.answers = {true};
-        r->window().disconnectButton()->click();
+        r->program->connectionArea().disconnectButton()->click();
         QVERIFY(!r->program->server().isConnected());
         QCOMPARE(note->text(), QString());
     }
@@ -589,7 +591,7 @@ private slots:
         QCOMPARE(note->text(), QStringLiteral("1 exclusion not applied"));
         const std::size_t requests = r->sim.server().transcriptLines().size();
 
-        r->window().connectButton()->click(); // Keep Editing
+        r->program->connectionArea().connectButton()->click(); // Keep Editing
         QCOMPARE(r->alerts.titles(), std::vector<std::string>{"Unapplied Exclusions"});
         QCOMPARE(r->sim.server().transcriptLines().size(), requests);
         QVERIFY(r->program->server().isConnected());

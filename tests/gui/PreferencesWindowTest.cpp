@@ -1,5 +1,6 @@
 #include "RunningProgram.h"
-#include "app/window/ConsoleInputLine.h"
+#include "console/view/ConsoleInputLine.h"
+#include "console/view/ConsoleView.h"
 #include "app/window/MainTabWidget.h"
 #include "connection/CoDServer.h"
 #include "players/PlayerListController.h"
@@ -116,7 +117,7 @@ private slots:
         // The web page button shows as soon as there is an address.
         auto *address = qobject_cast<QLineEdit *>(dialog->field(ConnectionController::kWebPageKey));
         QTest::keyClicks(address, QStringLiteral("https://example.org"));
-        QVERIFY(r->window().webPageButton()->isVisibleTo(&r->window()));
+        QVERIFY(r->program->connectionArea().webPageButton()->isVisibleTo(&r->window()));
 
         // What the program reads only at start says so.
         bool marked = false;
@@ -131,7 +132,7 @@ private slots:
         QCOMPARE(playersInterval()->value(), 30);
         QVERIFY(!playersSwitch()->isChecked());
         QVERIFY(address->text().isEmpty());
-        QVERIFY(!r->window().webPageButton()->isVisibleTo(&r->window()));
+        QVERIFY(!r->program->connectionArea().webPageButton()->isVisibleTo(&r->window()));
     }
 
     void aRefusedTextLeavesNoReasonBehindWhenTheWindowOpensAgain()
@@ -164,19 +165,19 @@ private slots:
             std::ifstream log("log.txt");
             return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         };
-        r->window().hostField()->setText(QStringLiteral("127.0.0.1"));
-        r->window().portField()->setText(QString::number(r->sim.port()));
-        r->window().passwordLineEdit()->setText(QStringLiteral("secret"));
-        r->window().connectButton()->click();
+        r->program->connectionArea().hostField()->setText(QStringLiteral("127.0.0.1"));
+        r->program->connectionArea().portField()->setText(QString::number(r->sim.port()));
+        r->program->connectionArea().passwordLineEdit()->setText(QStringLiteral("secret"));
+        r->program->connectionArea().connectButton()->click();
         QVERIFY(r->program->server().isConnected());
         QCOMPARE(logText(), std::string());
 
         PreferencesDialog *dialog = openPreferences();
         qobject_cast<QCheckBox *>(dialog->field(kTrafficLogKey))->click();
         dialog->reject();
-        r->window().consoleInput()->setFocus();
-        r->window().consoleInput()->QLineEdit::setText(QStringLiteral("serverinfo"));
-        QTest::keyClick(r->window().consoleInput(), Qt::Key_Return);
+        r->program->console().input()->setFocus();
+        r->program->console().input()->QLineEdit::setText(QStringLiteral("serverinfo"));
+        QTest::keyClick(r->program->console().input(), Qt::Key_Return);
         const std::string text = logText();
         QVERIFY(text.find("serverinfo") != std::string::npos);
         QVERIFY(text.find("secret") == std::string::npos);

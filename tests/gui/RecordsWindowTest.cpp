@@ -5,6 +5,7 @@
 #include "SimStateFile.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "servers/view/ConnectionAreaWidget.h"
 #include "connection/CoDServer.h"
 #include "records/ConsoleBanKeeper.h"
 #include "records/RecordsOpener.h"
@@ -93,10 +94,10 @@ private:
 
     void connectAndSelect(const QString &name)
     {
-        r->window().hostField()->setText(QStringLiteral("127.0.0.1"));
-        r->window().portField()->setText(QString::number(r->sim.port()));
-        r->window().passwordLineEdit()->setText(QString::fromUtf8(kPassword));
-        r->window().connectButton()->click();
+        r->program->connectionArea().hostField()->setText(QStringLiteral("127.0.0.1"));
+        r->program->connectionArea().portField()->setText(QString::number(r->sim.port()));
+        r->program->connectionArea().passwordLineEdit()->setText(QString::fromUtf8(kPassword));
+        r->program->connectionArea().connectButton()->click();
         QVERIFY(r->program->server().isConnected());
         show(MainTab::Players);
         QTableView *table = playersTable();

@@ -5,6 +5,7 @@
 #include "app/qt/QtBlockingWait.h"
 #include "app/qt/QtScheduler.h"
 #include "app/window/ConsoleProgram.h"
+#include "servers/view/ConnectionAreaWidget.h"
 #include "app/window/MainWindow.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/MemoryPreferences.h"

@@ -4,6 +4,7 @@
 #include "SimStateFile.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "servers/view/ConnectionAreaWidget.h"
 #include "connection/CoDServer.h"
 #include "maps/view/MapsPage.h"
 #include "players/view/PlayersView.h"
@@ -50,10 +51,10 @@ struct Running : test::RunningProgram {
     }
     void connect()
     {
-        window().hostField()->setText(QStringLiteral("127.0.0.1"));
-        window().portField()->setText(QString::number(sim.port()));
-        window().passwordLineEdit()->setText(QString::fromLatin1(kPassword));
-        QTest::mouseClick(window().connectButton(), Qt::LeftButton);
+        program->connectionArea().hostField()->setText(QStringLiteral("127.0.0.1"));
+        program->connectionArea().portField()->setText(QString::number(sim.port()));
+        program->connectionArea().passwordLineEdit()->setText(QString::fromLatin1(kPassword));
+        QTest::mouseClick(program->connectionArea().connectButton(), Qt::LeftButton);
     }
     // Where the tab bar shows `tab`, for a real click.
     QPoint tabCentre(MainTab tab)
@@ -163,7 +164,7 @@ private slots:
         QCOMPARE(table->model()->rowCount(), 2);
 
         r.window().tabs()->selectTab(MainTab::Console);
-        QTest::mouseClick(r.window().disconnectButton(), Qt::LeftButton);
+        QTest::mouseClick(r.program->connectionArea().disconnectButton(), Qt::LeftButton);
         r.connect();
         QVERIFY(r.program->server().isConnected());
         QCOMPARE(r.window().tabs()->selectedTab(), MainTab::Console);

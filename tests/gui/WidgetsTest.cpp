@@ -1,5 +1,5 @@
-#include "app/window/ConsoleOutputWidget.h"
-#include "app/window/HistoryStepper.h"
+#include "console/view/ConsoleOutputWidget.h"
+#include "console/view/HistoryStepper.h"
 #include "widgets/KeyHandlingTableView.h"
 #include "widgets/KeyHandlingTableViewDelegate.h"
 

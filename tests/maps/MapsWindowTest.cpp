@@ -2,6 +2,7 @@
 #include "app/window/ConsoleProgram.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "servers/view/ConnectionAreaWidget.h"
 #include "connection/CoDServer.h"
 
 #include "SimStateFile.h"
@@ -61,10 +62,10 @@ protected:
     MainWindow &window() { return program->window(); }
     void connect()
     {
-        window().hostField()->setText(QStringLiteral("127.0.0.1"));
-        window().portField()->setText(QString::number(sim.port()));
-        window().passwordLineEdit()->setText(QString::fromLatin1(kPassword));
-        QTest::mouseClick(window().connectButton(), Qt::LeftButton);
+        program->connectionArea().hostField()->setText(QStringLiteral("127.0.0.1"));
+        program->connectionArea().portField()->setText(QString::number(sim.port()));
+        program->connectionArea().passwordLineEdit()->setText(QString::fromLatin1(kPassword));
+        QTest::mouseClick(program->connectionArea().connectButton(), Qt::LeftButton);
     }
     QPushButton *button(const char *name) { return page->findChild<QPushButton *>(QString::fromLatin1(name)); }
     // Presses a button of the open question sheet; false when there is none.

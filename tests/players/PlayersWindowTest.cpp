@@ -10,6 +10,7 @@
 #include "fakes/MemoryPreferences.h"
 #include "fakes/TempPaths.h"
 #include "players/view/PlayersView.h"
+#include "servers/view/ConnectionAreaWidget.h"
 #include "QtTestEnvironment.h"
 
 #include <QDialog>
@@ -53,10 +54,10 @@ TEST(PlayersWindow, ConnectShowsThePlayersAndKickRemovesThem)
     ASSERT_NE(page, nullptr);
     QTableView *table = page->tableView();
 
-    window.hostField()->setText(QStringLiteral("127.0.0.1"));
-    window.portField()->setText(QString::number(sim.port()));
-    window.passwordLineEdit()->setText(QString::fromLatin1(kPassword));
-    QTest::mouseClick(window.connectButton(), Qt::LeftButton);
+    program.connectionArea().hostField()->setText(QStringLiteral("127.0.0.1"));
+    program.connectionArea().portField()->setText(QString::number(sim.port()));
+    program.connectionArea().passwordLineEdit()->setText(QString::fromLatin1(kPassword));
+    QTest::mouseClick(program.connectionArea().connectButton(), Qt::LeftButton);
     ASSERT_TRUE(alerts.shown.empty()) << alerts.shown.front().text;
 
     // Connecting shows the Players tab and fills it.

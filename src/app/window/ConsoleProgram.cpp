@@ -1,10 +1,8 @@
 #include "app/window/ConsoleProgram.h"
 
 #include "app/qt/QtBackgroundWorker.h"
-#include "app/window/ConsoleInputLine.h"
-#include "app/window/ConsoleOutputWidget.h"
+#include "console/view/ConsoleModule.h"
 #include "app/window/HelpMenu.h"
-#include "app/window/HistoryStepper.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WaitingExchange.h"
@@ -12,7 +10,6 @@
 #include "catalogs/Catalogs.h"
 #include "config/view/ConfigBuilderModule.h"
 #include "connection/CoDServer.h"
-#include "connection/ConsoleController.h"
 #include "connection/TabSetFollower.h"
 #include "maps/view/MapsModule.h"
 #include "modules/ModuleServices.h"
@@ -31,12 +28,15 @@
 #include "rotations/view/MessagesModule.h"
 #include "servers/ConnectionController.h"
 #include "servers/SavedServerStore.h"
+#include "servers/view/ConnectionAreaWidget.h"
+#include "servers/view/ConnectionModule.h"
 #include "settings/view/SettingsModule.h"
 #include "transport/ExchangeQueue.h"
 #include "transport/RCon.h"
 #include "widgets/QtDialogs.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QStatusBar>
 
@@ -114,12 +114,14 @@ struct ConsoleProgram::Parts {
           catalogs(server, alerts, paths, [] { QCoreApplication::exit(1); }),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts,
                 vault),
-          connection(window, server, store, preferences),
-          console(server, *window.consoleOutput(), *window.consoleInput(), *window.historyStepper(), window.tabs()),
+          connection(*connectionArea, server, store, preferences, moduleWindow),
           tabSet(server, *window.tabs()), preferencesModel(preferences, consolePreferences())
     {
         server.usePreferences(preferences);
+        connectionArea->setStatusLine([this](const QString &text) { window.setStatusText(text); });
+        window.addStatusButton(connectionArea->webPageButton());
         // The modules in the order they are built (and their close guards ask).
+        console = add(std::make_unique<ConsoleModule>(server, moduleWindow, window.tabs()));
         players = add(std::make_unique<PlayersModule>(services, moduleWindow));
         add(std::make_unique<RecordsModule>(services, moduleWindow, *players,
                                             [this] { return server.host() + ":" + std::to_string(server.port()); }));
@@ -155,14 +157,13 @@ struct ConsoleProgram::Parts {
         // Said once per connection, and kept in the status bar.
         noticeSubscription = server.statusNotices().subscribe(
             [this](const std::string &text) { moduleWindow.showStatusMessage(QString::fromStdString(text), 0); });
-        connection.setDisconnectGuard([this] {
+        connection.controller().setDisconnectGuard([this] {
             for (const auto &module : modules)
                 if (!module->mayDisconnect())
                     return false;
             return true;
         });
-        window.attach(connection, console);
-        connection.start();
+        connection.controller().start();
 
         preferenceSubscription =
             preferencesModel.changed().subscribe([this](const std::string &key) { preferenceChanged(key); });
@@ -193,10 +194,9 @@ struct ConsoleProgram::Parts {
     {
         if (key == kTrafficLogKey)
             trafficLog->store(preferencesModel.value(key) == PreferenceValue(true));
-        else if (key == ConnectionController::kWebPageKey)
-            connection.webPageAddressChanged();
         else if (key == SavedServerStore::kKeyringKey)
             store.keyringPreferenceChanged();
+        connection.preferenceChanged(key);
         for (const auto &module : modules)
             module->preferenceChanged(key);
     }
@@ -234,7 +234,9 @@ struct ConsoleProgram::Parts {
 
     // Declared first so it goes last: the tab pages inside it are used by the
     // modules below until they are gone.
-    MainWindow window;
+    // The area above the tabs; the window is its parent from the start.
+    ConnectionAreaWidget *connectionArea = new ConnectionAreaWidget;
+    MainWindow window{connectionArea};
     WindowForModules moduleWindow{window};
     std::unique_ptr<HelpMenu> help;
     QtDialogs dialogs{&window}; // the window's sheets, for every tab
@@ -250,6 +252,7 @@ struct ConsoleProgram::Parts {
     ModuleServices services;
     Catalogs catalogs;
     std::vector<std::unique_ptr<WindowModule>> modules;
+    ConsoleModule *console = nullptr;
     PlayersModule *players = nullptr;
     PlaylistsModule *playlists = nullptr;
     MessagesModule *messages = nullptr;
@@ -258,8 +261,7 @@ struct ConsoleProgram::Parts {
     SubscriptionId passwordSubscription = 0;
     SubscriptionId noticeSubscription = 0;
     SavedServerStore store;
-    ConnectionController connection;
-    ConsoleController console;
+    ConnectionModule connection;
     TabSetFollower tabSet;
     PreferencesModel preferencesModel;
     SubscriptionId preferenceSubscription = 0;
@@ -285,6 +287,8 @@ CoDMapRotation &ConsoleProgram::mapRotation() { return m_parts->maps->rotation()
 CoDMessageRotation &ConsoleProgram::messageRotation() { return m_parts->messages->rotation(); }
 CoDServer &ConsoleProgram::server() { return m_parts->server; }
 HelpMenu &ConsoleProgram::help() { return *m_parts->help; }
-ConnectionController &ConsoleProgram::connection() { return m_parts->connection; }
+ConnectionController &ConsoleProgram::connection() { return m_parts->connection.controller(); }
+ConnectionAreaWidget &ConsoleProgram::connectionArea() { return m_parts->connection.area(); }
+ConsoleView &ConsoleProgram::console() { return m_parts->console->view(); }
 
 } // namespace vx

@@ -11,7 +11,9 @@ class CoDMapRotation;
 class BlockingWait;
 class CoDMessageRotation;
 class CoDServer;
+class ConnectionAreaWidget;
 class ConnectionController;
+class ConsoleView;
 class HelpMenu;
 class MainWindow;
 class PasswordVault;
@@ -40,6 +42,10 @@ public:
     MainWindow &window();
     CoDServer &server();
     ConnectionController &connection();
+    // The connection area above the tabs.
+    ConnectionAreaWidget &connectionArea();
+    // The Console tab's page.
+    ConsoleView &console();
     HelpMenu &help();
     CoDMapRotation &mapRotation();
     CoDMessageRotation &messageRotation();

@@ -1,35 +1,20 @@
 #include "app/window/MainWindow.h"
 
 #include "servers/ConnectionController.h"
-#include "app/window/ConsoleInputLine.h"
-#include "app/window/ConsoleOutputWidget.h"
-#include "app/window/HistoryStepper.h"
-#include "widgets/KeyHandlingTableView.h"
 #include "app/window/MainTabWidget.h"
-#include "app/window/PasswordLineEdit.h"
-#include "connection/ConsoleController.h"
 #include "platform/Preferences.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
-#include <QPushButton>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -99,16 +84,9 @@ QByteArray storedBytes(const Preferences &state, const char *key)
     return QByteArray::fromBase64(QByteArray::fromStdString(state.stringValue(key)));
 }
 
-QLabel *fieldLabel(const QString &text, QWidget *buddy)
-{
-    auto *label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *top, QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Vantorelix Console"));
     setAccessibleName(QStringLiteral("Vantorelix Console"));
@@ -118,14 +96,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     layout->setContentsMargins(10, 10, 10, 4);
     layout->setSpacing(8);
 
-    auto *top = new QHBoxLayout;
-    top->setSpacing(10);
-    top->addWidget(buildConnectionArea(), 0);
-    top->addWidget(buildSavedServersArea(), 1);
-    layout->addLayout(top, 0);
+    // Placed before the tabs are made, so it comes before them in the tab order.
+    if (top)
+        layout->addWidget(top, 0);
 
     m_tabs = new MainTabWidget(central);
-    m_tabs->setTabPage(MainTab::Console, buildConsolePage());
     layout->addWidget(m_tabs, 1);
     setCentralWidget(central);
 
@@ -137,27 +112,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_activityTick = new QTimer(this);
     m_activityTick->setInterval(250);
     connect(m_activityTick, &QTimer::timeout, this, &MainWindow::showStatus);
-    m_webPageButton = new QPushButton(QStringLiteral("Web Page"));
-    m_webPageButton->setAccessibleName(QStringLiteral("Open the maker's web page"));
-    m_webPageButton->setFlat(true);
-    m_webPageButton->setFocusPolicy(Qt::NoFocus);
-    m_webPageButton->hide();
-    statusBar()->addPermanentWidget(m_webPageButton);
-
-    setTabOrder(m_labelField, m_hostField);
-    setTabOrder(m_hostField, m_portField);
-    setTabOrder(m_portField, m_passwordField);
-    setTabOrder(m_passwordField, m_connectButton);
-    setTabOrder(m_connectButton, m_disconnectButton);
-    setTabOrder(m_disconnectButton, m_saveButton);
-    setTabOrder(m_saveButton, m_savedTable);
-    setTabOrder(m_savedTable, m_savedPasswordField);
-    setTabOrder(m_savedPasswordField, m_connectSavedButton);
-    setTabOrder(m_connectSavedButton, m_tabs);
-    setTabOrder(m_tabs, m_consoleOutput);
-    setTabOrder(m_consoleOutput, m_consoleInput);
-    setTabOrder(m_consoleInput, m_stepper);
-
     buildServerMenu();
     buildEditMenu();
     resize(980, 680);
@@ -165,131 +119,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow() = default;
 
-QWidget *MainWindow::buildConnectionArea()
-{
-    auto *box = new QGroupBox(QStringLiteral("Server"));
-    auto *grid = new QGridLayout(box);
-    grid->setHorizontalSpacing(8);
-
-    m_labelField = new QLineEdit;
-    m_labelField->setPlaceholderText(QStringLiteral("Name in the server list"));
-    m_labelField->setAccessibleName(QStringLiteral("Label"));
-    m_hostField = new QLineEdit;
-    m_hostField->setPlaceholderText(QStringLiteral("IPv4 address"));
-    m_hostField->setAccessibleName(QStringLiteral("Host"));
-    m_portField = new QLineEdit;
-    // The game's own port, so a server on it needs only host and password.
-    m_portField->setText(QStringLiteral("28960"));
-    m_portField->setAccessibleName(QStringLiteral("Port"));
-    m_portField->setMaximumWidth(80);
-    m_passwordField = new PasswordLineEdit;
-    m_passwordField->setAccessibleName(QStringLiteral("Rcon password"));
-
-    grid->addWidget(fieldLabel(QStringLiteral("&Label:"), m_labelField), 0, 0);
-    grid->addWidget(m_labelField, 0, 1, 1, 3);
-    grid->addWidget(fieldLabel(QStringLiteral("&Host:"), m_hostField), 1, 0);
-    grid->addWidget(m_hostField, 1, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("P&ort:"), m_portField), 1, 2);
-    grid->addWidget(m_portField, 1, 3);
-    grid->addWidget(fieldLabel(QStringLiteral("&Password:"), m_passwordField), 2, 0);
-    grid->addWidget(m_passwordField, 2, 1, 1, 3);
-    grid->setColumnMinimumWidth(1, 180);
-
-    m_connectButton = new QPushButton(QStringLiteral("&Connect"));
-    m_connectButton->setAccessibleName(QStringLiteral("Connect"));
-    m_connectButton->setDefault(true);
-    m_disconnectButton = new QPushButton(QStringLiteral("&Disconnect"));
-    m_disconnectButton->setAccessibleName(QStringLiteral("Disconnect"));
-    m_saveButton = new QPushButton(QStringLiteral("&Save to List"));
-    m_saveButton->setAccessibleName(QStringLiteral("Save to server list"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_connectButton);
-    buttons->addWidget(m_disconnectButton);
-    buttons->addWidget(m_saveButton);
-    grid->addLayout(buttons, 3, 0, 1, 4);
-    grid->setRowStretch(4, 1);
-    return box;
-}
-
-QWidget *MainWindow::buildSavedServersArea()
-{
-    auto *box = new QGroupBox(QStringLiteral("Saved Servers"));
-    auto *column = new QVBoxLayout(box);
-
-    m_savedModel = new QStandardItemModel(0, 3, this);
-    m_savedModel->setHorizontalHeaderLabels({QStringLiteral("Label"), QStringLiteral("Host"), QStringLiteral("Port")});
-    m_savedTable = new KeyHandlingTableView;
-    m_savedTable->setModel(m_savedModel);
-    m_savedTable->setAccessibleName(QStringLiteral("Saved servers"));
-    m_savedTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_savedTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_savedTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_savedTable->setAlternatingRowColors(true);
-    m_savedTable->setShowGrid(false);
-    m_savedTable->verticalHeader()->hide();
-    m_savedTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_savedTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_savedTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
-    m_savedTable->horizontalHeader()->resizeSection(2, m_savedTable->fontMetrics().horizontalAdvance(QStringLiteral("000000000")));
-    m_savedTable->horizontalHeader()->setHighlightSections(false);
-    m_savedTable->setKeyHandlingDelegate(this);
-    m_savedTable->setMinimumHeight(80);
-    m_savedTable->setMaximumHeight(120);
-    column->addWidget(m_savedTable, 1);
-
-    m_savedPasswordField = new PasswordLineEdit;
-    m_savedPasswordField->setAccessibleName(QStringLiteral("Saved server password"));
-    m_connectSavedButton = new QPushButton(QStringLiteral("Co&nnect to Saved"));
-    m_connectSavedButton->setAccessibleName(QStringLiteral("Connect to the selected saved server"));
-    auto *row = new QHBoxLayout;
-    row->addWidget(fieldLabel(QStringLiteral("Password:"), m_savedPasswordField));
-    row->addWidget(m_savedPasswordField, 1);
-    row->addWidget(m_connectSavedButton);
-    column->addLayout(row);
-    return box;
-}
-
-QWidget *MainWindow::buildConsolePage()
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(6, 6, 6, 6);
-
-    m_consoleOutput = new ConsoleOutputWidget;
-    m_consoleOutput->setAccessibleName(QStringLiteral("Console output"));
-    layout->addWidget(m_consoleOutput, 1);
-
-    m_consoleInput = new ConsoleInputLine;
-    m_consoleInput->setAccessibleName(QStringLiteral("Console command"));
-    m_consoleInput->setPlaceholderText(QStringLiteral("Console command; Return sends it"));
-    m_consoleInput->setFont(m_consoleOutput->font());
-    m_stepper = new HistoryStepper;
-    m_consoleInput->setHistoryStepper(m_stepper);
-    m_stepper->setAccessibleName(QStringLiteral("Command history"));
-    m_stepper->setToolTip(QStringLiteral("Recall an earlier command: 0 is the newest, -1 empties the line"));
-    auto *row = new QHBoxLayout;
-    row->addWidget(m_consoleInput, 1);
-    row->addWidget(fieldLabel(QStringLiteral("&History:"), m_stepper));
-    row->addWidget(m_stepper);
-    layout->addLayout(row);
-    return page;
-}
-
 void MainWindow::buildServerMenu()
 {
+    // The connection area's module puts its commands before Quit.
     QMenu *menu = commandMenu(QStringLiteral("&Server"));
-    auto addCommand = [this, menu](const QString &title, QPushButton *button) {
-        QAction *action = menu->addAction(title);
-        // A disabled button ignores click(), so the menu obeys the same rules.
-        connect(action, &QAction::triggered, button, &QPushButton::click);
-        return action;
-    };
-    m_connectAction = addCommand(QStringLiteral("&Connect"), m_connectButton);
-    m_disconnectAction = addCommand(QStringLiteral("&Disconnect"), m_disconnectButton);
-    m_saveAction = addCommand(QStringLiteral("&Save to Server List"), m_saveButton);
-    addCommand(QStringLiteral("Connect to Saved Ser&ver"), m_connectSavedButton);
-    menu->addSeparator();
     QAction *quit = menu->addAction(QStringLiteral("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
@@ -393,46 +226,6 @@ void MainWindow::nameMenuOverflowButton()
             more->setAccessibleName(QStringLiteral("More menus"));
 }
 
-void MainWindow::attach(ConnectionController &controller, ConsoleController &console)
-{
-    m_controller = &controller;
-    m_console = &console;
-
-    for (QLineEdit *field : {m_labelField, m_hostField, m_portField, static_cast<QLineEdit *>(m_passwordField)}) {
-        connect(field, &QLineEdit::textChanged, this, [this] { m_controller->controlTextDidChange(); });
-        connect(field, &QLineEdit::returnPressed, this, &MainWindow::connectFromField);
-    }
-    connect(m_connectButton, &QPushButton::clicked, this, [this] { m_controller->connectButtonPressed(); });
-    connect(m_disconnectButton, &QPushButton::clicked, this, [this] { m_controller->disconnectButtonPressed(); });
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { m_controller->saveToServerListButtonPressed(); });
-    connect(m_connectSavedButton, &QPushButton::clicked, this,
-            [this] { m_controller->connectToSavedServerButtonPressed(); });
-    connect(m_savedTable, &QAbstractItemView::doubleClicked, this, [this] { m_controller->savedServerDoubleClick(); });
-    connect(m_savedTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { m_controller->savedServerSelectionChanged(); });
-    connect(m_savedPasswordField, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_controller->savedPasswordDidChange(text.toStdString()); });
-    connect(m_webPageButton, &QPushButton::clicked, this, [this] { m_controller->harbinwellButtonPressed(); });
-
-    connect(m_consoleInput, &QLineEdit::returnPressed, this, [this] { m_console->consoleInputDidChange(); });
-    connect(m_stepper, &QSpinBox::valueChanged, this, [this] { m_console->consoleHistoryStepperChanged(); });
-}
-
-void MainWindow::connectFromField()
-{
-    // Return in a field connects only when the button would.
-    if (m_controller && m_connectButton->isEnabled() && !m_busy)
-        m_controller->connectButtonPressed();
-}
-
-void MainWindow::prefill(const std::string &host, const std::string &port, const std::string &password)
-{
-    m_hostField->setText(qs(host));
-    m_portField->setText(qs(port));
-    m_passwordField->setText(password);
-    m_connectButton->setFocus();
-}
-
 void MainWindow::setTabPage(MainTab tab, QWidget *content) { m_tabs->setTabPage(tab, content); }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -456,37 +249,13 @@ void MainWindow::abandonClose()
             guard.abandoned();
 }
 
-std::string MainWindow::labelText() const { return m_labelField->text().toStdString(); }
-std::string MainWindow::hostText() const { return m_hostField->text().toStdString(); }
-std::string MainWindow::portText() const { return m_portField->text().toStdString(); }
-std::string MainWindow::passwordText() const { return m_passwordField->text().toStdString(); }
-QLineEdit *MainWindow::passwordLineEdit() const { return m_passwordField; }
-QLineEdit *MainWindow::savedPasswordLineEdit() const { return m_savedPasswordField; }
-
-void MainWindow::setConnectEnabled(bool enabled)
+void MainWindow::setStatusText(const QString &text)
 {
-    m_connectButton->setEnabled(enabled);
-    m_connectAction->setEnabled(enabled);
-}
-
-void MainWindow::setDisconnectEnabled(bool enabled)
-{
-    m_disconnectButton->setEnabled(enabled);
-    m_disconnectAction->setEnabled(enabled);
-}
-
-void MainWindow::setSaveEnabled(bool enabled)
-{
-    m_saveButton->setEnabled(enabled);
-    m_saveAction->setEnabled(enabled);
-}
-
-void MainWindow::showSavedPassword(const std::string &password) { m_savedPasswordField->setText(password); }
-void MainWindow::setStatusText(const std::string &text)
-{
-    m_statusText = qs(text);
+    m_statusText = text;
     showStatus();
 }
+
+void MainWindow::addStatusButton(QWidget *button) { statusBar()->addPermanentWidget(button); }
 
 void MainWindow::exchangeStarted(const std::string &activity)
 {
@@ -515,58 +284,6 @@ void MainWindow::showStatus()
     }
     if (m_status->text() != text)
         m_status->setText(text);
-}
-void MainWindow::setWebPageButtonVisible(bool visible) { m_webPageButton->setVisible(visible); }
-
-void MainWindow::showSavedServers(const SavedServerList &servers)
-{
-    m_savedModel->removeRows(0, m_savedModel->rowCount());
-    for (const auto &[label, server] : servers) {
-        QList<QStandardItem *> row{new QStandardItem(qs(label)), new QStandardItem(qs(server.host)),
-                                   new QStandardItem(qs(server.port))};
-        for (QStandardItem *item : row)
-            item->setEditable(false);
-        m_savedModel->appendRow(row);
-    }
-}
-
-std::vector<std::string> MainWindow::selectedSavedServers() const
-{
-    QModelIndexList rows = m_savedTable->selectionModel()->selectedRows(0);
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    std::vector<std::string> labels;
-    for (const QModelIndex &index : rows)
-        labels.push_back(index.data().toString().toStdString());
-    return labels;
-}
-
-void MainWindow::processPendingEvents()
-{
-    // Paints the status line and the disabled button; input waits, so no
-    // second attempt can start inside this one.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void MainWindow::setBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
-
-void MainWindow::openWebPage(const std::string &address) { QDesktopServices::openUrl(QUrl(qs(address))); }
-
-PasswordFieldView *MainWindow::passwordField() { return m_passwordField; }
-PasswordFieldView *MainWindow::savedPasswordField() { return m_savedPasswordField; }
-
-void MainWindow::deleteSelectionFromTableView(KeyHandlingTableView &table)
-{
-    if (&table == m_savedTable && m_controller)
-        m_controller->deleteSelectedSavedServers();
 }
 
 } // namespace vx

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "servers/ConnectionAreaView.h"
-#include "widgets/KeyHandlingTableViewDelegate.h"
 #include "app/window/WaitingExchange.h"
 #include "connection/ConnectionViews.h"
+
+#include <QString>
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -14,41 +14,24 @@
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QPushButton;
 class QSplitter;
-class QStandardItemModel;
 class QTimer;
 
 namespace vx {
 
-class ConnectionController;
-class ConsoleController;
-class ConsoleInputLine;
-class ConsoleOutputWidget;
-class HistoryStepper;
-class KeyHandlingTableView;
 class MainTabWidget;
-class PasswordLineEdit;
 class Preferences;
 
-// The main window: the connection area with the saved servers, the tabs with
-// the complete Console tab, and the status line. Its controls only call the
-// connection controller and the server connection.
-class MainWindow final : public QMainWindow,
-                         public ConnectionAreaView,
-                         public KeyHandlingTableViewDelegate,
-                         public ExchangeActivityView {
+// The main window's shell: the area above the tabs (the connection area,
+// handed in), the tabs, whose pages come from the modules, the menus and the
+// status line.
+class MainWindow final : public QMainWindow, public ExchangeActivityView {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // `top` sits above the tabs and comes before them in the tab order.
+    explicit MainWindow(QWidget *top = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
-
-    // Wires the connection area to its controller and the Console tab to its.
-    void attach(ConnectionController &controller, ConsoleController &console);
-    // Fills the connection fields once at start-up.
-    void prefill(const std::string &host, const std::string &port, const std::string &password);
 
     void setTabPage(MainTab tab, QWidget *content);
     // Asked in turn before the window closes; one false keeps it open (that
@@ -81,48 +64,17 @@ public:
     static constexpr const char *kSplittersKey = "windowSplitters";
     static constexpr const char *kTabKey = "windowTab";
 
-    // ConnectionAreaView
-    std::string labelText() const override;
-    std::string hostText() const override;
-    std::string portText() const override;
-    std::string passwordText() const override;
-    void setConnectEnabled(bool enabled) override;
-    void setDisconnectEnabled(bool enabled) override;
-    void setSaveEnabled(bool enabled) override;
-    void setStatusText(const std::string &text) override;
-    void setWebPageButtonVisible(bool visible) override;
-    void showSavedServers(const SavedServerList &servers) override;
-    std::vector<std::string> selectedSavedServers() const override;
-    void showSavedPassword(const std::string &password) override;
-    void processPendingEvents() override;
-    void setBusy(bool busy) override;
-    void openWebPage(const std::string &address) override;
-    PasswordFieldView *passwordField() override;
-    PasswordFieldView *savedPasswordField() override;
+    // The status line's text, before what is being sent.
+    void setStatusText(const QString &text);
+    // A button at the status line's end.
+    void addStatusButton(QWidget *button);
 
     // ExchangeActivityView: the status line adds what is being sent, with
     // the seconds it has taken once past the first.
     void exchangeStarted(const std::string &activity) override;
     void exchangeEnded() override;
 
-    // KeyHandlingTableViewDelegate
-    void deleteSelectionFromTableView(KeyHandlingTableView &table) override;
-
-    // The controls, for the program's tests.
-    QLineEdit *labelField() const { return m_labelField; }
-    QLineEdit *hostField() const { return m_hostField; }
-    QLineEdit *portField() const { return m_portField; }
-    QLineEdit *passwordLineEdit() const;
-    QLineEdit *savedPasswordLineEdit() const;
-    QPushButton *connectButton() const { return m_connectButton; }
-    QPushButton *disconnectButton() const { return m_disconnectButton; }
-    QPushButton *saveButton() const { return m_saveButton; }
-    QPushButton *connectSavedButton() const { return m_connectSavedButton; }
-    QPushButton *webPageButton() const { return m_webPageButton; }
-    KeyHandlingTableView *savedServerTable() const { return m_savedTable; }
-    ConsoleOutputWidget *consoleOutput() const { return m_consoleOutput; }
-    ConsoleInputLine *consoleInput() const { return m_consoleInput; }
-    HistoryStepper *historyStepper() const { return m_stepper; }
+    // The status line, for the program's tests.
     QLabel *statusLabel() const { return m_status; }
 
 protected:
@@ -130,19 +82,12 @@ protected:
 
 private:
     void nameMenuOverflowButton();
-    QWidget *buildConnectionArea();
-    QWidget *buildSavedServersArea();
-    QWidget *buildConsolePage();
     void buildServerMenu();
     void buildEditMenu();
     void saveState();
     std::vector<std::pair<QString, QSplitter *>> namedSplitters() const;
-    void connectFromField();
     void showStatus();
 
-    ConnectionController *m_controller = nullptr;
-    ConsoleController *m_console = nullptr;
-    bool m_busy = false;
     struct CloseGuard {
         std::function<bool()> mayClose;
         std::function<void()> abandoned;
@@ -150,30 +95,12 @@ private:
     std::map<int, CloseGuard> m_closeGuards;
     int m_lastCloseGuard = 0;
 
-    QLineEdit *m_labelField = nullptr;
-    QLineEdit *m_hostField = nullptr;
-    QLineEdit *m_portField = nullptr;
-    PasswordLineEdit *m_passwordField = nullptr;
-    QPushButton *m_connectButton = nullptr;
-    QPushButton *m_disconnectButton = nullptr;
-    QPushButton *m_saveButton = nullptr;
-    KeyHandlingTableView *m_savedTable = nullptr;
-    QStandardItemModel *m_savedModel = nullptr;
-    PasswordLineEdit *m_savedPasswordField = nullptr;
-    QPushButton *m_connectSavedButton = nullptr;
     MainTabWidget *m_tabs = nullptr;
-    ConsoleOutputWidget *m_consoleOutput = nullptr;
-    ConsoleInputLine *m_consoleInput = nullptr;
-    HistoryStepper *m_stepper = nullptr;
     QLabel *m_status = nullptr;
-    QPushButton *m_webPageButton = nullptr;
     QString m_statusText;
     QString m_activity;
     QElapsedTimer m_activityClock;
     QTimer *m_activityTick = nullptr;
-    QAction *m_connectAction = nullptr;
-    QAction *m_disconnectAction = nullptr;
-    QAction *m_saveAction = nullptr;
     QAction *m_preferencesAction = nullptr;
     Preferences *m_state = nullptr;
 };

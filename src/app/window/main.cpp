@@ -9,6 +9,7 @@
 #include "app/window/BusyCursorAlerts.h"
 #include "app/window/ConsoleProgram.h"
 #include "app/window/MainWindow.h"
+#include "servers/view/ConnectionAreaWidget.h"
 #include "base/VersionText.h"
 #include "platform/ProcessSafety.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char *argv[])
     vx::MainWindow &window = program.window();
     qtAlerts.setParentWindow(&window);
     if (!host.empty() || !port.empty() || !password.empty())
-        window.prefill(host, port, password);
+        program.connectionArea().prefill(host, port, password);
     window.show();
     return app.exec();
 }

@@ -1,4 +1,4 @@
-#include "app/window/ConsoleOutputWidget.h"
+#include "console/view/ConsoleOutputWidget.h"
 
 #include <QFontDatabase>
 #include <QScrollBar>
