@@ -87,8 +87,8 @@ private:
 // after a wait fitted to the server's reply times, and a map command waits as
 // long as the preference says (read at start) for the server to load the
 // map. With a wait, the main thread keeps the window drawing meanwhile.
-RConExchange serverExchange(Preferences &preferences, BlockingWait *wait, MainWindow &window,
-                            std::shared_ptr<const std::atomic<bool>> trafficLog)
+RConExchange programExchange(Preferences &preferences, BlockingWait *wait, MainWindow &window,
+                             std::shared_ptr<const std::atomic<bool>> trafficLog)
 {
     // Read once here, on the main thread: exchanges run on other threads,
     // where the preferences are not to be touched. The traffic log's switch
@@ -109,7 +109,7 @@ struct ConsoleProgram::Parts {
           BackgroundWorker *worker, PasswordVault *vault)
         : ownWorker(worker ? nullptr : std::make_unique<QtBackgroundWorker>()),
           trafficLog(std::make_shared<std::atomic<bool>>(preferences.boolValue(kTrafficLogKey))),
-          server(alerts, scheduler, serverExchange(preferences, wait, window, trafficLog), &exchangeWorker),
+          server(alerts, scheduler, programExchange(preferences, wait, window, trafficLog), &exchangeWorker),
           services{server, alerts, scheduler, preferences, paths, writer, dialogs, worker ? *worker : *ownWorker},
           catalogs(server, alerts, paths, [] { QCoreApplication::exit(1); }),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts,
