@@ -6,11 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <utility>
 
 namespace vx {
 
@@ -49,13 +46,13 @@ public:
     // naming it, and nothing is sent.
     RConExchange exchange(RConOptions options = {});
 
-    const std::shared_ptr<ServerReplyTimes> &replyTimes() const { return m_replyTimes; }
+    std::shared_ptr<ServerReplyTimes> replyTimes() const;
 
 private:
-    mutable std::mutex m_mutex;
-    std::map<std::string, std::string> m_addresses; // host as typed → address
-    std::map<std::pair<std::string, std::uint16_t>, std::shared_ptr<ExchangeQueue>> m_queues;
-    std::shared_ptr<ServerReplyTimes> m_replyTimes;
+    struct State;
+    // Held by every exchange made here too, so one still running on a
+    // worker when the program winds down never outlives what it uses.
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace vx
