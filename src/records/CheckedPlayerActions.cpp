@@ -133,11 +133,13 @@ void CheckedPlayerActions::record(PlayerActionKind kind, const Options &options,
     // The server holds every temporary ban its own time at least: a shorter
     // one asked for lasts that long, and is recorded so.
     const std::int64_t lasts = kind == PlayerActionKind::TempBan ? std::max(seconds, serverSeconds) : 0;
-    // Bans the console keeps: every ban, and a temporary ban the server's
-    // own would end too soon. A GUID of 0 names nobody. A ban sent again
-    // replaces the one before it.
+    // Bans the console keeps: every ban, a temporary ban the server's own
+    // would end too soon, and one for every server (the others know nothing
+    // of it). A GUID of 0 names nobody. A ban sent again replaces the one
+    // before it.
     const bool keep = kind == PlayerActionKind::Ban ||
-                      (kind == PlayerActionKind::TempBan && BanDuration::consoleKeeps(seconds, serverSeconds));
+                      (kind == PlayerActionKind::TempBan && (BanDuration::consoleKeeps(seconds, serverSeconds) ||
+                                                             options.scope == BanScope::EveryServer));
     const bool kept = !failed && keep && player.guid != "0" && !player.guid.empty();
     records->write(ActionWrite{{0, now, m_context.login, server, playerActionRecordName(kind), player.guid,
                                 player.name, reason, lasts, failed ? "failed: " + result : result,

@@ -191,6 +191,15 @@ TEST_F(CheckedActionsTest, TemporaryBansLongerThanTheServersAreKeptByTheConsole)
     EXPECT_EQ(store->activeBans("", now).size(), 1u);
     EXPECT_EQ(actions().at(0).durationSeconds, 900);
     EXPECT_EQ(actions().at(0).scope, "") << "no ban of the console's";
+    // The other servers know nothing of a ban for every server: the
+    // console keeps even a short one.
+    server.clients[9] = {"4444", "Di"};
+    list.updatePlayerList();
+    table.selectByName({"Di"});
+    checked.actOnSelection(Kind::TempBan, {"", 300, BanScope::EveryServer});
+    settle();
+    EXPECT_EQ(store->activeBans("192.0.2.9:28960", now).at(0).expiresAt, std::optional<RecordTime>(now + 300));
+    store->liftBan(store->activeBans("192.0.2.9:28960", now).at(0).id, "ann", now);
 
     // A ban is for good; one for every server holds on any other too.
     server.clients[8] = {"3333", "Cy"};
