@@ -215,6 +215,23 @@ TEST_F(CheckedActionsTest, TemporaryBansLongerThanTheServersAreKeptByTheConsole)
     EXPECT_EQ(actions().at(0).scope, "every server");
 }
 
+// Bans set on another server: one for every server holds here too, one for
+// that server does not.
+TEST_F(CheckedActionsTest, TheConnectedServerKeepsOffWhomABanForEveryServerNames)
+{
+    ConsoleBan everywhere{0, "192.0.2.9:28960", "2222", "Ann", "wallhack", "dan", 900, {}, {}, {},
+                          BanScope::EveryServer};
+    ConsoleBan there{0, "192.0.2.9:28960", "1111", "Bob", "spam", "dan", 900, {}, {}, {}};
+    ASSERT_TRUE(store->addBan(everywhere).ok);
+    ASSERT_TRUE(store->addBan(there).ok);
+    list.updatePlayerList();
+    EXPECT_EQ(sent(), (Strings{"teamstatus", "clientkick 5 \"wallhack\""}));
+    const auto last = actions().at(0);
+    EXPECT_EQ(last.what, "enforce");
+    EXPECT_EQ(last.server, kServerName);
+    EXPECT_EQ(last.scope, "every server");
+}
+
 TEST_F(CheckedActionsTest, TheConsoleKicksAPlayerItBannedWhenHeComesBack)
 {
     table.selectByName({"Bob"});
