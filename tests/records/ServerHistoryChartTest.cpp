@@ -101,8 +101,14 @@ TEST(ServerHistoryChartTest, TheSwitchAsksForTheWeekAndClearSaysWhy)
     EXPECT_EQ(asked.at(0).at(0).value<ServerHistoryChart::Span>(), ServerHistoryChart::Span::Week);
     EXPECT_EQ(ServerHistoryChart::spanSeconds(chart.span()), 7 * ServerHistoryChart::kDaySeconds);
 
+    chart.resize(900, 320);
+    chart.show();
     chart.showHistory(aDay(), kNow - 7 * ServerHistoryChart::kDaySeconds, kNow);
     EXPECT_FALSE(chart.chart()->series().isEmpty());
+    if (const char *folder = std::getenv("VANTORELIX_CHART_PICTURE")) {
+        chart.layout()->activate();
+        chart.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/server-week.png"));
+    }
     chart.clear(QStringLiteral("Records unavailable"));
     EXPECT_TRUE(chart.chart()->series().isEmpty());
     EXPECT_TRUE(chart.mapLabels().isEmpty());
