@@ -81,12 +81,8 @@ void ConsoleBanKeeper::enforce(const std::vector<PlayerInst> &rows, const std::s
         if (found == banned.end())
             continue;
         const ConsoleBan &ban = *found->second;
-        ActionRecord enforced{0,          now,
-                              m_context.login, server,
-                              "enforce",  row.guid,
-                              row.name,   ban.reason,
-                              ban.expiresAt ? *ban.expiresAt - now : 0, {},
-                              banScopeText(ban.scope)};
+        ActionRecord enforced{0,        now,        m_context.login, server, "enforce", row.guid, row.name,
+                              ban.reason, ban.expiresAt ? *ban.expiresAt - now : 0, {}, banScopeText(ban.scope)};
         m_context.server.sendCommandInBackground(
             playerActionCommand(PlayerActionKind::Kick, row.identifier, ban.reason),
             [this, alive, enforced, refreshAsked](const RConReply &reply) mutable {
