@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -151,6 +152,54 @@ VX_SEARCH(short_nowhere, "zq");
 VX_SEARCH(guid, "1500000");
 VX_SEARCH(address, "10.1");
 VX_SEARCH(address_all, "1");
+
+// The overview's reads of a fleet kept 30 days: `servers` servers read once
+// a minute, filled inside the database. Then one server's last 7 days, as
+// the chart asks for them (10,080 reads), and one more read kept (with the
+// pruning of what has grown too old).
+void serverHistory(benchmark::State &state, bool postgres)
+{
+    TempDir dir;
+    auto store = openStore(postgres, dir.path() / "Records.sqlite", state);
+    if (!store)
+        return;
+    const int servers = int(state.range(0));
+    const RecordTime minutes = RecordsStore::kServerReadKeepSeconds / 60;
+    const RecordTime start = 1'700'000'000;
+    const std::string fill =
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(minutes - 1) +
+        "), s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < " + std::to_string(servers) +
+        ") INSERT INTO server_reads (server, at, answering, state, players, bots, max_players, map, gametype, "
+        "reply_ms) SELECT '192.0.2.' || k || ':28960', " + std::to_string(start) +
+        " + i * 60, 1, 'Answering', i % 18, 2, 18, 'mp_nuked', 'tdm', 40 FROM n, s";
+    if (!store->executeStatement(fill).ok || !store->executeStatement("ANALYZE").ok) {
+        state.SkipWithError(store->lastError().c_str());
+        return;
+    }
+    const RecordTime end = start + minutes * 60;
+    std::size_t reads = 0;
+    for (auto _ : state) {
+        const auto week = store->serverHistory("192.0.2.1:28960", end - 7 * 24 * 3600, end);
+        reads = week.size();
+        benchmark::DoNotOptimize(week.data());
+    }
+    state.counters["reads"] = double(reads);
+
+    ServerReadRecord read;
+    read.server = "192.0.2.2:28960";
+    read.answering = true;
+    read.state = "Answering";
+    read.at = end;
+    const auto before = std::chrono::steady_clock::now();
+    constexpr int kWrites = 200;
+    for (int i = 0; i < kWrites; ++i, read.at += 60)
+        store->recordServerRead(read);
+    state.counters["write_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count() / kWrites;
+}
+
+BENCHMARK_CAPTURE(serverHistory, SQLite, false)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(serverHistory, PostgreSQL, true)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_CAPTURE(recordRefresh, SQLite, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(recordRefresh, PostgreSQL, true)->Unit(benchmark::kMicrosecond);

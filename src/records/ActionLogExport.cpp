@@ -15,9 +15,9 @@ ActionLogExport::ActionLogExport(FileWriter &writer, Alerts &alerts, TimeText ti
 
 std::string ActionLogExport::csvText(const std::vector<ActionRecord> &actions, const TimeText &timeText)
 {
-    std::string out = "Time,Login,Server,Action,GUID,Name,Reason,Duration,Result\n";
+    std::string out = "Time,Login,Server,Action,GUID,Name,Reason,Duration,Result,Scope\n";
     for (const ActionRecord &a : actions) {
-        const std::array<std::string, 9> fields{timeText ? timeText(a.at) : std::to_string(a.at),
+        const std::array<std::string, 10> fields{timeText ? timeText(a.at) : std::to_string(a.at),
                                                 csvSafeText(a.login),
                                                 csvSafeText(a.server),
                                                 a.what,
@@ -25,7 +25,8 @@ std::string ActionLogExport::csvText(const std::vector<ActionRecord> &actions, c
                                                 csvSafeText(a.name),
                                                 csvSafeText(a.reason),
                                                 a.durationSeconds > 0 ? std::to_string(a.durationSeconds) : "",
-                                                csvSafeText(a.result)};
+                                                csvSafeText(a.result),
+                                                a.scope};
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i != 0)
                 out += ',';

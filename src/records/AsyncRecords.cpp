@@ -289,9 +289,11 @@ void AsyncRecords::keep(const RecordsWrite &write)
     m_waiting.push_back(write);
     bool dropped = false;
     if (m_waiting.size() > m_options.maxWaiting) {
-        // Who was seen matters least: the oldest refresh goes first.
-        auto oldest = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                   [](const RecordsWrite &w) { return std::holds_alternative<RefreshWrite>(w); });
+        // Who was seen, and how a server was read, matter least: the oldest
+        // of those goes first.
+        auto oldest = std::find_if(m_waiting.begin(), m_waiting.end(), [](const RecordsWrite &w) {
+            return std::holds_alternative<RefreshWrite>(w) || std::holds_alternative<ServerReadWrite>(w);
+        });
         m_waiting.erase(oldest != m_waiting.end() ? oldest : m_waiting.begin());
         ++m_worker.dropped;
         dropped = true;
@@ -385,24 +387,35 @@ std::vector<ConsoleBan> AsyncRecords::bansFromMemory(const std::string &server, 
     } else if (server.empty()) {
         for (const auto &[name, kept] : m_lastBans)
             bans.insert(bans.end(), kept.begin(), kept.end());
-    } else if (const auto found = m_lastBans.find(server); found != m_lastBans.end()) {
-        bans = found->second;
+    } else {
+        if (const auto found = m_lastBans.find(server); found != m_lastBans.end())
+            bans = found->second;
+        // A ban for every server read with any server's list holds here too.
+        auto addEveryServer = [&bans](const std::vector<ConsoleBan> &list) {
+            for (const ConsoleBan &ban : list)
+                if (ban.scope == BanScope::EveryServer &&
+                    std::none_of(bans.begin(), bans.end(), [&](const ConsoleBan &b) { return b.id == ban.id; }))
+                    bans.push_back(ban);
+        };
+        for (const auto &[name, kept] : m_lastBans)
+            addEveryServer(kept);
+        if (m_allBans)
+            addEveryServer(*m_allBans);
     }
-    auto sameServer = [](const std::string &a, const std::string &b) {
-        return a == b || knownServerIdentity(a) == knownServerIdentity(b);
-    };
     // What was done since the list was read, in order.
     for (const RecordsWrite &write : m_waiting) {
-        if (const auto *set = std::get_if<BanWrite>(&write); set && (server.empty() || set->ban.server == server)) {
-            std::erase_if(bans, [&](const ConsoleBan &b) {
-                return b.guid == set->ban.guid && sameServer(b.server, set->ban.server);
-            });
+        if (const auto *set = std::get_if<BanWrite>(&write);
+            set && (server.empty() || set->ban.server == server || set->ban.scope == BanScope::EveryServer)) {
+            std::erase_if(bans, [&](const ConsoleBan &b) { return banReplaces(set->ban, b); });
             bans.push_back(set->ban);
         } else if (const auto *lift = std::get_if<LiftWrite>(&write)) {
             std::erase_if(bans, [&](const ConsoleBan &b) { return b.id != 0 && b.id == lift->id; });
         }
     }
     std::erase_if(bans, [at](const ConsoleBan &b) { return !b.activeAt(at); });
+    // A ban for every server is in every server's kept list: once each.
+    std::set<std::int64_t> seen;
+    std::erase_if(bans, [&seen](const ConsoleBan &b) { return b.id != 0 && !seen.insert(b.id).second; });
     return bans;
 }
 
@@ -434,6 +447,12 @@ void AsyncRecords::activeBans(const std::string &server, RecordTime at, BansDone
             bans = bansFromMemory(server, at);
         deliver([done = std::move(done), bans = std::move(bans), result]() mutable { done(std::move(bans), result); });
     });
+}
+
+void AsyncRecords::serverHistory(const std::string &server, RecordTime from, RecordTime to, HistoryDone done)
+{
+    read<std::vector<ServerReadRecord>>(
+        [server, from, to](RecordsStore &store) { return store.serverHistory(server, from, to); }, std::move(done));
 }
 
 void AsyncRecords::liftExpiredBans(RecordTime at, const std::string &login,

@@ -108,6 +108,10 @@ public:
     // lifted since.
     using BansDone = std::function<void(std::vector<ConsoleBan>, RecordsResult)>;
     void activeBans(const std::string &server, RecordTime now, BansDone done);
+    // The reads of `server` kept from `from` to `to` (exclusive), oldest
+    // first; none while the records are away (the result says so).
+    using HistoryDone = std::function<void(std::vector<ServerReadRecord>, RecordsResult)>;
+    void serverHistory(const std::string &server, RecordTime from, RecordTime to, HistoryDone done);
     // Lifts the bans that ran out, each recorded as an "expire" action by
     // `login`; nothing while the records are away.
     void liftExpiredBans(RecordTime now, const std::string &login,

@@ -62,21 +62,9 @@ void CheckedPlayerActions::actOn(PlayerActionKind kind, const Options &options, 
         m_context.list.updatePlayerListAfter(delay);
         return;
     }
-    const std::vector<PlayerInst> current = parseTeamStatus(status.text);
-
     std::vector<std::string> changed, failures;
-    std::vector<PlayerInst> sent, still;
-    for (const PlayerInst &player : chosen) {
-        const auto now = std::find_if(current.begin(), current.end(),
-                                      [&](const PlayerInst &row) { return row.identifier == player.identifier; });
-        if (now == current.end())
-            changed.push_back("Slot " + player.identifier + " (" + player.name + "): nobody holds it now");
-        else if (!samePlayer(*now, player))
-            changed.push_back("Slot " + player.identifier + " (" + player.name + "): " + now->name + " (GUID " +
-                              now->guid + ") holds it now");
-        else
-            still.push_back(player);
-    }
+    std::vector<PlayerInst> sent;
+    const std::vector<PlayerInst> still = stillInTheirSlots(chosen, parseTeamStatus(status.text), &changed);
     // The commands of every player still there in one request when they fit.
     std::vector<std::string> commands;
     for (const PlayerInst &player : still)
@@ -104,6 +92,25 @@ void CheckedPlayerActions::actOn(PlayerActionKind kind, const Options &options, 
     m_context.list.updatePlayerListAfter(delay);
 }
 
+std::vector<PlayerInst> CheckedPlayerActions::stillInTheirSlots(const std::vector<PlayerInst> &chosen,
+                                                                const std::vector<PlayerInst> &current,
+                                                                std::vector<std::string> *changed)
+{
+    std::vector<PlayerInst> still;
+    for (const PlayerInst &player : chosen) {
+        const auto now = std::find_if(current.begin(), current.end(),
+                                      [&](const PlayerInst &row) { return row.identifier == player.identifier; });
+        if (now != current.end() && samePlayer(*now, player))
+            still.push_back(player);
+        else if (changed && now == current.end())
+            changed->push_back("Slot " + player.identifier + " (" + player.name + "): nobody holds it now");
+        else if (changed)
+            changed->push_back("Slot " + player.identifier + " (" + player.name + "): " + now->name + " (GUID " +
+                               now->guid + ") holds it now");
+    }
+    return still;
+}
+
 void CheckedPlayerActions::record(PlayerActionKind kind, const Options &options, const PlayerInst &player,
                                   const RConReply &reply, std::vector<std::string> &failures,
                                   std::vector<PlayerInst> &sent)
@@ -126,17 +133,21 @@ void CheckedPlayerActions::record(PlayerActionKind kind, const Options &options,
     // The server holds every temporary ban its own time at least: a shorter
     // one asked for lasts that long, and is recorded so.
     const std::int64_t lasts = kind == PlayerActionKind::TempBan ? std::max(seconds, serverSeconds) : 0;
-    records->write(ActionWrite{{0, now, m_context.login, server, playerActionRecordName(kind), player.guid,
-                                player.name, reason, lasts, failed ? "failed: " + result : result}});
-
-    // Bans the console keeps: every ban, and a temporary ban the server's
-    // own would end too soon. A GUID of 0 names nobody. A ban sent again
-    // replaces the one before it.
+    // Bans the console keeps: every ban, a temporary ban the server's own
+    // would end too soon, and one for every server (the others know nothing
+    // of it). A GUID of 0 names nobody. A ban sent again replaces the one
+    // before it.
     const bool keep = kind == PlayerActionKind::Ban ||
-                      (kind == PlayerActionKind::TempBan && BanDuration::consoleKeeps(seconds, serverSeconds));
-    if (failed || !keep || player.guid == "0" || player.guid.empty())
+                      (kind == PlayerActionKind::TempBan && (BanDuration::consoleKeeps(seconds, serverSeconds) ||
+                                                             options.scope == BanScope::EveryServer));
+    const bool kept = !failed && keep && player.guid != "0" && !player.guid.empty();
+    records->write(ActionWrite{{0, now, m_context.login, server, playerActionRecordName(kind), player.guid,
+                                player.name, reason, lasts, failed ? "failed: " + result : result,
+                                kept ? banScopeText(options.scope) : ""}});
+    if (!kept)
         return;
-    ConsoleBan ban{0, server, player.guid, player.name, reason, m_context.login, now, std::nullopt, std::nullopt, {}};
+    ConsoleBan ban{0,   server, player.guid, player.name, reason, m_context.login, now, std::nullopt, std::nullopt, {},
+                   options.scope};
     if (kind == PlayerActionKind::TempBan)
         ban.expiresAt = now + seconds;
     records->write(BanWrite{std::move(ban)});

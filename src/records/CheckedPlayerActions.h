@@ -30,7 +30,16 @@ public:
     struct Options {
         std::string reason;                     // empty: none is sent
         std::optional<std::int64_t> banSeconds; // temporary ban only
+        BanScope scope = BanScope::ThisServer;  // where a ban the console keeps holds
     };
+
+    // The chosen players whose slot, as `current` lists it now, still holds
+    // the same GUID and name (a bot's GUID of 0 says nothing: its slot is
+    // compared too); for each other one a line in `changed`, when given,
+    // says who holds the slot now.
+    static std::vector<PlayerInst> stillInTheirSlots(const std::vector<PlayerInst> &chosen,
+                                                     const std::vector<PlayerInst> &current,
+                                                     std::vector<std::string> *changed = nullptr);
 
     explicit CheckedPlayerActions(RecordsContext context);
     ~CheckedPlayerActions();

@@ -82,7 +82,7 @@ void ConsoleBanKeeper::enforce(const std::vector<PlayerInst> &rows, const std::s
             continue;
         const ConsoleBan &ban = *found->second;
         ActionRecord enforced{0,        now,        m_context.login, server, "enforce", row.guid, row.name,
-                                    ban.reason, ban.expiresAt ? *ban.expiresAt - now : 0, {}};
+                              ban.reason, ban.expiresAt ? *ban.expiresAt - now : 0, {}, banScopeText(ban.scope)};
         m_context.server.sendCommandInBackground(
             playerActionCommand(PlayerActionKind::Kick, row.identifier, ban.reason),
             [this, alive, enforced, refreshAsked](const RConReply &reply) mutable {
@@ -125,7 +125,8 @@ bool ConsoleBanKeeper::confirmLift(const std::vector<ConsoleBan> &bans)
                                         : "Lift the console's bans on these players?";
     if (bans.size() > 1)
         for (const ConsoleBan &ban : bans)
-            text += "\n  " + ban.name + " (GUID " + ban.guid + ", " + ban.server + ")";
+            text += "\n  " + ban.name + " (GUID " + ban.guid + ", " +
+                    (ban.scope == BanScope::EveryServer ? std::string(banScopeText(ban.scope)) : ban.server) + ")";
     text += "\nThe console stops kicking " + std::string(bans.size() == 1 ? "him" : "them") +
             ". A ban the server keeps itself (a ban, or a temporary ban not yet run out) stays on the server.";
     return m_context.alerts.askYesNo(kLiftTitle, text, "Lift", "Cancel");

@@ -44,9 +44,21 @@ struct ActionRecord {
     std::string reason;
     std::int64_t durationSeconds = 0; // 0: none
     std::string result;
+    // A ban's scope as banScopeText names it; empty for other actions.
+    std::string scope = {};
 
     bool operator==(const ActionRecord &) const = default;
 };
+
+// Where a console ban holds: on the server it was set on, or on every server
+// the console reads.
+enum class BanScope { ThisServer, EveryServer };
+
+// "this server", "every server": as the ban list, the export and the
+// journal name them.
+const char *banScopeText(BanScope scope);
+// The scope a text names; none for any other text.
+std::optional<BanScope> banScopeFromText(const std::string &text);
 
 // A ban the console keeps: a temporary ban longer than the server's own, or a
 // server ban made from the console. No expiry means for good.
@@ -61,7 +73,10 @@ struct ConsoleBan {
     std::optional<RecordTime> expiresAt;
     std::optional<RecordTime> liftedAt;
     std::string liftedBy;
+    BanScope scope = BanScope::ThisServer;
 
+    // Whether the ban keeps the player off `server` (an identity).
+    bool holdsOn(const std::string &identity) const { return scope == BanScope::EveryServer || server == identity; }
     bool activeAt(RecordTime now) const { return !liftedAt && (!expiresAt || *expiresAt > now); }
     bool operator==(const ConsoleBan &) const = default;
 };

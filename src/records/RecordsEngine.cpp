@@ -97,6 +97,19 @@ std::vector<std::vector<std::string>> recordsMigrations(const RecordsEngine &eng
         "CREATE TABLE server_labels (server_id BIGINT NOT NULL REFERENCES servers(id) ON DELETE CASCADE, label " +
             bin + " NOT NULL, last_seen BIGINT NOT NULL, PRIMARY KEY (server_id, label))",
     });
+
+    // 4: every read of a server by the overview, found by server and time;
+    // where a ban holds (the bans before held on their own server), and the
+    // scope of a ban in the actions.
+    steps.push_back({
+        "CREATE TABLE server_reads (id " + id + ", server " + bin +
+            " NOT NULL, at BIGINT NOT NULL, answering INTEGER NOT NULL, state TEXT NOT NULL, "
+            "players INTEGER NOT NULL, bots INTEGER NOT NULL, max_players INTEGER NOT NULL, map TEXT NOT NULL, "
+            "gametype TEXT NOT NULL, reply_ms INTEGER)",
+        "CREATE INDEX server_reads_server_at ON server_reads (server, at)",
+        "ALTER TABLE bans ADD COLUMN scope TEXT NOT NULL DEFAULT 'this server'",
+        "ALTER TABLE actions ADD COLUMN scope TEXT NOT NULL DEFAULT ''",
+    });
     return steps;
 }
 

@@ -36,7 +36,7 @@ struct RecordsEngine {
 // version i + 1. Version 0 is an empty database.
 std::vector<std::vector<std::string>> recordsMigrations(const RecordsEngine &engine);
 
-inline constexpr int kRecordsSchemaVersion = 3;
+inline constexpr int kRecordsSchemaVersion = 4;
 // A search of one or two characters, which no index can serve, looks among
 // this many names seen last, so that it answers at once however large the
 // records grow; a third character searches them all.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/RecordTypes.h"
+#include "records/ServerReadRecord.h"
 
 #include <string>
 #include <vector>
@@ -36,11 +37,21 @@ public:
     // Fails with kBanLiftedAlready when the ban was no longer in force (another
     // console lifted it, or it ran out).
     virtual RecordsResult liftBan(std::int64_t id, const std::string &by, RecordTime now) = 0;
-    // Bans in force at `now`, on one server or (empty) on all.
+    // Bans in force at `now` on one server (its own and every-server bans)
+    // or (empty) on all.
     virtual std::vector<ConsoleBan> activeBans(const std::string &server, RecordTime now) = 0;
     // Marks every ban that has run out as lifted by "expired"; gives back
     // those this call lifted (of two consoles at once, each ban goes to one).
     virtual std::vector<ConsoleBan> liftExpiredBans(RecordTime now) = 0;
+
+    // One read of a server by the overview; reads older than
+    // kServerReadKeepSeconds before it are dropped for that server.
+    virtual RecordsResult recordServerRead(const ServerReadRecord &read) = 0;
+    // The reads of one server from `from` (inclusive) to `to` (exclusive),
+    // oldest first, kMaxServerReads of them at most.
+    virtual std::vector<ServerReadRecord> serverHistory(const std::string &server, RecordTime from, RecordTime to) = 0;
+    static constexpr RecordTime kServerReadKeepSeconds = 30 * 24 * 3600;
+    static constexpr int kMaxServerReads = 100000;
 
     virtual int schemaVersion() = 0;
 

@@ -3,6 +3,7 @@
 #include "platform/AtomicSave.h"
 #include "platform/ReadFile.h"
 #include "records/RecordsStore.h"
+#include "records/ServerIdentity.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +25,14 @@ json actionJson(const ActionRecord &a)
 {
     return {{"at", a.at},         {"login", a.login}, {"server", a.server},
             {"what", a.what},     {"guid", a.guid},   {"name", a.name},
-            {"reason", a.reason}, {"duration", a.durationSeconds}, {"result", a.result}};
+            {"reason", a.reason}, {"duration", a.durationSeconds}, {"result", a.result}, {"scope", a.scope}};
+}
+
+// A ban's scope; a journal or list from before scopes holds none.
+BanScope scopeFrom(const json &j)
+{
+    return j.is_string() ? banScopeFromText(j.get<std::string>()).value_or(BanScope::ThisServer)
+                         : BanScope::ThisServer;
 }
 
 ActionRecord actionFrom(const json &j)
@@ -39,6 +47,7 @@ ActionRecord actionFrom(const json &j)
     a.reason = j.at("reason").get<std::string>();
     a.durationSeconds = j.at("duration").get<std::int64_t>();
     a.result = j.at("result").get<std::string>();
+    a.scope = j.value("scope", std::string());
     return a;
 }
 
@@ -56,7 +65,15 @@ struct ToJson {
         const ConsoleBan &b = w.ban;
         return {{"kind", "ban"},       {"server", b.server}, {"guid", b.guid},   {"name", b.name},
                 {"reason", b.reason},  {"by", b.setBy},      {"at", b.setAt},
-                {"expires", b.expiresAt ? json(*b.expiresAt) : json(nullptr)}};
+                {"expires", b.expiresAt ? json(*b.expiresAt) : json(nullptr)}, {"scope", banScopeText(b.scope)}};
+    }
+    json operator()(const ServerReadWrite &w) const
+    {
+        const ServerReadRecord &r = w.read;
+        return {{"kind", "read"},      {"server", r.server},  {"at", r.at},           {"answering", r.answering},
+                {"state", r.state},    {"players", r.players}, {"bots", r.bots},      {"max", r.maxPlayers},
+                {"map", r.map},        {"gametype", r.gametype},
+                {"ms", r.replyMilliseconds ? json(*r.replyMilliseconds) : json(nullptr)}};
     }
     json operator()(const LiftWrite &w) const
     {
@@ -72,11 +89,12 @@ struct Apply {
     RecordsResult operator()(const BanWrite &w) const
     {
         const ConsoleBan &ban = w.ban;
-        const std::vector<ConsoleBan> inForce = store.activeBans(ban.server, ban.setAt);
+        const std::vector<ConsoleBan> inForce =
+            store.activeBans(ban.scope == BanScope::EveryServer ? std::string() : ban.server, ban.setAt);
         if (RecordsResult read = store.lastResult(); !read.ok)
             return read;
         for (const ConsoleBan &earlier : inForce)
-            if (earlier.guid == ban.guid)
+            if (banReplaces(ban, earlier))
                 // Gone since it was read (another console lifted it, or it
                 // ran out): the new ban still goes in.
                 if (RecordsResult lifted = store.liftBan(earlier.id, ban.setBy, ban.setAt);
@@ -90,6 +108,7 @@ struct Apply {
         RecordsResult lifted = store.liftBan(w.id, w.by, w.now);
         return lifted.ok ? store.recordAction(w.action) : lifted;
     }
+    RecordsResult operator()(const ServerReadWrite &w) const { return store.recordServerRead(w.read); }
 };
 
 RecordsResult systemFailure(const std::string &what)
@@ -106,7 +125,7 @@ std::string banListsText(const BanLists &lists)
         json rows = json::array();
         for (const ConsoleBan &b : bans)
             rows.push_back({b.id, b.guid, b.name, b.reason, b.setBy, b.setAt,
-                            b.expiresAt ? json(*b.expiresAt) : json(nullptr)});
+                            b.expiresAt ? json(*b.expiresAt) : json(nullptr), banScopeText(b.scope)});
         all[server] = rows;
     }
     return all.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -130,12 +149,22 @@ BanLists banListsFromText(const std::string &text)
                 b.setAt = row.at(5).get<RecordTime>();
                 if (!row.at(6).is_null())
                     b.expiresAt = row.at(6).get<RecordTime>();
+                if (row.size() > 7)
+                    b.scope = scopeFrom(row.at(7));
                 lists[server].push_back(std::move(b));
             }
     } catch (const json::exception &) {
         return {};
     }
     return lists;
+}
+
+bool banReplaces(const ConsoleBan &later, const ConsoleBan &earlier)
+{
+    return later.guid == earlier.guid &&
+           (later.scope == BanScope::EveryServer ||
+            (earlier.scope == BanScope::ThisServer &&
+             (earlier.server == later.server || knownServerIdentity(earlier.server) == knownServerIdentity(later.server))));
 }
 
 RecordsResult applyRecordsWrite(RecordsStore &store, const RecordsWrite &write)
@@ -176,7 +205,23 @@ std::optional<RecordsWrite> RecordsJournal::parse(const std::string &line)
             b.setAt = j.at("at").get<RecordTime>();
             if (!j.at("expires").is_null())
                 b.expiresAt = j.at("expires").get<RecordTime>();
+            b.scope = scopeFrom(j.value("scope", json()));
             return BanWrite{b};
+        }
+        if (kind == "read") {
+            ServerReadRecord r;
+            r.server = j.at("server").get<std::string>();
+            r.at = j.at("at").get<RecordTime>();
+            r.answering = j.at("answering").get<bool>();
+            r.state = j.at("state").get<std::string>();
+            r.players = j.at("players").get<int>();
+            r.bots = j.at("bots").get<int>();
+            r.maxPlayers = j.at("max").get<int>();
+            r.map = j.at("map").get<std::string>();
+            r.gametype = j.at("gametype").get<std::string>();
+            if (!j.at("ms").is_null())
+                r.replyMilliseconds = j.at("ms").get<int>();
+            return ServerReadWrite{r};
         }
         if (kind == "lift")
             return LiftWrite{j.at("id").get<std::int64_t>(), j.at("by").get<std::string>(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/RecordTypes.h"
+#include "records/ServerReadRecord.h"
 
 #include <filesystem>
 #include <map>
@@ -23,8 +24,9 @@ struct RefreshWrite {
 struct ActionWrite {
     ActionRecord action;
 };
-// A ban set from the console; it replaces a ban in force for the same GUID
-// on the same server.
+// A ban set from the console; it replaces the bans in force for the same
+// GUID that it covers: on the same server, or on any for a ban for every
+// server. A ban for one server leaves a ban for every server in force.
 struct BanWrite {
     ConsoleBan ban;
 };
@@ -35,7 +37,14 @@ struct LiftWrite {
     RecordTime now = 0;
     ActionRecord action;
 };
-using RecordsWrite = std::variant<RefreshWrite, ActionWrite, BanWrite, LiftWrite>;
+// One read of a server by the overview.
+struct ServerReadWrite {
+    ServerReadRecord read;
+};
+using RecordsWrite = std::variant<RefreshWrite, ActionWrite, BanWrite, LiftWrite, ServerReadWrite>;
+
+// Whether `later`, set after `earlier` for the same GUID, takes its place.
+bool banReplaces(const ConsoleBan &later, const ConsoleBan &earlier);
 
 // The last ban lists read, by server, as kept beside the records so that a
 // console started while they are away still knows whom to keep off.

@@ -426,18 +426,20 @@ struct SociRecordsStore::Impl {
         ConsoleBan ban;
         long long expires = 0, lifted = 0;
         soci::indicator expiresInd = soci::i_ok, liftedInd = soci::i_ok;
+        std::string scope;
         soci::statement st =
-            (sql.prepare << "SELECT id, server, guid, name, reason, set_by, set_at, expires_at, lifted_at, lifted_by "
-                            "FROM bans WHERE " +
+            (sql.prepare << "SELECT id, server, guid, name, reason, set_by, set_at, expires_at, lifted_at, lifted_by, "
+                            "scope FROM bans WHERE " +
                                 where + " ORDER BY set_at, id",
              soci::into(ban.id), soci::into(ban.server), soci::into(ban.guid), soci::into(ban.name),
              soci::into(ban.reason), soci::into(ban.setBy), soci::into(ban.setAt), soci::into(expires, expiresInd),
-             soci::into(lifted, liftedInd), soci::into(ban.liftedBy), soci::use(server, "s1"), soci::use(server, "s2"),
-             soci::use(now, "n"));
+             soci::into(lifted, liftedInd), soci::into(ban.liftedBy), soci::into(scope), soci::use(server, "s1"),
+             soci::use(server, "s2"), soci::use(now, "n"));
         st.execute();
         while (st.fetch()) {
             ban.expiresAt = expiresInd == soci::i_ok ? std::optional<RecordTime>(expires) : std::nullopt;
             ban.liftedAt = liftedInd == soci::i_ok ? std::optional<RecordTime>(lifted) : std::nullopt;
+            ban.scope = banScopeFromText(scope).value_or(BanScope::ThisServer);
             bans.push_back(ban);
         }
         return bans;
@@ -658,11 +660,12 @@ RecordsResult SociRecordsStore::recordAction(const ActionRecord &action)
     ActionRecord a = action;
     a.server = serverIdentity(action.server);
     return m->guarded([&] {
-        m->sql << "INSERT INTO actions (at, login, server, what, guid, name, reason, duration, result) "
-                  "VALUES (:at, :login, :server, :what, :guid, :name, :reason, :duration, :result)",
+        m->sql << "INSERT INTO actions (at, login, server, what, guid, name, reason, duration, result, scope) "
+                  "VALUES (:at, :login, :server, :what, :guid, :name, :reason, :duration, :result, :scope)",
             soci::use(a.at, "at"), soci::use(a.login, "login"), soci::use(a.server, "server"),
             soci::use(a.what, "what"), soci::use(a.guid, "guid"), soci::use(a.name, "name"),
-            soci::use(a.reason, "reason"), soci::use(a.durationSeconds, "duration"), soci::use(a.result, "result");
+            soci::use(a.reason, "reason"), soci::use(a.durationSeconds, "duration"), soci::use(a.result, "result"),
+            soci::use(a.scope, "scope");
     });
 }
 
@@ -675,11 +678,11 @@ std::vector<ActionRecord> SociRecordsStore::actions(const ActionFilter &filter)
         const long long offset = std::max(filter.offset, 0);
         ActionRecord a;
         soci::details::prepare_temp_type prepared =
-            (m->sql.prepare << "SELECT id, at, login, server, what, guid, name, reason, duration, result" +
+            (m->sql.prepare << "SELECT id, at, login, server, what, guid, name, reason, duration, result, scope" +
                                    actionsQuery(where),
              soci::into(a.id), soci::into(a.at), soci::into(a.login), soci::into(a.server), soci::into(a.what),
              soci::into(a.guid), soci::into(a.name), soci::into(a.reason), soci::into(a.durationSeconds),
-             soci::into(a.result), soci::use(limit, "lim"), soci::use(offset, "off"));
+             soci::into(a.result), soci::into(a.scope), soci::use(limit, "lim"), soci::use(offset, "off"));
         where.bind(prepared);
         soci::statement st(prepared);
         st.execute();
@@ -781,11 +784,12 @@ RecordsResult SociRecordsStore::addBan(ConsoleBan &ban)
         const long long expires = ban.expiresAt.value_or(0);
         soci::indicator expiresInd = ban.expiresAt ? soci::i_ok : soci::i_null;
         long long id = 0;
-        m->sql << "INSERT INTO bans (server, guid, name, reason, set_by, set_at, expires_at) "
-                  "VALUES (:server, :guid, :name, :reason, :by, :at, :expires) RETURNING id",
+        const std::string scope = banScopeText(ban.scope);
+        m->sql << "INSERT INTO bans (server, guid, name, reason, set_by, set_at, expires_at, scope) "
+                  "VALUES (:server, :guid, :name, :reason, :by, :at, :expires, :scope) RETURNING id",
             soci::use(ban.server, "server"), soci::use(ban.guid, "guid"), soci::use(ban.name, "name"),
             soci::use(ban.reason, "reason"), soci::use(ban.setBy, "by"), soci::use(ban.setAt, "at"),
-            soci::use(expires, expiresInd, "expires"), soci::into(id);
+            soci::use(expires, expiresInd, "expires"), soci::use(scope, "scope"), soci::into(id);
         ban.id = id;
     });
 }
@@ -808,7 +812,8 @@ std::vector<ConsoleBan> SociRecordsStore::activeBans(const std::string &server, 
     std::vector<ConsoleBan> bans;
     m->guarded([&] {
         bans =
-            m->readBans("(:s1 = '' OR server = :s2) AND lifted_at IS NULL AND (expires_at IS NULL OR expires_at > :n)",
+            m->readBans("(:s1 = '' OR server = :s2 OR scope = 'every server') AND lifted_at IS NULL AND "
+                        "(expires_at IS NULL OR expires_at > :n)",
                         serverIdentity(server), now);
     });
     return bans;
@@ -824,16 +829,18 @@ std::vector<ConsoleBan> SociRecordsStore::liftExpiredBans(RecordTime now)
         std::vector<ConsoleBan> bans;
         ConsoleBan ban;
         long long expires = 0;
+        std::string scope;
         const long long at = now;
         soci::statement st =
             (m->sql.prepare << "UPDATE bans SET lifted_at = expires_at, lifted_by = 'expired' "
                                "WHERE lifted_at IS NULL AND expires_at <= :n "
-                               "RETURNING id, server, guid, name, reason, set_by, set_at, expires_at",
+                               "RETURNING id, server, guid, name, reason, set_by, set_at, expires_at, scope",
              soci::into(ban.id), soci::into(ban.server), soci::into(ban.guid), soci::into(ban.name),
              soci::into(ban.reason), soci::into(ban.setBy), soci::into(ban.setAt), soci::into(expires),
-             soci::use(at, "n"));
+             soci::into(scope), soci::use(at, "n"));
         st.execute();
         while (st.fetch()) {
+            ban.scope = banScopeFromText(scope).value_or(BanScope::ThisServer);
             ban.expiresAt = expires;
             ban.liftedAt = expires;
             ban.liftedBy = "expired";
@@ -845,6 +852,57 @@ std::vector<ConsoleBan> SociRecordsStore::liftExpiredBans(RecordTime now)
         lifted = std::move(bans);
     });
     return lifted;
+}
+
+RecordsResult SociRecordsStore::recordServerRead(const ServerReadRecord &read)
+{
+    return m->guarded([&] {
+        const std::string server = serverIdentity(read.server);
+        const long long at = read.at;
+        const long long cutoff = read.at - kServerReadKeepSeconds;
+        const int answering = read.answering ? 1 : 0;
+        const int replyMs = read.replyMilliseconds.value_or(0);
+        soci::indicator replyInd = read.replyMilliseconds ? soci::i_ok : soci::i_null;
+        soci::transaction transaction(m->sql);
+        m->sql << "INSERT INTO server_reads (server, at, answering, state, players, bots, max_players, map, gametype, "
+                  "reply_ms) VALUES (:s, :at, :ans, :state, :p, :b, :mp, :map, :gt, :ms)",
+            soci::use(server, "s"), soci::use(at, "at"), soci::use(answering, "ans"), soci::use(read.state, "state"),
+            soci::use(read.players, "p"), soci::use(read.bots, "b"), soci::use(read.maxPlayers, "mp"),
+            soci::use(read.map, "map"), soci::use(read.gametype, "gt"), soci::use(replyMs, replyInd, "ms");
+        // Through the index on server and time: a read or two each time.
+        m->sql << "DELETE FROM server_reads WHERE server = :s AND at < :cut", soci::use(server, "s"),
+            soci::use(cutoff, "cut");
+        transaction.commit();
+    });
+}
+
+std::vector<ServerReadRecord> SociRecordsStore::serverHistory(const std::string &server, RecordTime from,
+                                                              RecordTime to)
+{
+    std::vector<ServerReadRecord> reads;
+    m->guarded([&] {
+        const std::string identity = knownServerIdentity(server);
+        const long long first = from, end = to, limit = kMaxServerReads;
+        ServerReadRecord r;
+        long long at = 0;
+        int answering = 0, replyMs = 0;
+        soci::indicator replyInd = soci::i_ok;
+        soci::statement st =
+            (m->sql.prepare << "SELECT at, answering, state, players, bots, max_players, map, gametype, reply_ms "
+                               "FROM server_reads WHERE server = :s AND at >= :f AND at < :t ORDER BY at, id LIMIT :l",
+             soci::into(at), soci::into(answering), soci::into(r.state), soci::into(r.players), soci::into(r.bots),
+             soci::into(r.maxPlayers), soci::into(r.map), soci::into(r.gametype), soci::into(replyMs, replyInd),
+             soci::use(identity, "s"), soci::use(first, "f"), soci::use(end, "t"), soci::use(limit, "l"));
+        st.execute();
+        while (st.fetch()) {
+            r.server = identity;
+            r.at = at;
+            r.answering = answering != 0;
+            r.replyMilliseconds = replyInd == soci::i_ok ? std::optional<int>(replyMs) : std::nullopt;
+            reads.push_back(r);
+        }
+    });
+    return reads;
 }
 
 } // namespace vx

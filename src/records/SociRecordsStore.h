@@ -39,6 +39,8 @@ public:
     RecordsResult liftBan(std::int64_t id, const std::string &by, RecordTime now) override;
     std::vector<ConsoleBan> activeBans(const std::string &server, RecordTime now) override;
     std::vector<ConsoleBan> liftExpiredBans(RecordTime now) override;
+    RecordsResult recordServerRead(const ServerReadRecord &read) override;
+    std::vector<ServerReadRecord> serverHistory(const std::string &server, RecordTime from, RecordTime to) override;
     int schemaVersion() override;
     RecordsResult lastResult() const override;
     RecordsResult checkWritable() override;

@@ -14,16 +14,16 @@ TEST(ActionLogExportTest, FieldsAreQuotedAndFormulasDefused)
 {
     const std::vector<ActionRecord> actions{
         {1, 100, "ann", "192.0.2.1:28960", "tempban", "-42", "=HYPERLINK(\"x\")", "camping, \"again\"", 7200,
-         "3:=HYPERLINK(\"x\") camping\nkicked"},
+         "3:=HYPERLINK(\"x\") camping\nkicked", "every server"},
         {2, 200, "@dan", "192.0.2.1:28960", "kick", "7", "Bob", "", 0, "+1"},
         {3, 300, "\tann", "192.0.2.1:28960", "kick", "=2+3", "\r=x", "", 0, ""},
     };
     const std::string text = ActionLogExport::csvText(actions, [](RecordTime t) { return "T" + std::to_string(t); });
-    EXPECT_EQ(text, "Time,Login,Server,Action,GUID,Name,Reason,Duration,Result\n"
+    EXPECT_EQ(text, "Time,Login,Server,Action,GUID,Name,Reason,Duration,Result,Scope\n"
                     "T100,ann,192.0.2.1:28960,tempban,-42,\"'=HYPERLINK(\"\"x\"\")\",\"camping, \"\"again\"\"\",7200,"
-                    "\"3:=HYPERLINK(\"\"x\"\") camping\nkicked\"\n"
-                    "T200,'@dan,192.0.2.1:28960,kick,7,Bob,,,'+1\n"
-                    "T300,'\tann,192.0.2.1:28960,kick,'=2+3,\"'\r=x\",,,\n");
+                    "\"3:=HYPERLINK(\"\"x\"\") camping\nkicked\",every server\n"
+                    "T200,'@dan,192.0.2.1:28960,kick,7,Bob,,,'+1,\n"
+                    "T300,'\tann,192.0.2.1:28960,kick,'=2+3,\"'\r=x\",,,,\n");
 }
 
 TEST(ActionLogExportTest, AFailedWriteIsReportedByName)
@@ -40,7 +40,7 @@ TEST(ActionLogExportTest, AFailedWriteIsReportedByName)
 
     writer.failing = false;
     EXPECT_TRUE(exporter.save(dir.path() / "actions.csv", {}));
-    EXPECT_EQ(readFileText(dir.path() / "actions.csv"), "Time,Login,Server,Action,GUID,Name,Reason,Duration,Result\n");
+    EXPECT_EQ(readFileText(dir.path() / "actions.csv"), "Time,Login,Server,Action,GUID,Name,Reason,Duration,Result,Scope\n");
 }
 
 } // namespace

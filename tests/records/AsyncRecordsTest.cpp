@@ -130,7 +130,18 @@ TEST_F(AsyncRecordsTest, AJournalLeftByAnEarlierRunIsWrittenAtTheNextStart)
     switches.down = true;
     start();
     records->write(action("one"));
-    records->write(ban("4444"));
+    BanWrite everywhere = ban("4444");
+    everywhere.ban.scope = BanScope::EveryServer;
+    records->write(everywhere);
+    ServerReadWrite read;
+    read.read.server = "192.0.2.9:28960";
+    read.read.at = 900;
+    read.read.answering = true;
+    read.read.state = "Answering";
+    read.read.players = 7;
+    read.read.map = "mp_nuked";
+    read.read.replyMilliseconds = 35;
+    records->write(read);
     records->write(action("two"));
     settle();
     records.reset(); // the console closes while the records are away
@@ -144,7 +155,18 @@ TEST_F(AsyncRecordsTest, AJournalLeftByAnEarlierRunIsWrittenAtTheNextStart)
     EXPECT_EQ(records->status().state, State::Available);
     EXPECT_EQ(actionReasons(), (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(store->activeBans("", now).at(0).guid, "4444");
+    EXPECT_EQ(store->activeBans("", now).at(0).scope, BanScope::EveryServer);
     EXPECT_FALSE(std::filesystem::exists(journal()));
+
+    std::vector<ServerReadRecord> history;
+    RecordsResult result = RecordsResult::failure("not answered");
+    records->serverHistory("192.0.2.9:28960", 0, 1000, [&](std::vector<ServerReadRecord> reads, RecordsResult r) {
+        history = std::move(reads);
+        result = r;
+    });
+    settle();
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(history, std::vector<ServerReadRecord>{read.read});
 }
 
 // While away, the bans in force come from the last list read, with those
@@ -154,9 +176,12 @@ TEST_F(AsyncRecordsTest, BansAreKeptFromTheLastListReadWhileAway)
     start();
     records->write(ban("1111"));
     records->write(ban("2222", 1500));
+    BanWrite everywhere = ban("5555");
+    everywhere.ban.scope = BanScope::EveryServer;
+    records->write(everywhere);
     settle();
     const auto before = bansFromRecords("192.0.2.1:28960");
-    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before.size(), 3u);
 
     switches.down = true;
     const std::int64_t first = before[0].guid == "1111" ? before[0].id : before[1].id;
@@ -166,9 +191,14 @@ TEST_F(AsyncRecordsTest, BansAreKeptFromTheLastListReadWhileAway)
     RecordsResult result;
     const auto meanwhile = bansFromRecords("192.0.2.1:28960", &result);
     EXPECT_TRUE(result.unreachable);
-    ASSERT_EQ(meanwhile.size(), 1u);
-    EXPECT_EQ(meanwhile[0].guid, "3333");
-    EXPECT_TRUE(bansFromRecords("192.0.2.9:28960").empty());
+    ASSERT_EQ(meanwhile.size(), 2u);
+    EXPECT_EQ(meanwhile[0].guid, "5555");
+    EXPECT_EQ(meanwhile[1].guid, "3333");
+    // A server whose list was never read still keeps off whom a ban for
+    // every server names, once.
+    const auto elsewhere = bansFromRecords("192.0.2.9:28960");
+    ASSERT_EQ(elsewhere.size(), 1u);
+    EXPECT_EQ(elsewhere[0].guid, "5555");
 }
 
 // A ban set again replaces the one in force, even when another console

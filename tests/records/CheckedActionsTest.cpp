@@ -177,7 +177,9 @@ TEST_F(CheckedActionsTest, TemporaryBansLongerThanTheServersAreKeptByTheConsole)
     EXPECT_EQ(bans[0].reason, "spawn camping");
     EXPECT_EQ(bans[0].setBy, "ann");
     EXPECT_EQ(bans[0].expiresAt, std::optional<RecordTime>(1000 + 86400));
+    EXPECT_EQ(bans[0].scope, BanScope::ThisServer);
     EXPECT_EQ(actions().at(0).durationSeconds, 86400);
+    EXPECT_EQ(actions().at(0).scope, "this server");
 
     // Within the server's own the server keeps it alone, and a shorter one
     // asked for lasts the server's time, as the record says.
@@ -188,17 +190,46 @@ TEST_F(CheckedActionsTest, TemporaryBansLongerThanTheServersAreKeptByTheConsole)
     settle();
     EXPECT_EQ(store->activeBans("", now).size(), 1u);
     EXPECT_EQ(actions().at(0).durationSeconds, 900);
+    EXPECT_EQ(actions().at(0).scope, "") << "no ban of the console's";
+    // The other servers know nothing of a ban for every server: the
+    // console keeps even a short one.
+    server.clients[9] = {"4444", "Di"};
+    list.updatePlayerList();
+    table.selectByName({"Di"});
+    checked.actOnSelection(Kind::TempBan, {"", 300, BanScope::EveryServer});
+    settle();
+    EXPECT_EQ(store->activeBans("192.0.2.9:28960", now).at(0).expiresAt, std::optional<RecordTime>(now + 300));
+    store->liftBan(store->activeBans("192.0.2.9:28960", now).at(0).id, "ann", now);
 
-    // A ban is for good.
+    // A ban is for good; one for every server holds on any other too.
     server.clients[8] = {"3333", "Cy"};
     list.updatePlayerList();
     table.selectByName({"Cy"});
-    checked.actOnSelection(Kind::Ban, {"aimbot", {}});
+    checked.actOnSelection(Kind::Ban, {"aimbot", {}, BanScope::EveryServer});
     settle();
     bans = store->activeBans("", now);
     ASSERT_EQ(bans.size(), 2u);
     EXPECT_EQ(bans[1].guid, "3333");
     EXPECT_FALSE(bans[1].expiresAt);
+    EXPECT_EQ(store->activeBans("192.0.2.9:28960", now), std::vector<ConsoleBan>{bans[1]});
+    EXPECT_EQ(actions().at(0).scope, "every server");
+}
+
+// Bans set on another server: one for every server holds here too, one for
+// that server does not.
+TEST_F(CheckedActionsTest, TheConnectedServerKeepsOffWhomABanForEveryServerNames)
+{
+    ConsoleBan everywhere{0, "192.0.2.9:28960", "2222", "Ann", "wallhack", "dan", 900, {}, {}, {},
+                          BanScope::EveryServer};
+    ConsoleBan there{0, "192.0.2.9:28960", "1111", "Bob", "spam", "dan", 900, {}, {}, {}};
+    ASSERT_TRUE(store->addBan(everywhere).ok);
+    ASSERT_TRUE(store->addBan(there).ok);
+    list.updatePlayerList();
+    EXPECT_EQ(sent(), (Strings{"teamstatus", "clientkick 5 \"wallhack\""}));
+    const auto last = actions().at(0);
+    EXPECT_EQ(last.what, "enforce");
+    EXPECT_EQ(last.server, kServerName);
+    EXPECT_EQ(last.scope, "every server");
 }
 
 TEST_F(CheckedActionsTest, TheConsoleKicksAPlayerItBannedWhenHeComesBack)

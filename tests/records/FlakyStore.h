@@ -82,6 +82,14 @@ public:
         }
         return reading<std::vector<ConsoleBan>>([&] { return m_store->liftExpiredBans(now); });
     }
+    RecordsResult recordServerRead(const ServerReadRecord &read) override
+    {
+        return writing([&] { return m_store->recordServerRead(read); });
+    }
+    std::vector<ServerReadRecord> serverHistory(const std::string &server, RecordTime from, RecordTime to) override
+    {
+        return reading<std::vector<ServerReadRecord>>([&] { return m_store->serverHistory(server, from, to); });
+    }
     int schemaVersion() override { return m_store->schemaVersion(); }
     RecordsResult lastResult() const override { return m_last; }
     std::string notice() const override { return m_store->notice(); }

@@ -8,6 +8,8 @@
 #include "players/PlayersFakes.h"
 #include "records/CheckedPlayerActions.h"
 #include "records/ConsoleBanKeeper.h"
+#include "records/FleetBanEnforcer.h"
+#include "players/TeamStatus.h"
 #include "RecordsRig.h"
 #include "records/SociRecordsStore.h"
 
@@ -123,6 +125,33 @@ TEST_F(RecordsSimTest, AKickWithAReasonReachesThePlayerAndIsChecked)
     // The refreshes are on record: Ann, Bob and Mallory were all seen here.
     EXPECT_EQ(store->searchPlayers("192.0.2.").size(), 2u);
     EXPECT_EQ(store->searchPlayers("mallory").size(), 1u);
+}
+
+// A server read by the overview alone: a ban for every server set on
+// another one is enforced through its connection; a ban for that other
+// server is not.
+TEST_F(RecordsSimTest, ABanForEveryServerSetElsewhereIsEnforcedHere)
+{
+    ConsoleBan everywhere{0, "192.0.2.77:28960", "3333", "Ann", "wallhack", "dan", 100, {}, {}, {},
+                          BanScope::EveryServer};
+    ConsoleBan there{0, "192.0.2.77:28960", "5555", "Bob", "spam", "dan", 100, {}, {}, {}};
+    ASSERT_TRUE(store->addBan(everywhere).ok);
+    ASSERT_TRUE(store->addBan(there).ok);
+    const RConReply read = server.sendCommand("teamstatus");
+    ASSERT_TRUE(read.ok());
+
+    FleetBanEnforcer enforcer(*records, "tester", [this] { return now; });
+    std::vector<ActionRecord> recorded;
+    enforcer.enforce(serverName(), parseTeamStatus(read.text), server,
+                     [&](const std::vector<ActionRecord> &r) { recorded = r; });
+    settle(*records, scheduler);
+    EXPECT_EQ(received(), (Strings{"teamstatus", "teamstatus", "clientkick 3 \"wallhack\""}));
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].result, "3:Ann wallhack");
+    const auto kept = store->actions({});
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].server, serverName());
+    EXPECT_EQ(kept[0].what, "enforce");
 }
 
 } // namespace

@@ -123,6 +123,10 @@ TEST_P(RecordsStoreTest, MigratesFromThePreviousVersion)
         ASSERT_TRUE(old->executeStatement("INSERT INTO bans (server, guid, name, reason, set_by, set_at) VALUES "
                                           "('192.0.2.1:28960', '1111', 'OldTimer', 'camping', 'admin', 100)")
                         .ok);
+        ASSERT_TRUE(old->executeStatement("INSERT INTO actions (at, login, server, what, guid, name, reason, duration, "
+                                          "result) VALUES (100, 'admin', '192.0.2.1:28960', 'ban', '1111', "
+                                          "'OldTimer', 'camping', 0, 'ok')")
+                        .ok);
     }
     auto s = store();
     ASSERT_TRUE(s);
@@ -134,6 +138,86 @@ TEST_P(RecordsStoreTest, MigratesFromThePreviousVersion)
     ASSERT_EQ(bans.size(), 1u);
     EXPECT_EQ(bans[0].reason, "camping");
     EXPECT_EQ(bans[0].liftedBy, "");
+    // A ban from before scopes holds on its own server only.
+    EXPECT_EQ(bans[0].scope, BanScope::ThisServer);
+    EXPECT_TRUE(s->activeBans("192.0.2.9:28960", 200).empty());
+    const auto actions = s->actions({});
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].reason, "camping");
+    EXPECT_EQ(actions[0].scope, "");
+    EXPECT_TRUE(s->serverHistory("192.0.2.1:28960", 0, 1000).empty());
+}
+
+// Every read of a server is kept and read back by server and time window,
+// oldest first, an unanswered one without a reply time; reads older than
+// the time kept go as new ones come.
+TEST_P(RecordsStoreTest, ServerReadsAreReadBackInTheirWindowAndPruned)
+{
+    auto s = store();
+    ASSERT_TRUE(s);
+    const RecordTime day = 24 * 3600;
+    auto read = [](const std::string &server, RecordTime at, bool answering) {
+        ServerReadRecord r;
+        r.server = server;
+        r.at = at;
+        r.answering = answering;
+        r.state = answering ? "Answering" : "Not answering";
+        if (answering) {
+            r.players = 12;
+            r.bots = 2;
+            r.maxPlayers = 18;
+            r.map = "mp_nuked";
+            r.gametype = "tdm";
+            r.replyMilliseconds = 42;
+        }
+        return r;
+    };
+    const RecordTime start = 100 * day;
+    // Given out of order: read back in time order.
+    for (const RecordTime at : {start + 120, start, start + 60})
+        ASSERT_TRUE(s->recordServerRead(read("192.0.2.1:28960", at, at != start + 60)).ok) << s->lastError();
+    ASSERT_TRUE(s->recordServerRead(read("192.0.2.9:28960", start + 30, true)).ok);
+
+    const auto all = s->serverHistory("192.0.2.1:28960", start, start + 121);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], read("192.0.2.1:28960", start, true));
+    EXPECT_EQ(all[1], read("192.0.2.1:28960", start + 60, false));
+    EXPECT_EQ(all[1].replyMilliseconds, std::nullopt);
+    EXPECT_EQ(all[2].at, start + 120);
+    // The window's end is not in it; a server reached by name is its address.
+    EXPECT_EQ(s->serverHistory("192.0.2.1:28960", start + 1, start + 120).size(), 1u);
+    EXPECT_EQ(s->serverHistory("192.0.2.9:28960", 0, start + day).size(), 1u);
+
+    // A read 30 days and more after the first ones drops them, for its server only.
+    const RecordTime later = start + RecordsStore::kServerReadKeepSeconds + 61;
+    ASSERT_TRUE(s->recordServerRead(read("192.0.2.1:28960", later, true)).ok);
+    const auto kept = s->serverHistory("192.0.2.1:28960", 0, later + 1);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].at, start + 120);
+    EXPECT_EQ(s->serverHistory("192.0.2.9:28960", 0, later + 1).size(), 1u);
+}
+
+// A ban for every server holds on every server, also once it has run out
+// and been lifted; a ban for one server holds there only.
+TEST_P(RecordsStoreTest, ABanForEveryServerHoldsOnEveryServer)
+{
+    auto s = store();
+    ASSERT_TRUE(s);
+    ConsoleBan everywhere{0, "a:1", "11", "Bob", "cheat", "ann", 100, 500, {}, {}, BanScope::EveryServer};
+    ConsoleBan here{0, "a:1", "22", "Cy", "spam", "ann", 100, {}, {}, {}};
+    ASSERT_TRUE(s->addBan(everywhere).ok);
+    ASSERT_TRUE(s->addBan(here).ok);
+    auto guids = [](const std::vector<ConsoleBan> &bans) {
+        Strings result;
+        for (const auto &b : bans)
+            result.push_back(b.guid + (b.scope == BanScope::EveryServer ? " every" : " this"));
+        return result;
+    };
+    EXPECT_EQ(guids(s->activeBans("a:1", 200)), (Strings{"11 every", "22 this"}));
+    EXPECT_EQ(guids(s->activeBans("b:2", 200)), Strings{"11 every"});
+    EXPECT_EQ(guids(s->activeBans("", 200)), (Strings{"11 every", "22 this"}));
+    EXPECT_EQ(guids(s->liftExpiredBans(500)), Strings{"11 every"});
+    EXPECT_TRUE(s->activeBans("b:2", 600).empty());
 }
 
 TEST_P(RecordsStoreTest, RefreshesRecordNamesAddressesServersAndTimes)

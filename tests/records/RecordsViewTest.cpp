@@ -93,7 +93,7 @@ TEST_F(RecordsViewTest, APlayerIsFoundWithHisAliasesServersAndActions)
 TEST_F(RecordsViewTest, ABanIsListedAndLiftedAfterAQuestion)
 {
     ConsoleBan ban{0, "192.0.2.1:28960", "1111", "Bob", "camping", "dan", 500, 5000, {}, {}};
-    ConsoleBan other{0, "192.0.2.1:28960", "2222", "Ann", "afk", "dan", 600, {}, {}, {}};
+    ConsoleBan other{0, "192.0.2.1:28960", "2222", "Ann", "afk", "dan", 600, {}, {}, {}, BanScope::EveryServer};
     ASSERT_TRUE(store->addBan(ban).ok);
     ASSERT_TRUE(store->addBan(other).ok);
     attach();
@@ -102,8 +102,10 @@ TEST_F(RecordsViewTest, ABanIsListedAndLiftedAfterAQuestion)
     QTableView *bans = view.bansTable();
     view.findChild<QTabWidget *>(QStringLiteral("recordsPages"))->setCurrentIndex(1);
     ASSERT_EQ(bans->model()->rowCount(), 2);
-    EXPECT_EQ(cell(bans, 0, 3), QStringLiteral("camping"));
-    EXPECT_EQ(cell(bans, 0, 5), QStringLiteral("dan"));
+    EXPECT_EQ(cell(bans, 0, 1), QStringLiteral("this server"));
+    EXPECT_EQ(cell(bans, 1, 1), QStringLiteral("every server"));
+    EXPECT_EQ(cell(bans, 0, 4), QStringLiteral("camping"));
+    EXPECT_EQ(cell(bans, 0, 6), QStringLiteral("dan"));
     EXPECT_FALSE(view.liftButton()->isEnabled());
 
     bans->selectRow(0);
@@ -294,13 +296,24 @@ TEST(PlayerActionSheetTest, ReturnConfirmsEscapeCancelsAndATemporaryBanNeedsALen
     EXPECT_EQ(sheet.banSeconds(), std::optional<std::int64_t>(2 * 86400));
     sheet.reasonBox()->setEditText(QStringLiteral("  team killing "));
     EXPECT_EQ(sheet.reason(), "team killing");
+    // Where the ban holds: this server unless every server is chosen.
+    ASSERT_TRUE(sheet.scopeBox()->isVisible());
+    EXPECT_EQ(sheet.scopeBox()->currentText(), QStringLiteral("this server"));
+    EXPECT_EQ(sheet.scope(), BanScope::ThisServer);
+    sheet.scopeBox()->setCurrentIndex(sheet.scopeBox()->findText(QStringLiteral("every server")));
+    EXPECT_EQ(sheet.scope(), BanScope::EveryServer);
     QTest::keyClick(sheet.reasonBox(), Qt::Key_Return);
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+
+    // The next ban starts again from this server.
+    sheet.prepare(PlayerActionKind::Ban, {}, {"Bob"});
+    EXPECT_EQ(sheet.scope(), BanScope::ThisServer);
 
     sheet.prepare(PlayerActionKind::Kick, {}, {"Bob"});
     EXPECT_TRUE(sheet.promptLabel()->text().startsWith(QStringLiteral("Kick Bob.")));
     sheet.show();
     EXPECT_TRUE(sheet.durationBox()->isHidden());
+    EXPECT_TRUE(sheet.scopeBox()->isHidden());
     EXPECT_FALSE(sheet.banSeconds());
     EXPECT_TRUE(sheet.confirmButton()->isEnabled());
     QTest::keyClick(&sheet, Qt::Key_Escape);

@@ -22,7 +22,8 @@ constexpr int kFreeDuration = -1;
 PlayerActionSheet::PlayerActionSheet(QWidget *parent)
     : QDialog(parent), m_prompt(new QLabel(this)), m_reason(new QComboBox(this)),
       m_durationLabel(new QLabel(tr("Duration:"), this)), m_duration(new QComboBox(this)),
-      m_freeDuration(new QLineEdit(this)), m_durationText(new QLabel(this)), m_confirm(nullptr)
+      m_freeDuration(new QLineEdit(this)), m_durationText(new QLabel(this)),
+      m_scopeLabel(new QLabel(tr("Applies to:"), this)), m_scope(new QComboBox(this)), m_confirm(nullptr)
 {
     setObjectName(QStringLiteral("PlayerActionSheet"));
     setWindowModality(Qt::WindowModal);
@@ -37,6 +38,10 @@ PlayerActionSheet::PlayerActionSheet(QWidget *parent)
     m_duration->addItem(tr("Other"), QVariant::fromValue<qlonglong>(kFreeDuration));
     m_freeDuration->setObjectName(QStringLiteral("durationField"));
     m_freeDuration->setPlaceholderText(tr("e.g. 90 min, 2 h, 3 days"));
+    m_scope->setObjectName(QStringLiteral("scopeBox"));
+    for (const BanScope scope : {BanScope::ThisServer, BanScope::EveryServer})
+        m_scope->addItem(tr(banScopeText(scope)), int(scope));
+    m_scope->setToolTip(tr("A ban for every server is kept by the console on every server it reads."));
 
     auto *buttons = new QDialogButtonBox(this);
     m_confirm = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
@@ -49,6 +54,7 @@ PlayerActionSheet::PlayerActionSheet(QWidget *parent)
     form->addRow(m_durationLabel, m_duration);
     form->addRow(QString(), m_freeDuration);
     form->addRow(QString(), m_durationText);
+    form->addRow(m_scopeLabel, m_scope);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_prompt);
@@ -79,6 +85,10 @@ void PlayerActionSheet::prepare(PlayerActionKind kind, const std::vector<std::st
     m_duration->setVisible(temporary);
     m_duration->setCurrentIndex(1); // an hour
     m_freeDuration->clear();
+    const bool ban = kind != PlayerActionKind::Kick;
+    m_scopeLabel->setVisible(ban);
+    m_scope->setVisible(ban);
+    m_scope->setCurrentIndex(0);
     durationChanged();
     m_reason->setFocus();
 }
@@ -96,6 +106,13 @@ std::optional<std::int64_t> PlayerActionSheet::banSeconds() const
     if (preset != kFreeDuration)
         return preset;
     return BanDuration::parse(m_freeDuration->text().toStdString());
+}
+
+BanScope PlayerActionSheet::scope() const
+{
+    if (m_kind == PlayerActionKind::Kick)
+        return BanScope::ThisServer;
+    return BanScope(m_scope->currentData().toInt());
 }
 
 void PlayerActionSheet::durationChanged()

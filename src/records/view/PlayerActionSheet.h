@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/PlayerAction.h"
+#include "records/RecordTypes.h"
 
 #include <QDialog>
 
@@ -17,8 +18,10 @@ class QPushButton;
 namespace vx {
 
 // The sheet before a kick, ban or temporary ban: a reason (an editable list
-// of the preset reasons; empty sends none) and, for a temporary ban, how long
-// (the presets or a free field). Return confirms, Escape cancels.
+// of the preset reasons; empty sends none), for a temporary ban how long
+// (the presets or a free field), and for either ban where the console keeps
+// it ("this server", the one chosen at each showing, or "every server").
+// Return confirms, Escape cancels.
 class PlayerActionSheet final : public QDialog {
     Q_OBJECT
 public:
@@ -34,10 +37,13 @@ public:
     std::string reason() const;
     // The temporary ban's length; none for other actions or an unreadable field.
     std::optional<std::int64_t> banSeconds() const;
+    // Where the ban holds; this server for a kick.
+    BanScope scope() const;
 
     QComboBox *reasonBox() const { return m_reason; }
     QComboBox *durationBox() const { return m_duration; }
     QLineEdit *durationField() const { return m_freeDuration; }
+    QComboBox *scopeBox() const { return m_scope; }
     QPushButton *confirmButton() const { return m_confirm; }
 
 private:
@@ -50,6 +56,8 @@ private:
     QComboBox *m_duration;
     QLineEdit *m_freeDuration;
     QLabel *m_durationText;
+    QLabel *m_scopeLabel;
+    QComboBox *m_scope;
     QPushButton *m_confirm;
 };
 

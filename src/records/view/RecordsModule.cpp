@@ -81,7 +81,7 @@ RecordsModule::RecordsModule(const ModuleServices &services, ModuleWindow &windo
     m_accepted = QObject::connect(m_sheet, &QDialog::accepted, m_sheet, [this] {
         const std::string reason = m_sheet->reason();
         m_presets.remember(reason);
-        m_checked.actOnSelection(m_sheet->kind(), {reason, m_sheet->banSeconds()});
+        m_checked.actOnSelection(m_sheet->kind(), {reason, m_sheet->banSeconds(), m_sheet->scope()});
     });
 
     window.setTabPage(MainTab::Records, m_view);

@@ -142,7 +142,8 @@ RecordsView::RecordsView(QWidget *parent)
       m_playerActions(makeTable(this, QStringLiteral("recordsPlayerActionsTable"), m_playerActionsModel,
                                 QAbstractItemView::NoSelection)),
       m_bansModel(makeModel(
-          this, {tr("Server"), tr("GUID"), tr("Name"), tr("Reason"), tr("Expires"), tr("Set by"), tr("Set at")})),
+          this, {tr("Server"), tr("Applies to"), tr("GUID"), tr("Name"), tr("Reason"), tr("Expires"), tr("Set by"),
+                 tr("Set at")})),
       m_bans(makeTable(this, QStringLiteral("recordsBansTable"), m_bansModel, QAbstractItemView::ExtendedSelection)),
       m_lift(new QPushButton(tr("Lift Ban"), this)), m_serverFilter(new QLineEdit(this)),
       m_dateFilter(new QCheckBox(tr("From"), this)), m_from(new QDateTimeEdit(this)), m_to(new QDateTimeEdit(this)),
@@ -345,7 +346,7 @@ void RecordsView::showBans(const std::vector<ConsoleBan> &bans)
     m_bansModel->removeRows(0, m_bansModel->rowCount());
     m_shownBans = bans;
     for (const ConsoleBan &ban : m_shownBans)
-        addRow(m_bansModel, {text(ban.server), text(ban.guid), text(ban.name), text(ban.reason),
+        addRow(m_bansModel, {text(ban.server), QString::fromUtf8(banScopeText(ban.scope)), text(ban.guid), text(ban.name), text(ban.reason),
                              ban.expiresAt ? timeText(*ban.expiresAt) : tr("Never"), text(ban.setBy),
                              timeText(ban.setAt)});
     fitColumns(m_bans);
