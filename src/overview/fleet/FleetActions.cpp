@@ -37,20 +37,18 @@ FleetOutcome commandOutcomeOf(const RConReply &reply)
     return {reply.ok(), trimmedReply(reply.text), {}, {}, true, false};
 }
 
-// The loader's progress window, as one server's line.
+// The loader's progress window, as one server's line: the settings sent of
+// all of them.
 class LoadProgressLine final : public ConfigLoadView {
 public:
     explicit LoadProgressLine(FleetServerWork &work) : m_work(work) {}
 
-    void showProgressWindow(const std::string &, double progressMax, double currentProgress) override
-    {
-        m_max = progressMax;
-        m_value = currentProgress;
-    }
+    void showProgressWindow(const std::string &, double, double) override {}
     void setProgressMax(double progressMax) override { m_max = progressMax; }
-    void setCurrentProgress(double currentProgress) override
+    // The loader tells the position of the last setting sent.
+    void setCurrentProgress(double lastSent) override
     {
-        m_value = currentProgress;
+        m_value = lastSent + 1;
         m_work.progress(m_text, m_value, m_max);
     }
     void setStatusText(const std::string &text) override
