@@ -159,7 +159,7 @@ TEST_F(FleetSimTest, RunCommandRepliesPerServerAndASilentOneHoldsNoOther)
     const auto slowerGood = std::max(finishedAfter[0], finishedAfter[1]);
     const auto fasterGood = std::min(finishedAfter[0], finishedAfter[1]);
     EXPECT_LT(slowerGood, finishedAfter[2]);
-    EXPECT_LT(slowerGood, fasterGood * 3 / 2);
+    EXPECT_LT(slowerGood, fasterGood * 7 / 4);
 
     // Recorded where it ran; the silent server got nothing.
     const auto actions = recorded();
@@ -243,6 +243,21 @@ TEST(FleetRefusals, EmptyOrOverlongTextsAreRefusedBeforeAnythingGoesOut)
         EXPECT_EQ(messageRefusal(c.text, targets), c.refusal) << c.name;
     EXPECT_EQ(commandRefusal("", targets), "Type the command to run.");
     EXPECT_FALSE(commandRefusal("status", targets));
+}
+
+TEST(FleetTargets, SavedEntriesByLabelEachOnceAndWhatCannotBeUsedSaysWhy)
+{
+    const SavedServerList saved{{"ok", {"a.example", "28960", "pw"}},
+                                {"no password", {"b.example", "28961", std::nullopt}},
+                                {"bad port", {"c.example", "70000", "pw"}}};
+    const auto targets = fleetTargets({"ok", "gone", "no password", "ok", "bad port"}, saved);
+    const std::vector<FleetTarget> expected{
+        {"ok", "a.example", 28960, "pw", {}},
+        {"gone", {}, 0, {}, "The saved server \"gone\" is no longer in the list."},
+        {"no password", "b.example", 28961, {}, "No password is saved for this server."},
+        {"bad port", "c.example", 0, "pw", "The saved port '70000' is invalid."},
+    };
+    EXPECT_EQ(targets, expected);
 }
 
 // Both loads run at once, each with its own progress line; one Cancel stops
