@@ -202,6 +202,20 @@ TEST_F(FleetSimTest, EachServerOnceAndUnusableEntriesFailAlone)
     EXPECT_EQ(recorded().size(), 1u);
 }
 
+// The outcome rule decides: a command the engine refuses failed, and is
+// recorded so.
+TEST_F(FleetSimTest, ARefusedCommandFailsWithTheEnginesWords)
+{
+    startServer();
+    runToEnd(runCommandRun(parts, allTargets(), "nosuchcommand"));
+    EXPECT_EQ(run->reports()[0].stage, Stage::Failed);
+    EXPECT_EQ(run->reports()[0].text, "Unknown command \"nosuchcommand\"");
+    EXPECT_EQ(ranAfterAttach(0), Strings{"nosuchcommand"});
+    const auto actions = recorded();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].result, "failed: Unknown command \"nosuchcommand\"");
+}
+
 // Quotes and semicolons stay inside the one say: the server runs nothing else.
 TEST_F(FleetSimTest, SendMessageGoesOutInTheSafeForm)
 {
