@@ -129,23 +129,7 @@ std::optional<std::int64_t> CoDServer::parsePort(const std::string &text)
 
 void CoDServer::connectToHost(const std::string &host, const std::string &portText, const std::string &password)
 {
-    m_isConnected = false;
-    ++m_connectionNumber;
-    setAnswering(std::nullopt);
-    // Nothing learned from the last server survives into this attempt.
-    m_isRanked = false;
-    m_playlistsActive = false;
-    {
-        std::lock_guard lock(m_lock);
-        m_dvarListInternal.clear();
-        m_dvarDefaults.clear();
-        m_knownNames.clear();
-        m_packingSupport = std::make_shared<std::atomic<PackingSupport>>(PackingSupport::Unknown);
-    }
-    m_firstCommandOnlyTold = false;
-    packingEnabled();
-    clearCommandHistory();
-    m_console.clear();
+    forgetServer();
 
     const auto port = parsePort(portText);
     if (!port) {
@@ -195,13 +179,7 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         return;
     }
 
-    m_isRanked = true;
-    if (const auto ranked = dvarValue("sv_ranked"))
-        m_isRanked = *ranked == "2" || *ranked == "4";
-    if (const auto playlists = dvarValue("playlist_enabled"))
-        m_playlistsActive = *playlists == "1";
-
-    m_kindChanges.notify();
+    learnKind();
 
     // The catalogs load and check their dvars, the playlist controls follow.
     class AttemptHandshake final : public Handshake {
@@ -223,6 +201,79 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
     } handshake(*this, reading, password);
     if (!m_participants.duringHandshake(handshake))
         failAttempt();
+}
+
+void CoDServer::forgetServer()
+{
+    m_isConnected = false;
+    ++m_connectionNumber;
+    setAnswering(std::nullopt);
+    // Nothing learned from the last server survives into this attempt.
+    m_isRanked = false;
+    m_playlistsActive = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_dvarListInternal.clear();
+        m_dvarDefaults.clear();
+        m_knownNames.clear();
+        m_packingSupport = std::make_shared<std::atomic<PackingSupport>>(PackingSupport::Unknown);
+    }
+    m_firstCommandOnlyTold = false;
+    packingEnabled();
+    clearCommandHistory();
+    m_console.clear();
+}
+
+void CoDServer::learnKind()
+{
+    m_isRanked = true;
+    if (const auto ranked = dvarValue("sv_ranked"))
+        m_isRanked = *ranked == "2" || *ranked == "4";
+    if (const auto playlists = dvarValue("playlist_enabled"))
+        m_playlistsActive = *playlists == "1";
+    m_kindChanges.notify();
+}
+
+const std::vector<std::string> &CoDServer::attachDvars()
+{
+    static const std::vector<std::string> names{"rcon_password", "sv_ranked", "playlist_enabled", "sv_hostname"};
+    return names;
+}
+
+RConReply CoDServer::attach(const std::string &host, std::int64_t port, const std::string &password)
+{
+    // On the main thread, where the connection's state lives.
+    onMain([this] { forgetServer(); });
+
+    const std::vector<std::string> &names = attachDvars();
+    std::optional<RConReply> failure;
+    std::vector<PackedEntry> entries;
+    for (const auto &name : names)
+        entries.push_back({name, name, false, {}, ResendClass::Read, packedKindOf(name) == PackedKind::Query,
+                           [this, &failure, name](const RConReply &reply) {
+                               if (reply.code != RConResultSuccess) {
+                                   if (!failure)
+                                       failure = reply;
+                                   return;
+                               }
+                               storeQueryReply(name, reply);
+                           }});
+    const Endpoint to{host, port, password};
+    exchangePacked(entries, false, [&](std::size_t) { return !failure; }, 0, &to);
+    if (failure)
+        return *failure;
+
+    onMain([&] {
+        {
+            std::lock_guard lock(m_lock);
+            m_host = host;
+            m_port = port;
+            m_password = password;
+        }
+        m_isConnected = true;
+        learnKind();
+    });
+    return {RConResultSuccess, {}};
 }
 
 CoDServer::DumpReading CoDServer::readDump(const std::string &dump)

@@ -45,6 +45,16 @@ public:
     void connectToHost(const std::string &host, const std::string &portText, const std::string &password) override;
     void disconnect() override;
     void setConnectFailed();
+    // A connection without the handshake, for a server no window shows (the
+    // overview's commands to several servers, a ban kept on every server):
+    // one read, packed, of the password, the server's kind and its name tells
+    // whether the server answers and takes the password. No participant runs
+    // and no alert is shown; the reply is that read's first failure, or a
+    // success once the connection is open. Any thread but the main one, which
+    // never waits on the network; what it learns is kept as a connect keeps it.
+    RConReply attach(const std::string &host, std::int64_t port, const std::string &password);
+    // What attach reads.
+    static const std::vector<std::string> &attachDvars();
 
     bool isConnected() const override; // both interfaces
     bool isRanked() const override;
@@ -180,6 +190,11 @@ private:
     // One "Unknown dvar" alert for all of them.
     void reportUnknownDvars(const std::vector<std::string> &names);
     void failAttempt();
+    // Before an attempt or an attach (main thread): nothing of the last
+    // server stays.
+    void forgetServer();
+    // The server's kind from the cache, announced (main thread).
+    void learnKind();
 
     // Records a command (unless it must not be recalled), exchanges it on
     // the calling thread, then writes its echo and the reply as one entry;

@@ -4,6 +4,7 @@
 #include "connection/GameServer.h"
 #include "maps/MapNames.h"
 #include "maps/MapsView.h"
+#include "maps/RotationSet.h"
 #include "platform/Alerts.h"
 #include "platform/Preferences.h"
 #include "rotations/CoDMapRotation.h"
@@ -245,47 +246,23 @@ void MapsController::loadMapButtonPressed(const std::string &gametype, const std
 void MapsController::setBuiltRotationButtonPressed(const std::vector<MapRotationInst> &entries)
 {
     const BuiltRotation built = buildRotationText(entries, m_names);
-    if (!built.unknown.empty()) {
-        std::string text = "The map rotation was not set. The map catalog or the gametype catalog does not know "
-                           "these entries:\n";
-        for (const auto &entry : built.unknown)
-            text += "\n" + entry.map + " (" + entry.gametype + ")";
-        m_alerts.showAlert("Unable to Set Map Rotation", text);
+    if (built.unknown.empty() && m_mapCommandRunning)
+        return;
+    if (auto refusal = rotationSetRefusal(built, password())) {
+        m_alerts.showAlert(kRotationSetFailedTitle, *refusal);
         return;
     }
-    if (m_mapCommandRunning)
-        return;
-    // Every request must fit before the first goes out: a rotation set
-    // without its current copy and the rotate leaves the server half set.
-    for (const SetRequest &request : setRequests(built.text))
-        if (request.bytes > kRequestLimit) {
-            m_alerts.showAlert("Unable to Set Map Rotation",
-                               "The map rotation was not set: the request that sets '" + request.name + "' takes " +
-                                   std::to_string(request.bytes) + " bytes, " +
-                                   std::to_string(request.bytes - kRequestLimit) + " more than the " +
-                                   std::to_string(kRequestLimit) +
-                                   " the server takes. Nothing was sent; remove entries to shorten it.");
-            return;
-        }
     const MapCommandRun run(*this);
     showRows({});
-    // A server that refused a step answers and still holds a rotation: read
-    // it back rather than leave the rows empty. A silent one is not asked.
-    const auto stopped = [this](const std::string &what, const RConReply &reply) {
-        showCommandFailure(m_alerts, returnedAnErrorText(what, reply));
-        if (reply.refused)
-            updateMapList(kEverything);
-    };
-    // Both sets in one request when they fit together, else one each; the
-    // rotate always alone.
-    const std::vector<std::pair<std::string, std::string>> sets{{"sv_mapRotation", built.text},
-                                                                {"sv_mapRotationCurrent", built.text}};
-    const auto replies = m_server.setDvars(sets);
-    for (std::size_t i = 0; i < sets.size(); ++i)
-        if (i >= replies.size() || !replies[i].ok())
-            return stopped(sets[i].first, i < replies.size() ? replies[i] : RConReply{});
-    if (const RConReply reply = m_server.sendCommand("map_rotate"); !reply.ok())
-        return stopped("map_rotate", reply);
+    const RotationSetOutcome outcome = sendRotation(m_server, built.text);
+    if (!outcome.ok()) {
+        showCommandFailure(m_alerts, returnedAnErrorText(outcome.failedStep, outcome.reply));
+        // A server that refused a step answers and still holds a rotation:
+        // read it back rather than leave the rows empty. A silent one is not
+        // asked.
+        if (!outcome.reply.refused)
+            return;
+    }
     updateMapList(kEverything);
 }
 
@@ -300,20 +277,14 @@ void MapsController::copyCurrentMapRotationToBuilderButtonPressed(CoDMapRotation
     });
 }
 
-std::vector<MapsController::SetRequest> MapsController::setRequests(const std::string &text) const
-{
-    const std::string password = m_server.dvarValue("rcon_password").value_or("");
-    return {{"sv_mapRotation", dvarSetRequestBytes(password, "sv_mapRotation", text)},
-            {"sv_mapRotationCurrent", dvarSetRequestBytes(password, "sv_mapRotationCurrent", text)},
-            {"map_rotate", commandRequestBytes(password, "map_rotate")}};
-}
+std::string MapsController::password() const { return m_server.dvarValue("rcon_password").value_or(""); }
 
 MapsController::SetRequestSize MapsController::setRequestSize(const std::vector<MapRotationInst> &entries) const
 {
     const BuiltRotation built = buildRotationText(entries, m_names);
     SetRequestSize size;
     size.unknownEntries = built.unknown.size();
-    for (const SetRequest &request : setRequests(built.text))
+    for (const RotationSetRequest &request : rotationSetRequests(password(), built.text))
         size.longest = std::max(size.longest, request.bytes);
     return size;
 }

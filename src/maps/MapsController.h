@@ -97,13 +97,8 @@ public:
     bool isMapCommandRunning() const { return m_mapCommandRunning; }
 
 private:
-    // One request that Set sends, by what it names, and its bytes.
-    struct SetRequest {
-        std::string name;
-        std::size_t bytes = 0;
-    };
-    // Every request Set sends for the rotation text, in order.
-    std::vector<SetRequest> setRequests(const std::string &text) const;
+    // The password the server holds, as the cache has it.
+    std::string password() const;
     // The replies of one refresh, by dvar.
     struct Reading {
         unsigned bits = 0;

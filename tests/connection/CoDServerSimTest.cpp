@@ -170,5 +170,49 @@ TEST_F(CoDServerSimTest, ASlowServerRunsEachCommandOnce)
     // that one a little late; a read runs once or twice, either is harmless.
 }
 
+// A connection without a window: one packed read checks the password and
+// tells the server's kind; no participant runs and no alert is shown.
+TEST_F(CoDServerSimTest, AttachReadsOnceThenCommandsGoOut)
+{
+    startServer(kPassword, [](SimState &state) {
+        state.setRanked(true);
+        state.setPlaylistsEnabled(true);
+    });
+    const RConReply attached = server.attach("127.0.0.1", sim->port(), kPassword);
+    EXPECT_TRUE(attached.ok()) << attached.text;
+    EXPECT_TRUE(server.isConnected());
+    EXPECT_TRUE(server.isRanked());
+    EXPECT_TRUE(server.playlistsActive());
+    EXPECT_EQ(server.dvarValue("rcon_password"), kPassword);
+    EXPECT_EQ(transcript().size(), 1u) << "the four reads share one request";
+    EXPECT_TRUE(hooks.loadedRanked.empty());
+    EXPECT_TRUE(alerts.shown.empty());
+
+    EXPECT_TRUE(server.sendCommand("say hello").ok());
+    EXPECT_TRUE(server.setDvar("g_motd", "welcome").ok());
+    EXPECT_EQ(transcriptAfter(1), (Strings{"say hello", "setadmindvar g_motd \"welcome\""}));
+    expectNothingDropped();
+}
+
+TEST_F(CoDServerSimTest, AttachWithAWrongPasswordOrToASilentServerLeavesItClosed)
+{
+    startServer(kPassword);
+    RConReply refused = server.attach("127.0.0.1", sim->port(), "wrong");
+    EXPECT_EQ(refused.code, RConResultInvalidPassword);
+    EXPECT_FALSE(server.isConnected());
+    EXPECT_EQ(server.sendCommand("say hello").text, CoDServer::kNotConnectedText);
+
+    // A server that answered before and then a wrong one: nothing of the first stays.
+    ASSERT_TRUE(server.attach("127.0.0.1", sim->port(), kPassword).ok());
+    const std::uint16_t port = sim->port();
+    sim.reset();
+    const RConReply silent = server.attach("127.0.0.1", port, kPassword);
+    EXPECT_FALSE(silent.ok());
+    EXPECT_FALSE(server.isConnected());
+    EXPECT_FALSE(server.dvarValue("rcon_password"));
+    EXPECT_FALSE(server.isAnswering());
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
 } // namespace
 } // namespace vx::test

@@ -76,11 +76,7 @@ MessagesView::MessagesView(MessageEditingList &list, MessageRotationPlayer &play
     m_quickMessage->setPlaceholderText(tr("Quick message to everybody; right-click for colours"));
     m_send->setObjectName(QStringLiteral("quickMessageButton"));
     m_preview->setObjectName(QStringLiteral("quickMessagePreview"));
-    m_preview->setTextFormat(Qt::RichText);
-    m_preview->setAutoFillBackground(true);
-    m_preview->setStyleSheet(QStringLiteral("QLabel { background: %1; padding: 4px; }")
-                                 .arg(QString::fromLatin1(kPreviewBackground)));
-    m_preview->setMinimumHeight(m_preview->fontMetrics().height() + 10);
+    lookAsColourPreview(*m_preview);
     m_preview->setToolTip(tr("How the quick message will look in the game"));
 
     m_rotationLabel->setObjectName(QStringLiteral("labelCurrentMessageRotation"));
@@ -154,6 +150,15 @@ void MessagesView::moveSelectedRow(int by)
         return;
     const QModelIndex moved = m_model->index(from + by, 0);
     m_table->selectionModel()->setCurrentIndex(moved, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void MessagesView::lookAsColourPreview(QLabel &label)
+{
+    label.setTextFormat(Qt::RichText);
+    label.setAutoFillBackground(true);
+    label.setStyleSheet(
+        QStringLiteral("QLabel { background: %1; padding: 4px; }").arg(QString::fromLatin1(kPreviewBackground)));
+    label.setMinimumHeight(label.fontMetrics().height() + 10);
 }
 
 QString MessagesView::colourPreviewHtml(const QString &message)

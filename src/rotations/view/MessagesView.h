@@ -44,6 +44,8 @@ public:
 
     // The preview's rich text for a message as the game would colour it.
     static QString colourPreviewHtml(const QString &message);
+    // The preview's look: the game's dark background behind the colours.
+    static void lookAsColourPreview(QLabel &label);
 
     KeyHandlingTableView *messageTable() const { return m_table; }
     MessageTableModel *messageModel() const { return m_model; }
