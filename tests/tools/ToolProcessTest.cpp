@@ -178,11 +178,19 @@ TEST(ToolProcess, ClientUsagePasswordSourcesAndExitCodes)
     EXPECT_EQ(rcon({"--password-file", passwordFile, "127.0.0.1", port, "sv_fps"}, "").code, 2)
         << "an empty variable still counts as set";
 
+    // A host name is looked up first; one that resolves to nothing is named,
+    // before a password is even asked for, and nothing is sent.
     const RconRun name = rcon({"localhost", port, "sv_fps"});
-    EXPECT_EQ(name.code, 5);
-    EXPECT_EQ(name.err, "No such host is known.\n");
+    EXPECT_EQ(name.code, 0) << name.err;
+    EXPECT_EQ(name.out.rfind("\"sv_fps\" is: \"20\"", 0), 0u);
+    const RconRun unknown = rcon({"no-such-host.invalid", port, "sv_fps"}, std::nullopt);
+    EXPECT_EQ(unknown.code, 5);
+    EXPECT_EQ(unknown.err.rfind("The host name \"no-such-host.invalid\" could not be resolved (", 0), 0u) << unknown.err;
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(rcon({"10.0.0", port, "sv_fps"}).err, "No such host is known.\n");
 
-    EXPECT_EQ(readFileText(dir.path() / "transcript.txt"), "sv_fps\n#refused: sv_fps\n#refused: sv_fps\n");
+    EXPECT_EQ(readFileText(dir.path() / "transcript.txt"),
+              "sv_fps\n#refused: sv_fps\n#refused: sv_fps\nsv_fps\n");
 }
 
 TEST(ToolProcess, ClientTimesOutWithCodeOne)
