@@ -120,6 +120,31 @@ TEST(ToolProcess, SimListensAnswersTheClientAndStopsOnSignals)
     }
 }
 
+// One process, several servers: one "listening" line each, each its own
+// name, and one signal stops them all.
+TEST(ToolProcess, SimServesSeveralPortsFromOneProcess)
+{
+    ChildProcess sim({kSim, "--port", "0", "--password", kPassword, "--count", "3"});
+    std::vector<std::string> ports;
+    for (int k = 0; k < 3; ++k) {
+        const std::string line = sim.readLine(10s).value_or("");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, std::regex("listening 127\\.0\\.0\\.1:([0-9]+)"))) << line;
+        ports.push_back(match[1]);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const RconRun hostname = rcon({"127.0.0.1", ports[k], "sv_hostname"});
+        EXPECT_EQ(hostname.out.rfind("\"sv_hostname\" is: \"Vantorelix Simulated TDM #" + std::to_string(k + 1) + "\"", 0),
+                  0u)
+            << hostname.out << hostname.err;
+    }
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.wait(10s), 0);
+
+    ChildProcess pastTheEnd({kSim, "--port", "65535", "--password", kPassword, "--count", "2"});
+    EXPECT_EQ(pastTheEnd.wait(10s), 64);
+}
+
 TEST(ToolProcess, SimDropsARequestSentWithin500Ms)
 {
     TempDir dir;
