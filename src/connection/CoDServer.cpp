@@ -84,8 +84,13 @@ struct CoDServer::DumpReading {
     bool complete = false;
 };
 
-CoDServer::CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange, BackgroundWorker *background)
-    : m_alerts(alerts), m_scheduler(scheduler), m_exchange(std::move(exchange)), m_background(background)
+CoDServer::CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange, BackgroundWorker *background,
+                     HostResolver resolve)
+    : m_alerts(alerts),
+      m_scheduler(scheduler),
+      m_exchange(std::move(exchange)),
+      m_background(background),
+      m_resolve(resolve ? std::move(resolve) : HostResolver(resolveHost))
 {
 }
 
@@ -138,7 +143,16 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
         return;
     }
 
-    const RConReply dump = exchange({host, *port, password}, "dvardump", ResendClass::Read);
+    // Looked up anew at every attempt, so a name that moved is followed; a
+    // name that resolves to nothing is named, and nothing is sent.
+    const ResolvedHost resolved = m_resolve(host);
+    if (!resolved.ok()) {
+        m_alerts.showAlert("Command Send Error", resolved.error);
+        setConnectFailed();
+        return;
+    }
+
+    const RConReply dump = exchange({resolved.address, *port, password}, "dvardump", ResendClass::Read);
     if (!dump.ok()) {
         m_alerts.showAlert("Command Send Error", dump.text);
         setConnectFailed();
@@ -147,6 +161,7 @@ void CoDServer::connectToHost(const std::string &host, const std::string &portTe
     {
         std::lock_guard lock(m_lock);
         m_host = host;
+        m_address = resolved.address;
         m_port = *port;
         m_password = password;
     }
@@ -455,6 +470,11 @@ bool CoDServer::isConnected() const { return m_isConnected; }
 bool CoDServer::isRanked() const { return m_isRanked; }
 bool CoDServer::playlistsActive() const { return m_playlistsActive; }
 const std::string &CoDServer::host() const { return m_host; }
+std::string CoDServer::address() const
+{
+    std::lock_guard lock(m_lock);
+    return m_address;
+}
 std::int64_t CoDServer::port() const { return m_port; }
 
 void CoDServer::addDvarLine(const std::string &line)
@@ -859,7 +879,7 @@ std::uint64_t CoDServer::commandHistoryCursor() const { return m_console.history
 CoDServer::Endpoint CoDServer::endpoint() const
 {
     std::lock_guard lock(m_lock);
-    return {m_host, m_port, m_password};
+    return {m_address, m_port, m_password};
 }
 
 bool CoDServer::cacheHolds(const std::string &name) const { return dvarValue(name).has_value(); }

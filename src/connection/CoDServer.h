@@ -8,6 +8,7 @@
 #include "connection/GameServer.h"
 #include "connection/PackedRun.h"
 #include "connection/ServerLink.h"
+#include "transport/HostResolution.h"
 #include "transport/RCon.h"
 
 #include <atomic>
@@ -38,8 +39,11 @@ class Scheduler;
 class CoDServer final : public GameServer, public ServerLink {
 public:
     // `background`, when given, runs the exchanges of sendCommandInBackground.
+    // `resolve` finds the host's address when an attempt starts; on the main
+    // thread it must not hold the window (the program hands one that runs
+    // through its blocking wait, on the program's queues).
     CoDServer(Alerts &alerts, Scheduler &scheduler, RConExchange exchange = defaultExchange(),
-              BackgroundWorker *background = nullptr);
+              BackgroundWorker *background = nullptr, HostResolver resolve = resolveHost);
 
     // Connection and handshake.
     void connectToHost(const std::string &host, const std::string &portText, const std::string &password) override;
@@ -59,7 +63,11 @@ public:
     bool isConnected() const override; // both interfaces
     bool isRanked() const override;
     bool playlistsActive() const override;
+    // The host as the administrator typed it, a name or an address.
     const std::string &host() const;
+    // The IPv4 address it resolved to when the connection started: every
+    // exchange of the connection goes there. Empty before a connection.
+    std::string address() const;
     std::int64_t port() const;
 
     ConnectionParticipants &participants() override { return m_participants; }
@@ -222,6 +230,7 @@ private:
     Preferences *m_preferences = nullptr;
     RConExchange m_exchange;
     BackgroundWorker *m_background;
+    HostResolver m_resolve;
     // Lets work posted to the main thread find out whether we are still there.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     // Counts attempts and disconnects (main thread): a background reply
@@ -257,6 +266,7 @@ private:
     // Every name the dump listed or a query answered for, case ignored.
     std::unordered_set<std::string, NameHash, SameName> m_knownNames;
     std::string m_host;
+    std::string m_address;
     std::int64_t m_port = 0;
     // The password of every exchange: the one the connection was opened
     // with, until a set of "rcon_password" succeeds.

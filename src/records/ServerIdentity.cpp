@@ -1,33 +1,11 @@
 #include "records/ServerIdentity.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
+#include "transport/HostResolution.h"
 
 #include <map>
 #include <mutex>
 
 namespace vx {
-
-namespace {
-
-// The host's IPv4 address in its one dotted form; empty when it has none.
-std::string resolvedAddress(const std::string &host)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo *found = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return {};
-    char text[INET_ADDRSTRLEN] = {};
-    const auto *address = reinterpret_cast<const sockaddr_in *>(found->ai_addr);
-    const bool ok = ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
-    ::freeaddrinfo(found);
-    return ok ? std::string(text) : std::string();
-}
-
-} // namespace
 
 namespace {
 
@@ -37,8 +15,7 @@ std::string identity(const std::string &server, bool resolve)
     if (colon == std::string::npos || colon == 0 || colon + 1 == server.size())
         return server;
     const std::string host = server.substr(0, colon);
-    in_addr literal{};
-    if (::inet_pton(AF_INET, host.c_str(), &literal) == 1)
+    if (isAddressLiteral(host))
         return server;
 
     static std::mutex mutex;
@@ -50,7 +27,9 @@ std::string identity(const std::string &server, bool resolve)
     }
     if (!resolve)
         return server;
-    const std::string address = resolvedAddress(host);
+    // The transport's one rule: what an exchange reaches is what the
+    // records name. A name that does not resolve is kept as it stands.
+    const std::string address = resolveHost(host).address;
     const std::lock_guard lock(mutex);
     known[host] = address;
     return address.empty() ? server : address + server.substr(colon);

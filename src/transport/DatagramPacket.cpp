@@ -1,6 +1,7 @@
 #include "transport/DatagramPacket.h"
 
 #include "base/TextUtils.h"
+#include "transport/HostResolution.h"
 #include "base/Windows1252.h"
 
 #include <arpa/inet.h>
@@ -124,7 +125,7 @@ std::optional<DatagramPacket> DatagramPacket::create(const std::string &host, st
     address.sin_family = AF_INET;
     if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
         if (error)
-            *error = "No such host is known.";
+            *error = kNoSuchHostText;
         return std::nullopt;
     }
     address.sin_port = htons(port);

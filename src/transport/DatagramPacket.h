@@ -39,8 +39,10 @@ public:
     // game server has stopped): the server is not answering.
     static constexpr std::string_view kPortRefusedText = "Unable to connect to server";
 
-    // `host` must be a dotted-decimal IPv4 address; no name is looked up.
-    // Otherwise there is no channel and `error` says "No such host is known.".
+    // `host` must be a dotted-decimal IPv4 address; no name is looked up
+    // here (RCon resolves a name once per exchange, before its first
+    // channel). Otherwise there is no channel and `error` says "No such host
+    // is known.".
     static std::optional<DatagramPacket> create(const std::string &host, std::uint16_t port,
                                                 std::string *error = nullptr, ReceiveLimits limits = {});
     ~DatagramPacket();

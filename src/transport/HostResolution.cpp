@@ -14,12 +14,26 @@ bool isAddressLiteral(const std::string &host)
     return ::inet_pton(AF_INET, host.c_str(), &literal) == 1;
 }
 
+namespace {
+
+// The system's resolver reads "10.0.0" as 10.0.0.0 and "127.1" as 127.0.0.1,
+// the old shorthand forms; an administrator who typed them meant something
+// else. No top-level domain is all digits, so this is no name.
+bool looksLikeAnAddress(const std::string &host)
+{
+    return host.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+} // namespace
+
 ResolvedHost resolveHost(const std::string &host)
 {
     if (host.empty())
         return {{}, "No host was given."};
     if (isAddressLiteral(host))
         return {host, {}};
+    if (looksLikeAnAddress(host))
+        return {{}, kNoSuchHostText};
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;

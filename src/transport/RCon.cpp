@@ -3,6 +3,7 @@
 #include "base/TextUtils.h"
 #include "base/Windows1252.h"
 #include "transport/DatagramPacket.h"
+#include "transport/HostResolution.h"
 #include "transport/MapCommand.h"
 #include "transport/ReplyTimes.h"
 #include "transport/TrafficLog.h"
@@ -41,8 +42,15 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
                        const std::string &command, ResendClass resend, const RConOptions &options)
 {
     const auto wirePort = static_cast<std::uint16_t>(port);
+    // A name is looked up once for the whole exchange: every transmission
+    // goes to the one address, and the server's reply times are its own
+    // however its host was spelled.
+    const ResolvedHost resolved = resolveHost(host);
+    if (!resolved.ok())
+        return {RConResultError, resolved.error};
+    const std::string &address = resolved.address;
     std::string error;
-    std::optional<DatagramPacket> firstChannel = DatagramPacket::create(host, wirePort, &error, options.limits);
+    std::optional<DatagramPacket> firstChannel = DatagramPacket::create(address, wirePort, &error, options.limits);
     if (!firstChannel)
         return {RConResultError, error};
 
@@ -64,7 +72,7 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
     // change as a second command: a change waits for as long as this server
     // has been seen to need, with room to spare.
     const std::chrono::milliseconds changeWait = options.replyTimes
-                                                     ? options.replyTimes->estimate(host, wirePort).changeResendWait()
+                                                     ? options.replyTimes->estimate(address, wirePort).changeResendWait()
                                                      : ReplyTimeEstimate::kMinChangeResendWait;
     const int transmissions = loadsMap ? 1 : kTransmissions;
     // Every transmission has a socket of its own and all of them are
@@ -79,7 +87,7 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
     std::optional<FirstArrival> arrival;
     for (int attempt = 1; attempt <= transmissions; ++attempt) {
         if (attempt > 1) {
-            channels.push_back(std::move(*DatagramPacket::create(host, wirePort, nullptr, options.limits)));
+            channels.push_back(std::move(*DatagramPacket::create(address, wirePort, nullptr, options.limits)));
             channels.back().setSendAttemptNum(static_cast<unsigned>(attempt - 1));
         }
         DatagramPacket &channel = channels.back();
@@ -102,7 +110,7 @@ RConReply RCon::sendTo(const std::string &host, std::int64_t port, const std::st
     // time is not the server's reply time.
     if (options.replyTimes && arrival && !loadsMap && arrival->channel < sentAt.size())
         options.replyTimes->addSample(
-            host, wirePort,
+            address, wirePort,
             std::chrono::duration_cast<ReplyTimeEstimate::Duration>(arrival->at - sentAt[arrival->channel]));
     if (loadsMap && result.reply.code == RConResultTimedOut) {
         result.reply.text = "The server did not reply within " + secondsText(mapWait) +

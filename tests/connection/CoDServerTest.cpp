@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace vx::test {
 namespace {
@@ -238,6 +240,48 @@ TEST_F(CoDServerTest, FailedCatalogQueryEndsTheAttemptAsAFailedConnect)
     EXPECT_EQ(alerts.titles(), std::vector<std::string>{"Command Send Error"});
     EXPECT_FALSE(server.isConnected());
     EXPECT_EQ(hooks.playlistUpdates, 0);
+}
+
+// The host is looked up at every attempt: the attempt's exchanges go to
+// the address it gave then, so a name that moved is followed on the next
+// connect, and one that resolves to nothing is named and nothing is sent.
+TEST_F(CoDServerTest, EveryAttemptResolvesTheHostFirst)
+{
+    std::map<std::string, std::string> names{{"eu.example", "192.0.2.7"}};
+    std::vector<std::string> asked;
+    CoDServer named(alerts, scheduler, game.exchange(), nullptr, [&](const std::string &host) {
+        asked.push_back(host);
+        const auto found = names.find(host);
+        return found == names.end() ? ResolvedHost{{}, "The host name \"" + host + "\" could not be resolved (gone)."}
+                                    : ResolvedHost{found->second, {}};
+    });
+    const auto sentTo = [&] {
+        std::set<std::string> hosts;
+        for (const auto &request : game.requests())
+            hosts.insert(request.host);
+        return hosts;
+    };
+
+    named.connectToHost("eu.example", "28960", "secret");
+    EXPECT_TRUE(named.isConnected());
+    EXPECT_EQ(named.host(), "eu.example");
+    EXPECT_EQ(named.address(), "192.0.2.7");
+    EXPECT_EQ(sentTo(), std::set<std::string>{"192.0.2.7"});
+
+    names["eu.example"] = "192.0.2.8";
+    named.connectToHost("eu.example", "28960", "secret");
+    EXPECT_EQ(named.address(), "192.0.2.8");
+    named.sendCommand("status");
+    EXPECT_EQ(game.requests().back().host, "192.0.2.8");
+    EXPECT_EQ(asked, (std::vector<std::string>{"eu.example", "eu.example"}));
+    EXPECT_TRUE(alerts.shown.empty());
+
+    const std::size_t before = game.requests().size();
+    named.connectToHost("gone.example", "28960", "secret");
+    EXPECT_FALSE(named.isConnected());
+    EXPECT_EQ(game.requests().size(), before);
+    ASSERT_EQ(alerts.titles(), std::vector<std::string>{"Command Send Error"});
+    EXPECT_EQ(alerts.shown[0].text, "The host name \"gone.example\" could not be resolved (gone).");
 }
 
 // The catalogs name the settings of every gametype; a real server holds

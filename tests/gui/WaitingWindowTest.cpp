@@ -8,6 +8,7 @@
 #include "connection/CoDServer.h"
 #include "maps/view/MapsPage.h"
 #include "players/view/PlayersView.h"
+#include "records/ServerIdentity.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -49,9 +50,9 @@ struct Running : test::RunningProgram {
         : RunningProgram(std::move(config), stateWithPlayers(), adjust)
     {
     }
-    void connect()
+    void connect(const QString &host = QStringLiteral("127.0.0.1"))
     {
-        program->connectionArea().hostField()->setText(QStringLiteral("127.0.0.1"));
+        program->connectionArea().hostField()->setText(host);
         program->connectionArea().portField()->setText(QString::number(sim.port()));
         program->connectionArea().passwordLineEdit()->setText(QString::fromLatin1(kPassword));
         QTest::mouseClick(program->connectionArea().connectButton(), Qt::LeftButton);
@@ -172,6 +173,32 @@ private slots:
 
         r.clickTab(MainTab::Players);
         QTRY_COMPARE(table->model()->rowCount(), 2);
+    }
+
+    // The host field takes a name: it is looked up when Connect is pressed,
+    // the connection talks to the address, and the records know the server
+    // by it. A name that resolves to nothing is named in the alert.
+    void aHostNameConnectsAndOneThatDoesNotResolveIsNamed()
+    {
+        Running r(quickSim());
+        QVERIFY2(r.sim.ok(), r.sim.error().c_str());
+        QVERIFY(QTest::qWaitForWindowExposed(&r.window()));
+        r.connect(QStringLiteral("localhost"));
+        QVERIFY(r.program->server().isConnected());
+        QCOMPARE(r.program->server().host(), std::string("localhost"));
+        QCOMPARE(r.program->server().address(), std::string("127.0.0.1"));
+        const std::string port = std::to_string(r.sim.port());
+        QCOMPARE(serverIdentity(r.program->server().host() + ":" + port), "127.0.0.1:" + port);
+        QVERIFY(r.alerts.shown.empty());
+
+        QTest::mouseClick(r.program->connectionArea().disconnectButton(), Qt::LeftButton);
+        const std::size_t sent = r.sim.server().transcriptLines().size();
+        r.connect(QStringLiteral("no-such-host.invalid"));
+        QVERIFY(!r.program->server().isConnected());
+        QCOMPARE(r.sim.server().transcriptLines().size(), sent);
+        QCOMPARE(r.alerts.titles(), std::vector<std::string>{"Command Send Error"});
+        QVERIFY2(r.alerts.shown[0].text.starts_with("The host name \"no-such-host.invalid\" could not be resolved ("),
+                 r.alerts.shown[0].text.c_str());
     }
 };
 

@@ -1,5 +1,6 @@
 // The simulator on the wire: datagram layout, limits, refusals and faults,
 // with the server running in-process on a thread.
+#include "SimFleet.h"
 #include "SimThread.h"
 #include "UdpProbe.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace vx {
@@ -89,6 +91,57 @@ TEST(SimWire, RequestSpacingDropsAndIsLogged)
     EXPECT_EQ(sim.server().transcriptLines(),
               (std::vector<std::string>{"sv_fps", "#dropped rate-limit: g_gametype", "#refused: g_gametype"}));
     EXPECT_EQ(sim.server().droppedRequests(), std::vector<std::string>{"#dropped rate-limit: g_gametype"});
+}
+
+// Servers of one process share nothing: each has its own request spacing
+// (three requests at once are all answered), its own name and its own
+// players (a kick on one leaves the others full).
+TEST(SimWire, AFleetsServersAnswerIndependently)
+{
+    SimFleet fleet(SimConfig{}, SimState::makeDefault("pw"), 3);
+    std::string error;
+    ASSERT_TRUE(fleet.start(error)) << error;
+    ASSERT_EQ(fleet.size(), 3u);
+    EXPECT_NE(fleet.port(0), fleet.port(1));
+
+    UdpProbe probe;
+    for (std::size_t k = 0; k < fleet.size(); ++k)
+        probe.sendCommand(fleet.port(k), "pw", "sv_hostname");
+    std::map<std::uint16_t, std::string> replies;
+    for (const auto &datagram : probe.receive())
+        replies[datagram.fromPort] += UdpProbe::payload(datagram.bytes);
+    for (std::size_t k = 0; k < fleet.size(); ++k)
+        EXPECT_EQ(replies[fleet.port(k)].rfind("\"sv_hostname\" is: \"^5Vantorelix ^7Simulated ^3TDM ^7#" +
+                                                   std::to_string(k + 1) + "^7\"",
+                                               0),
+                  0u)
+            << replies[fleet.port(k)];
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(520));
+    probe.sendCommand(fleet.port(1), "pw", "clientkick 11");
+    probe.receive();
+    const auto players = [&](std::size_t k) {
+        std::size_t count = 0;
+        fleet.server(k).inspect([&](const SimState &state) { count = state.players().size(); });
+        return count;
+    };
+    EXPECT_EQ(players(1) + 1, players(0));
+    EXPECT_EQ(players(2), players(0));
+    EXPECT_EQ(fleet.server(0).transcriptLines(), std::vector<std::string>{"sv_hostname"});
+    EXPECT_EQ(fleet.server(1).transcriptLines(), (std::vector<std::string>{"sv_hostname", "clientkick 11"}));
+}
+
+// A port already taken fails the start, naming it, and then no server runs.
+TEST(SimWire, AFleetOnATakenPortDoesNotStart)
+{
+    SimThread taken(SimConfig{}, SimState::makeDefault("pw"));
+    ASSERT_TRUE(taken.ok());
+    SimConfig config;
+    config.port = taken.port();
+    SimFleet clash(config, SimState::makeDefault("pw"), 2);
+    std::string error;
+    EXPECT_FALSE(clash.start(error));
+    EXPECT_NE(error.find(std::to_string(taken.port())), std::string::npos) << error;
 }
 
 TEST(SimWire, RefusalsAndLimits)

@@ -120,6 +120,31 @@ TEST(ToolProcess, SimListensAnswersTheClientAndStopsOnSignals)
     }
 }
 
+// One process, several servers: one "listening" line each, each its own
+// name, and one signal stops them all.
+TEST(ToolProcess, SimServesSeveralPortsFromOneProcess)
+{
+    ChildProcess sim({kSim, "--port", "0", "--password", kPassword, "--count", "3"});
+    std::vector<std::string> ports;
+    for (int k = 0; k < 3; ++k) {
+        const std::string line = sim.readLine(10s).value_or("");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, std::regex("listening 127\\.0\\.0\\.1:([0-9]+)"))) << line;
+        ports.push_back(match[1]);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const RconRun hostname = rcon({"127.0.0.1", ports[k], "sv_hostname"});
+        EXPECT_EQ(hostname.out.rfind("\"sv_hostname\" is: \"Vantorelix Simulated TDM #" + std::to_string(k + 1) + "\"", 0),
+                  0u)
+            << hostname.out << hostname.err;
+    }
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.wait(10s), 0);
+
+    ChildProcess pastTheEnd({kSim, "--port", "65535", "--password", kPassword, "--count", "2"});
+    EXPECT_EQ(pastTheEnd.wait(10s), 64);
+}
+
 TEST(ToolProcess, SimDropsARequestSentWithin500Ms)
 {
     TempDir dir;
@@ -178,11 +203,19 @@ TEST(ToolProcess, ClientUsagePasswordSourcesAndExitCodes)
     EXPECT_EQ(rcon({"--password-file", passwordFile, "127.0.0.1", port, "sv_fps"}, "").code, 2)
         << "an empty variable still counts as set";
 
+    // A host name is looked up first; one that resolves to nothing is named,
+    // before a password is even asked for, and nothing is sent.
     const RconRun name = rcon({"localhost", port, "sv_fps"});
-    EXPECT_EQ(name.code, 5);
-    EXPECT_EQ(name.err, "No such host is known.\n");
+    EXPECT_EQ(name.code, 0) << name.err;
+    EXPECT_EQ(name.out.rfind("\"sv_fps\" is: \"20\"", 0), 0u);
+    const RconRun unknown = rcon({"no-such-host.invalid", port, "sv_fps"}, std::nullopt);
+    EXPECT_EQ(unknown.code, 5);
+    EXPECT_EQ(unknown.err.rfind("The host name \"no-such-host.invalid\" could not be resolved (", 0), 0u) << unknown.err;
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(rcon({"10.0.0", port, "sv_fps"}).err, "No such host is known.\n");
 
-    EXPECT_EQ(readFileText(dir.path() / "transcript.txt"), "sv_fps\n#refused: sv_fps\n#refused: sv_fps\n");
+    EXPECT_EQ(readFileText(dir.path() / "transcript.txt"),
+              "sv_fps\n#refused: sv_fps\n#refused: sv_fps\nsv_fps\n");
 }
 
 TEST(ToolProcess, ClientTimesOutWithCodeOne)

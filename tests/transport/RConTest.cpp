@@ -195,13 +195,28 @@ TEST(RCon, PasswordRefusalTexts)
     }
 }
 
+// Digits and dots that make no address are a typing mistake, never a name
+// handed to the resolver; a name that resolves to nothing is named.
 TEST(RCon, UnusableHost)
 {
-    for (const std::string host : {"localhost", "10.0.0", "300.1.2.3"}) {
+    for (const std::string host : {"10.0.0", "300.1.2.3", "127.1"}) {
         const RConReply reply = RCon::sendTo(host, 28960, "pw", "status");
         EXPECT_EQ(reply.code, RConResultError) << host;
         EXPECT_EQ(reply.text, "No such host is known.") << host;
     }
+    const RConReply name = RCon::sendTo("no-such-host.invalid", 28960, "pw", "status");
+    EXPECT_EQ(name.code, RConResultError);
+    EXPECT_THAT(name.text, MatchesRegex("The host name \"no-such-host\\.invalid\" could not be resolved \\(.+\\)\\."));
+}
+
+// A name goes where it resolves, every transmission to the one address.
+TEST(RCon, AHostNameIsResolvedOncePerExchange)
+{
+    UdpTestServer server(answerFrom(1, {UdpTestServer::replyDatagram("done\n")}));
+    const RConReply reply = RCon::sendTo("localhost", server.port(), "pw", "status");
+    ASSERT_TRUE(reply.ok()) << reply.text;
+    EXPECT_EQ(reply.text, "done\n");
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST(RCon, FloodEndsWithAnErrorAndNoText)
@@ -392,7 +407,7 @@ TEST_F(TrafficLogTest, OnlyTheExactSwitchWritesAndNothingIsCreated)
 
     // An unusable host logs nothing, even with the log on.
     createLog();
-    EXPECT_EQ(RCon::sendTo("localhost", server.port(), "pw", "status").text, "No such host is known.");
+    EXPECT_EQ(RCon::sendTo("10.0.0", server.port(), "pw", "status").text, "No such host is known.");
     EXPECT_TRUE(logLines().empty());
 }
 

@@ -1,6 +1,11 @@
 #include "transport/ServerQueues.h"
 
+#include "SimThread.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace vx {
 namespace {
@@ -27,6 +32,40 @@ TEST(ServerQueues, ANameThatDoesNotResolveIsNamedAndNothingIsSent)
     EXPECT_NE(reply.text.find("\"no-such-host.invalid\""), std::string::npos) << reply.text;
     EXPECT_EQ(queues.size(), 0u);
     EXPECT_EQ(queues.knownAddress("no-such-host.invalid"), "");
+}
+
+// Against the simulator, whose replies leave 400 ms late: while a read by
+// the name holds the server's turn, a read by the address waits behind it in
+// the same line, and both are answered.
+TEST(ServerQueues, TwoSpellingsOfOneServerWaitInItsOneQueue)
+{
+    SimConfig config;
+    config.rateLimit = false;
+    config.faults.delayMs = 400;
+    SimThread sim(config, SimState::makeDefault("pw"));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    ServerQueues queues;
+    const RConExchange exchange = queues.exchange();
+    const auto queue = queues.queueFor("127.0.0.1", sim.port());
+    const auto waitForPending = [&](std::uint64_t count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (queue->pending() < count && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return queue->pending();
+    };
+
+    RConReply byName;
+    std::thread first([&] { byName = exchange("localhost", sim.port(), "pw", "sv_hostname", ResendClass::Read); });
+    EXPECT_EQ(waitForPending(1), 1u);
+    RConReply byAddress;
+    std::thread second([&] { byAddress = exchange("127.0.0.1", sim.port(), "pw", "g_gametype", ResendClass::Read); });
+    EXPECT_EQ(waitForPending(2), 2u) << "the second read did not wait behind the first";
+    first.join();
+    second.join();
+    EXPECT_TRUE(byName.ok()) << byName.text;
+    EXPECT_TRUE(byAddress.ok()) << byAddress.text;
+    EXPECT_EQ(sim.server().transcriptLines(), (std::vector<std::string>{"sv_hostname", "g_gametype"}));
+    EXPECT_EQ(queues.size(), 1u);
 }
 
 TEST(HostResolution, AnAddressStandsForItselfAndEmptyIsRefused)

@@ -6,6 +6,7 @@
 #include "ExecConfig.h"
 #include "base/TextUtils.h"
 #include "base/VersionText.h"
+#include "transport/HostResolution.h"
 #include "transport/RCon.h"
 #include "platform/ProcessSafety.h"
 
@@ -27,10 +28,11 @@ const char *kUsage =
     "       vantorelix-rcon [--password-file FILE] --exec CONFIG HOST PORT\n"
     "       vantorelix-rcon --help | --version\n"
     "Sends COMMAND (its words joined with single spaces) to the game server at\n"
-    "HOST (a dotted IPv4 address) and PORT, and prints the reply without colour\n"
-    "codes. A command that loads a map (map, map_rotate, map_restart,\n"
-    "fast_restart, devmap) is sent once and its reply awaited for up to 30\n"
-    "seconds while the server loads the map.\n"
+    "HOST (a host name or a dotted IPv4 address) and PORT, and prints the reply\n"
+    "without colour codes. A name is looked up once, before anything is sent.\n"
+    "A command that loads a map (map, map_rotate, map_restart, fast_restart,\n"
+    "devmap) is sent once and its reply awaited for up to 30 seconds while the\n"
+    "server loads the map.\n"
     "A read (dvardump, status, teamstatus, serverinfo, or a single word that is\n"
     "not a command, i.e. a dvar name) is sent up to three times, half a second\n"
     "apart; any other command is sent again only after 2 seconds without a reply,\n"
@@ -166,6 +168,12 @@ int main(int argc, char **argv)
     std::string command;
     for (int i = at + 2; i < argc; ++i)
         command += (i == at + 2 ? "" : " ") + std::string(argv[i]);
+    // Before the password is asked for: a host that cannot be reached needs none.
+    const vx::ResolvedHost resolved = vx::resolveHost(host);
+    if (!resolved.ok()) {
+        std::fprintf(stderr, "%s\n", resolved.error.c_str());
+        return static_cast<int>(vx::RConResultError);
+    }
 
     std::string password;
     if (const char *fromEnvironment = std::getenv(kPasswordVariable)) {
@@ -189,9 +197,9 @@ int main(int argc, char **argv)
     }
 
     if (configFile)
-        return vx::execConfigFile(configFile, host, port, password);
+        return vx::execConfigFile(configFile, resolved.address, port, password);
 
-    const vx::RConReply reply = vx::RCon::sendTo(host, port, password, command);
+    const vx::RConReply reply = vx::RCon::sendTo(resolved.address, port, password, command);
     if (reply.ok()) {
         // Printed as plain text, as the game's console shows it.
         const std::string text = vx::stringByStrippingColorCodes(reply.text);

@@ -1,5 +1,5 @@
 // vantorelix-sim: a simulated Black Ops dedicated server on 127.0.0.1.
-#include "SimServer.h"
+#include "SimFleet.h"
 #include "SimStateFile.h"
 #include "base/VersionText.h"
 #include "platform/ProcessSafety.h"
@@ -12,18 +12,21 @@
 
 namespace {
 
-vx::SimServer *g_server = nullptr; // reached only by the signal handler
+vx::SimFleet *g_fleet = nullptr; // reached only by the signal handler
 
-void onSignal(int) { g_server->stop(); }
+void onSignal(int) { g_fleet->stop(); }
 
 const char *kUsage =
-    "usage: vantorelix-sim --port PORT --password PASSWORD [--state FILE] [--transcript FILE]\n"
+    "usage: vantorelix-sim --port PORT --password PASSWORD [--count N] [--state FILE] [--transcript FILE]\n"
     "                      [--no-rate-limit] [--pace] [--extra-dvars N] [--ignore-first N] [--delay MS]\n"
     "                      [--stray-reply] [--zero-datagram-at K] [--bad-header-at K] [--flood]\n"
     "                      [--refuse-password] [--map-load-ms MS] [--first-command-only]\n"
     "                      [--cut-dump-end]\n"
     "       vantorelix-sim --help | --version\n"
     "The password may also come from --password-file FILE (first line).\n"
+    "--count N: N independent servers in one process, on PORT, PORT+1, ... (with\n"
+    "--port 0 each on a free port), each with its own state, named with \" #k\"\n"
+    "after the hostname, each transcript in FILE.k; one \"listening\" line each.\n"
     "--map-load-ms MS: a map command (map, map_rotate, map_restart, fast_restart,\n"
     "devmap) holds the server for MS milliseconds before it replies, as a real\n"
     "server loading the map does; requests that arrive meanwhile run afterwards.\n"
@@ -70,6 +73,7 @@ int main(int argc, char **argv)
     bool havePort = false;
     std::string statePath;
     long long extraDvars = 0;
+    long long count = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -80,6 +84,8 @@ int main(int argc, char **argv)
         if (option == "--port" && numeric(0, 65535)) {
             config.port = static_cast<std::uint16_t>(value);
             havePort = true;
+        } else if (option == "--count" && numeric(1, 1000)) {
+            count = value;
         } else if (option == "--password" && hasValue) {
             password = argv[++i];
             havePassword = true;
@@ -129,6 +135,8 @@ int main(int argc, char **argv)
     }
     if (!havePort || !havePassword)
         return usage("--port and a password are required");
+    if (config.port != 0 && config.port + count - 1 > 65535)
+        return usage("--count runs past port 65535");
 
     vx::SimState state = vx::SimState::makeDefault(password);
     if (!statePath.empty()) {
@@ -140,21 +148,21 @@ int main(int argc, char **argv)
     }
     state.addExtraDvars(static_cast<int>(extraDvars));
 
-    vx::SimServer server(config, std::move(state));
+    vx::SimFleet fleet(config, state, static_cast<int>(count));
     std::string error;
-    if (!server.open(error)) {
+    if (!fleet.start(error)) {
         std::fprintf(stderr, "vantorelix-sim: %s\n", error.c_str());
         return 1;
     }
-    g_server = &server;
+    g_fleet = &fleet;
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-
-    std::printf("listening 127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
+    for (std::size_t k = 0; k < fleet.size(); ++k)
+        std::printf("listening 127.0.0.1:%u\n", static_cast<unsigned>(fleet.port(k)));
     std::fflush(stdout);
-    server.run();
+    fleet.wait();
     return 0;
 }

@@ -109,7 +109,8 @@ struct ConsoleProgram::Parts {
           BackgroundWorker *worker, PasswordVault *vault)
         : ownWorker(worker ? nullptr : std::make_unique<QtBackgroundWorker>()),
           trafficLog(std::make_shared<std::atomic<bool>>(preferences.boolValue(kTrafficLogKey))),
-          server(alerts, scheduler, programExchange(preferences, wait, window, trafficLog), &exchangeWorker),
+          server(alerts, scheduler, programExchange(preferences, wait, window, trafficLog), &exchangeWorker,
+                 wait ? waitingResolver(resolveHost, *wait, &window) : HostResolver(resolveHost)),
           services{server, alerts, scheduler, preferences, paths, writer, dialogs, worker ? *worker : *ownWorker},
           catalogs(server, alerts, paths, [] { QCoreApplication::exit(1); }),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts,

@@ -55,4 +55,19 @@ RConExchange waitingExchange(RConExchange inner, BlockingWait &wait, ExchangeAct
     };
 }
 
+HostResolver waitingResolver(HostResolver inner, BlockingWait &wait, ExchangeActivityView *view)
+{
+    return [inner = std::move(inner), &wait, view](const std::string &host) {
+        if (!wait.waitsHere() || isAddressLiteral(host))
+            return inner(host);
+        if (view)
+            view->exchangeStarted("Looking up " + host + "…");
+        ResolvedHost resolved{{}, kClosingText};
+        wait.runAndWait([&] { resolved = inner(host); });
+        if (view)
+            view->exchangeEnded();
+        return resolved;
+    };
+}
+
 } // namespace vx

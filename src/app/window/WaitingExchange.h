@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transport/HostResolution.h"
 #include "transport/RCon.h"
 
 #include <string>
@@ -21,6 +22,12 @@ public:
 // thread it is the inner exchange itself. While the program closes, no
 // exchange starts.
 RConExchange waitingExchange(RConExchange inner, BlockingWait &wait, ExchangeActivityView *view);
+
+// The host's lookup as the window's thread must run it: through `wait`, as
+// an exchange is, with `view` told which host is being looked up; a name may
+// take seconds when the name server is slow. Off the main thread it is
+// `inner` itself. While the program closes it resolves nothing.
+HostResolver waitingResolver(HostResolver inner, BlockingWait &wait, ExchangeActivityView *view);
 
 // "Sending <command>…" for the status line. A command that names
 // rcon_password is cut after that name, so a password never shows.

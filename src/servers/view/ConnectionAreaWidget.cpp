@@ -73,7 +73,7 @@ QWidget *ConnectionAreaWidget::buildConnectionArea()
     m_labelField->setPlaceholderText(QStringLiteral("Name in the server list"));
     m_labelField->setAccessibleName(QStringLiteral("Label"));
     m_hostField = new QLineEdit;
-    m_hostField->setPlaceholderText(QStringLiteral("IPv4 address"));
+    m_hostField->setPlaceholderText(QStringLiteral("Host name or IPv4 address"));
     m_hostField->setAccessibleName(QStringLiteral("Host"));
     m_portField = new QLineEdit;
     // The game's own port, so a server on it needs only host and password.
