@@ -260,6 +260,11 @@ RConReply CoDServer::attach(const std::string &host, std::int64_t port, const st
     // On the main thread, where the connection's state lives.
     onMain([this] { forgetServer(); });
 
+    // Looked up here, off the main thread, as at every connection attempt.
+    const ResolvedHost resolved = m_resolve(host);
+    if (!resolved.ok())
+        return {RConResultError, resolved.error};
+
     const std::vector<std::string> &names = attachDvars();
     std::optional<RConReply> failure;
     std::vector<PackedEntry> entries;
@@ -273,7 +278,7 @@ RConReply CoDServer::attach(const std::string &host, std::int64_t port, const st
                                }
                                storeQueryReply(name, reply);
                            }});
-    const Endpoint to{host, port, password};
+    const Endpoint to{resolved.address, port, password};
     exchangePacked(entries, false, [&](std::size_t) { return !failure; }, 0, &to);
     if (failure)
         return *failure;
@@ -282,6 +287,7 @@ RConReply CoDServer::attach(const std::string &host, std::int64_t port, const st
         {
             std::lock_guard lock(m_lock);
             m_host = host;
+            m_address = resolved.address;
             m_port = port;
             m_password = password;
         }
