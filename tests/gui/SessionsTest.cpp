@@ -170,6 +170,7 @@ private slots:
 
         QAction *open = area.openInNewWindowAction();
         QVERIFY(open->isVisible());
+        QVERIFY(a.window().commandMenu(QStringLiteral("&Server"))->actions().contains(open));
         QVERIFY(!open->isEnabled());
         area.savedServerTable()->selectRow(0);
         QVERIFY(open->isEnabled());
