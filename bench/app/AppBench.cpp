@@ -16,6 +16,7 @@
 #include "app/window/ConsoleProgram.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ServerSession.h"
 #include "connection/CoDServer.h"
 
 #include <QApplication>
@@ -331,6 +332,55 @@ BENCHMARK(BM_PackedConnectAndMapsRefresh)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// The memory of the program with one window connected to a simulated
+// server, and what each further window connected to it adds (each a whole
+// console with every tab). Argument: how many further windows.
+void BM_FurtherWindows(benchmark::State &state)
+{
+    vx::SimThread sim(vx::SimConfig{0, {}, false, {}}, vx::SimState::makeDefault("secret"));
+    if (!sim.ok()) {
+        state.SkipWithError(sim.error().c_str());
+        return;
+    }
+    Services services;
+    vx::ConsoleProgram program(services.alerts, services.scheduler, services.preferences, services.paths,
+                               &services.wait);
+    const auto connect = [&sim](vx::ServerSession &session) {
+        session.connection().connectToServerWithLabel("Bench", "127.0.0.1", std::to_string(sim.port()), "secret");
+        return session.server().isConnected();
+    };
+    showAndWait(program.window());
+    double oneWindow = 0, largestStep = 0, further = 0;
+    const auto windows = int(state.range(0));
+    for (auto _ : state) {
+        if (!connect(*program.sessions().front())) {
+            state.SkipWithError("the handshake failed");
+            return;
+        }
+        settle(800);
+        oneWindow = residentMegabytes();
+        double before = oneWindow;
+        for (int i = 0; i < windows; ++i) {
+            vx::ServerSession &session = program.openSession();
+            showAndWait(session.window());
+            if (!connect(session)) {
+                state.SkipWithError("the handshake failed");
+                return;
+            }
+            settle(800);
+            const double now = residentMegabytes();
+            largestStep = std::max(largestStep, now - before);
+            before = now;
+        }
+        further = (before - oneWindow) / windows;
+    }
+    state.counters["rss_one_window_MB"] = oneWindow;
+    state.counters["rss_per_further_window_MB"] = further;
+    state.counters["rss_largest_step_MB"] = largestStep;
+    state.counters["rss_all_windows_MB"] = residentMegabytes();
+}
+BENCHMARK(BM_FurtherWindows)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

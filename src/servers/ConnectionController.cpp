@@ -26,7 +26,8 @@ ConnectionController::~ConnectionController()
 {
     m_server.passwordChanges().unsubscribe(m_passwordSubscription);
     m_server.answeringChanges().unsubscribe(m_answeringSubscription);
-    m_store.setPasswordRead({});
+    m_store.passwordsRead().unsubscribe(m_passwordsReadSubscription);
+    m_store.listChanged().unsubscribe(m_listSubscription);
 }
 
 std::string ConnectionController::connectingStatus(const std::string &label)
@@ -61,11 +62,18 @@ void ConnectionController::showAnswering()
 
 void ConnectionController::start()
 {
-    m_store.setPasswordRead([this](const std::string &label, const std::string &password) {
-        savedPasswordRead(label, password);
-    });
-    m_savedServers = m_store.loadAtStart();
+    m_passwordsReadSubscription = m_store.passwordsRead().subscribe(
+        [this](const std::string &label, const std::string &password) { savedPasswordRead(label, password); });
+    // The store is the program's: a window opened later shows the list it
+    // holds, and every window follows what another saved.
+    m_savedServers = m_store.loaded() ? m_store.latest() : m_store.loadAtStart();
     m_view.showSavedServers(m_savedServers);
+    m_listSubscription = m_store.listChanged().subscribe([this] {
+        if (m_savedServers == m_store.latest())
+            return;
+        m_savedServers = m_store.latest();
+        m_view.showSavedServers(m_savedServers);
+    });
     m_view.setStatusText(kNotConnectedStatus);
     webPageAddressChanged();
     showConnectionButtons();
@@ -109,6 +117,11 @@ bool ConnectionController::connectToServerWithLabel(const std::string &label, co
     m_view.setStatusText(connectedStatus(label, m_server.isRanked()));
     m_server.participants().afterConnect();
     return true;
+}
+
+std::string ConnectionController::connectedLabel() const
+{
+    return m_server.isConnected() ? m_connectedLabel : std::string();
 }
 
 void ConnectionController::connectButtonPressed()
@@ -161,17 +174,24 @@ void ConnectionController::deleteSelectedSavedServers()
 void ConnectionController::connectToSavedServerButtonPressed()
 {
     const auto selected = m_view.selectedSavedServers();
-    if (selected.empty())
-        return;
-    const auto it = m_savedServers.find(selected.back());
+    if (!selected.empty())
+        connectToSaved(selected.back(), m_typedSavedPassword);
+}
+
+bool ConnectionController::connectToSavedServer(const std::string &label) { return connectToSaved(label, {}); }
+
+bool ConnectionController::connectToSaved(const std::string &label, const std::optional<std::string> &typedPassword)
+{
+    const auto it = m_savedServers.find(label);
     if (it == m_savedServers.end())
-        return;
+        return false;
     // Copied: the attempt may redraw the table, and the entry must not change under us.
-    const std::string label = it->first;
+    const std::string kept = it->first;
     const SavedServer server = it->second;
-    const std::string password = m_typedSavedPassword.value_or(server.password.value_or(std::string()));
-    if (connectToServerWithLabel(label, server.host, server.port, password))
+    const std::string password = typedPassword.value_or(server.password.value_or(std::string()));
+    if (connectToServerWithLabel(kept, server.host, server.port, password))
         m_passwordField = m_view.savedPasswordField();
+    return true;
 }
 
 void ConnectionController::savedServerSelectionChanged()

@@ -54,6 +54,9 @@ public:
     // with one write.
     void deleteSelectedSavedServers();
     void connectToSavedServerButtonPressed();
+    // Connects to the saved server of that label with its saved password;
+    // false when the list holds no such label.
+    bool connectToSavedServer(const std::string &label);
     // Another saved server selected: its password shows in the saved-server
     // password field, and typing there is forgotten.
     void savedServerSelectionChanged();
@@ -63,6 +66,9 @@ public:
     void savedServerDoubleClick() { connectToSavedServerButtonPressed(); }
 
     const SavedServerList &savedServers() const { return m_savedServers; }
+    // The label of the present connection (the host for a typed one); empty
+    // while not connected.
+    std::string connectedLabel() const;
 
     static std::string connectingStatus(const std::string &label);
     static std::string connectedStatus(const std::string &label, bool ranked);
@@ -72,6 +78,7 @@ public:
 
 private:
     void saveSavedServersList();
+    bool connectToSaved(const std::string &label, const std::optional<std::string> &typedPassword);
     // A password the keyring gave after the list was shown.
     void savedPasswordRead(const std::string &label, const std::string &password);
     void showConnectionButtons();
@@ -86,6 +93,8 @@ private:
     PasswordFieldView *m_passwordField = nullptr;
     SubscriptionId m_passwordSubscription;
     SubscriptionId m_answeringSubscription;
+    SubscriptionId m_passwordsReadSubscription = 0;
+    SubscriptionId m_listSubscription = 0;
     std::string m_connectedLabel; // of the connection the status line shows
     std::optional<std::string> m_typedSavedPassword;
     std::function<bool()> m_disconnectGuard;

@@ -130,6 +130,14 @@ std::string SavedServerStore::passPhrase() const { return m_preferences.stringVa
 
 SavedServerList SavedServerStore::load()
 {
+    SavedServerList servers = readFile();
+    m_loaded = true;
+    m_listChanged.notify();
+    return servers;
+}
+
+SavedServerList SavedServerStore::readFile()
+{
     m_undecryptedPasswords.clear();
     m_unreadableOnDisk = false;
     m_latest.clear();
@@ -172,8 +180,7 @@ void SavedServerStore::readFromVault(const std::string &label, const std::string
             const auto entry = m_latest.find(label);
             if (entry != m_latest.end() && !entry->second.password && keyringKey(label, entry->second) == key) {
                 entry->second.password = password;
-                if (m_passwordRead)
-                    m_passwordRead(label, *password);
+                m_passwordsRead.notify(label, *password);
             }
         } else if (named && answer.status == PasswordVault::Status::NotFound) {
             // Gone from the keyring: the entry has no password, as one that does not decrypt.
@@ -252,6 +259,7 @@ IoResult SavedServerStore::save(const SavedServerList &servers)
     if (keptInFile && m_vault && keyringPreferred() && m_vaultState == VaultState::Down)
         m_unavailableToTell = true;
     tellUnavailable();
+    m_listChanged.notify();
     return written;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Observers.h"
 #include "platform/AtomicSave.h"
 #include "servers/PasswordCrypto.h"
 #include "servers/SavedServer.h"
@@ -84,11 +85,17 @@ public:
     IoResult save(const SavedServerList &servers);
 
     // A password the load found in the keyring, once the keyring has given
-    // it, for an entry that still has none.
-    void setPasswordRead(std::function<void(const std::string &label, const std::string &password)> read)
-    {
-        m_passwordRead = std::move(read);
-    }
+    // it, for an entry that still has none: label, then password.
+    Observers<const std::string &, const std::string &> &passwordsRead() { return m_passwordsRead; }
+
+    // The list as last loaded or saved (with the passwords read since), and
+    // a notice after every load and save: every window's saved-server table
+    // shows the one list.
+    const SavedServerList &latest() const { return m_latest; }
+    Observers<> &listChanged() { return m_listChanged; }
+    // True once a load ran: a window opened later shows latest() instead of
+    // reading the file again.
+    bool loaded() const { return m_loaded; }
 
     // After the keyring preference changed: asks whether to move the saved
     // passwords to where it now says and moves them; declining sets the
@@ -129,6 +136,7 @@ private:
     };
     enum class VaultState { Unknown, Answers, Down };
 
+    SavedServerList readFile();
     std::string passPhrase() const;
     IoResult keepUnreadableFileAside();
     bool keyringPreferred() const;
@@ -166,7 +174,9 @@ private:
     int m_readsWaiting = 0;
     std::uint64_t m_loadGeneration = 0;
     std::uint64_t m_lastStoreId = 0;
-    std::function<void(const std::string &, const std::string &)> m_passwordRead;
+    Observers<const std::string &, const std::string &> m_passwordsRead;
+    Observers<> m_listChanged;
+    bool m_loaded = false;
     // Answers that come after the store has gone find it expired.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

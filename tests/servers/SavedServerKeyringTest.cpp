@@ -28,7 +28,7 @@ protected:
     std::unique_ptr<SavedServerStore> store()
     {
         auto made = std::make_unique<SavedServerStore>(file(), prefs, "tester", writer, alerts, &vault);
-        made->setPasswordRead([this](const std::string &label, const std::string &password) {
+        made->passwordsRead().subscribe([this](const std::string &label, const std::string &password) {
             read[label] = password;
         });
         return made;

@@ -1,295 +1,192 @@
 #include "app/window/ConsoleProgram.h"
 
-#include "app/qt/QtBackgroundWorker.h"
-#include "console/view/ConsoleModule.h"
-#include "app/window/HelpMenu.h"
-#include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
-#include "app/window/WaitingExchange.h"
-#include "base/Version.h"
-#include "catalogs/Catalogs.h"
-#include "config/view/ConfigBuilderModule.h"
-#include "connection/CoDServer.h"
-#include "connection/TabSetFollower.h"
-#include "maps/view/MapsModule.h"
-#include "modules/ModuleServices.h"
-#include "modules/WindowModule.h"
-#include "platform/FileWriter.h"
-#include "platform/Paths.h"
+#include "app/window/ServerSession.h"
+#include "app/window/SharedParts.h"
 #include "platform/Preferences.h"
-#include "players/view/PlayersModule.h"
-#include "playlists/view/PlaylistsModule.h"
 #include "preferences/ConsolePreferences.h"
-#include "preferences/PreferencesModel.h"
-#include "preferences/view/PreferencesDialog.h"
-#include "records/view/RecordsModule.h"
-#include "rotations/CoDMapRotation.h"
-#include "rotations/CoDMessageRotation.h"
-#include "rotations/view/MessagesModule.h"
 #include "servers/ConnectionController.h"
-#include "servers/SavedServerStore.h"
-#include "servers/view/ConnectionAreaWidget.h"
-#include "servers/view/ConnectionModule.h"
-#include "settings/view/SettingsModule.h"
-#include "transport/ExchangeQueue.h"
-#include "transport/RCon.h"
-#include "widgets/QtDialogs.h"
 
-#include <QAction>
-#include <QPushButton>
-#include <QCoreApplication>
-#include <QStatusBar>
+#include <QObject>
+#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace vx {
 
-namespace {
-
-// What the modules see of the main window.
-class WindowForModules final : public ModuleWindow {
-public:
-    explicit WindowForModules(MainWindow &window) : m_window(window) {}
-
-    void setTabPage(MainTab tab, QWidget *page) override { m_window.setTabPage(tab, page); }
-    QMenu *commandMenu(const QString &title) override { return m_window.commandMenu(title); }
-    void addCommandMenu(QMenu *menu) override { m_window.addCommandMenu(menu); }
-    QWidget *widget() override { return &m_window; }
-    MainTab selectedTab() const override { return m_window.tabs()->selectedTab(); }
-    TabShownNotices &tabShown() override { return m_window.tabs()->tabShown(); }
-    void setLeaveGuard(MainTab tab, std::function<bool()> mayLeave) override
-    {
-        m_window.tabs()->setLeaveGuard(tab, std::move(mayLeave));
-    }
-    int addCloseGuard(std::function<bool()> guard, std::function<void()> abandoned) override
-    {
-        return m_window.addCloseGuard(std::move(guard), std::move(abandoned));
-    }
-    void removeCloseGuard(int id) override { m_window.removeCloseGuard(id); }
-    void closeWindow() override { m_window.close(); }
-    void abandonClose() override { m_window.abandonClose(); }
-    void showStatusMessage(const QString &text, int milliseconds) override
-    {
-        m_window.statusBar()->showMessage(text, milliseconds);
-    }
-
-private:
-    MainWindow &m_window;
-};
-
-// The exchange with the one server: every request, from whichever thread,
-// waits its turn in one first-in-first-out queue, a change is resent only
-// after a wait fitted to the server's reply times, and a map command waits as
-// long as the preference says (read at start) for the server to load the
-// map. With a wait, the main thread keeps the window drawing meanwhile.
-RConExchange programExchange(Preferences &preferences, BlockingWait *wait, MainWindow &window,
-                             std::shared_ptr<const std::atomic<bool>> trafficLog)
-{
-    // Read once here, on the main thread: exchanges run on other threads,
-    // where the preferences are not to be touched. The traffic log's switch
-    // is an atomic the main thread sets when the preference changes.
-    RConOptions options;
-    options.trafficLog = std::move(trafficLog);
-    // Unset or nonsense keeps the exchange's own default.
-    if (const long long seconds = preferences.intValue(kMapCommandTimeoutKey); seconds > 0)
-        options.mapCommandTimeout = std::chrono::seconds(std::min(seconds, kMapCommandTimeoutMaximum));
-    RConExchange queued = serverExchange(options);
-    return wait ? waitingExchange(std::move(queued), *wait, &window) : queued;
-}
-
-} // namespace
-
-struct ConsoleProgram::Parts {
-    Parts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths, BlockingWait *wait,
-          BackgroundWorker *worker, PasswordVault *vault)
-        : ownWorker(worker ? nullptr : std::make_unique<QtBackgroundWorker>()),
-          trafficLog(std::make_shared<std::atomic<bool>>(preferences.boolValue(kTrafficLogKey))),
-          server(alerts, scheduler, programExchange(preferences, wait, window, trafficLog), &exchangeWorker,
-                 wait ? waitingResolver(resolveHost, *wait, &window) : HostResolver(resolveHost)),
-          services{server, alerts, scheduler, preferences, paths, writer, dialogs, worker ? *worker : *ownWorker},
-          catalogs(server, alerts, paths, [] { QCoreApplication::exit(1); }),
-          store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts,
-                vault),
-          connection(*connectionArea, server, store, preferences, moduleWindow),
-          tabSet(server, *window.tabs()), preferencesModel(preferences, consolePreferences())
-    {
-        server.usePreferences(preferences);
-        connectionArea->setStatusLine([this](const QString &text) { window.setStatusText(text); });
-        window.addStatusButton(connectionArea->webPageButton());
-        // The modules in the order they are built (and their close guards ask).
-        console = add(std::make_unique<ConsoleModule>(server, moduleWindow, window.tabs()));
-        players = add(std::make_unique<PlayersModule>(services, moduleWindow));
-        add(std::make_unique<RecordsModule>(services, moduleWindow, *players,
-                                            [this] { return server.host() + ":" + std::to_string(server.port()); }));
-        playlists = add(std::make_unique<PlaylistsModule>(services, catalogs, moduleWindow));
-        add(std::make_unique<SettingsModule>(services, catalogs, moduleWindow));
-        messages = add(std::make_unique<MessagesModule>(services, moduleWindow));
-        maps = add(std::make_unique<MapsModule>(services, catalogs, moduleWindow));
-        configBuilder = add(std::make_unique<ConfigBuilderModule>(services, catalogs, moduleWindow, [this] {
-            for (const auto &module : modules)
-                module->serverValuesChanged();
-        }));
-
-        // The tabs' menus in the tabs' order.
-        std::vector<WindowModule *> byTab;
-        for (const auto &module : modules)
-            byTab.push_back(module.get());
-        const auto &tabOrder = MainTabWidget::allTabs();
-        const auto place = [&tabOrder](const WindowModule *module) {
-            return std::find(tabOrder.begin(), tabOrder.end(), module->firstTab()) - tabOrder.begin();
-        };
-        std::stable_sort(byTab.begin(), byTab.end(),
-                         [&place](const WindowModule *a, const WindowModule *b) { return place(a) < place(b); });
-        for (WindowModule *module : byTab)
-            module->addCommands();
-        // The version and the commit come from the build.
-        help = std::make_unique<HelpMenu>(window, alerts,
-                                          AboutFacts{kVersion, kBuildCommit,
-                                                     QT_VERSION_STR, qVersion()},
-                                          HelpMenu::documentFolders());
-
-        registerParticipants();
-        passwordSubscription = server.passwordChanges().subscribe([this](const std::string &) { maps->passwordChanged(); });
-        // Said once per connection, and kept in the status bar.
-        noticeSubscription = server.statusNotices().subscribe(
-            [this](const std::string &text) { moduleWindow.showStatusMessage(QString::fromStdString(text), 0); });
-        connection.controller().setDisconnectGuard([this] {
-            for (const auto &module : modules)
-                if (!module->mayDisconnect())
-                    return false;
-            return true;
-        });
-        connection.controller().start();
-
-        preferenceSubscription =
-            preferencesModel.changed().subscribe([this](const std::string &key) { preferenceChanged(key); });
-        QObject::connect(window.preferencesAction(), &QAction::triggered, &window, [this, &preferences] {
-            if (!preferencesWindow)
-                preferencesWindow = std::make_unique<PreferencesDialog>(preferencesModel, preferences, &window);
-            preferencesWindow->reload();
-            preferencesWindow->open();
-        });
-        window.keepStateIn(preferences);
-    }
-    // The modules go in the reverse of their making, before the window.
-    ~Parts()
-    {
-        preferencesWindow.reset();
-        preferencesModel.changed().unsubscribe(preferenceSubscription);
-        server.passwordChanges().unsubscribe(passwordSubscription);
-        server.statusNotices().unsubscribe(noticeSubscription);
-        while (!modules.empty())
-            modules.pop_back();
-    }
-    Parts(const Parts &) = delete;
-    Parts &operator=(const Parts &) = delete;
-
-    // What can follow a preference while the program runs follows it here;
-    // the rest is read at the next start.
-    void preferenceChanged(const std::string &key)
-    {
-        if (key == kTrafficLogKey)
-            trafficLog->store(preferencesModel.value(key) == PreferenceValue(true));
-        else if (key == SavedServerStore::kKeyringKey)
-            store.keyringPreferenceChanged();
-        connection.preferenceChanged(key);
-        for (const auto &module : modules)
-            module->preferenceChanged(key);
-    }
-
-    template <typename Module>
-    Module *add(std::unique_ptr<Module> module)
-    {
-        Module *added = module.get();
-        modules.push_back(std::move(module));
-        return added;
-    }
-
-    // Each phase runs in registration order. Before an attempt: the map
-    // catalog, the message rotations, the playlist catalog, the map
-    // rotations. During the handshake: the catalogs, then the playlist
-    // controls. After a successful attempt: the player list, then the Maps
-    // tab. On disconnect: the map timer, then the message rotation. The
-    // player list is emptied before an attempt and on disconnect.
-    void registerParticipants()
-    {
-        using enum ConnectionPhase;
-        const std::vector<ConnectionParticipant *> order{
-            &catalogs.mapListStep, messages->participant(BeforeConnect),
-            &catalogs.playlistsStep, maps->participant(BeforeConnect), players->participant(BeforeConnect),
-            &catalogs.hooks, playlists->participant(DuringHandshake),
-            players->participant(AfterConnect), maps->participant(AfterConnect),
-            maps->participant(OnDisconnect), messages->participant(OnDisconnect), players->participant(OnDisconnect),
-            // Load Config follows the connection.
-            configBuilder->participant(BeforeConnect), configBuilder->participant(AfterConnect),
-            configBuilder->participant(OnDisconnect),
-        };
-        for (ConnectionParticipant *participant : order)
-            server.participants().add(*participant);
-    }
-
-    // Declared first so it goes last: the tab pages inside it are used by the
-    // modules below until they are gone.
-    // The area above the tabs; the window is its parent from the start.
-    ConnectionAreaWidget *connectionArea = new ConnectionAreaWidget;
-    MainWindow window{connectionArea};
-    WindowForModules moduleWindow{window};
-    std::unique_ptr<HelpMenu> help;
-    QtDialogs dialogs{&window}; // the window's sheets, for every tab
-    AtomicFileWriter writer; // every file the program writes goes through it
-    // The loader's worker when main() hands in none. It outlives the modules.
-    std::unique_ptr<QtBackgroundWorker> ownWorker;
-    // Runs the exchanges that timers start, so that they never hold the
-    // window's input. Its jobs hold nothing of the server's but copies.
-    QtBackgroundWorker exchangeWorker;
-    // The traffic log's switch: set here, read by every exchange on its thread.
-    std::shared_ptr<std::atomic<bool>> trafficLog;
-    CoDServer server;
-    ModuleServices services;
-    Catalogs catalogs;
-    std::vector<std::unique_ptr<WindowModule>> modules;
-    ConsoleModule *console = nullptr;
-    PlayersModule *players = nullptr;
-    PlaylistsModule *playlists = nullptr;
-    MessagesModule *messages = nullptr;
-    MapsModule *maps = nullptr;
-    ConfigBuilderModule *configBuilder = nullptr;
-    SubscriptionId passwordSubscription = 0;
-    SubscriptionId noticeSubscription = 0;
-    SavedServerStore store;
-    ConnectionModule connection;
-    TabSetFollower tabSet;
-    PreferencesModel preferencesModel;
-    SubscriptionId preferenceSubscription = 0;
-    // Made when first asked for; it goes before the model it edits.
-    std::unique_ptr<PreferencesDialog> preferencesWindow;
+struct ConsoleProgram::Session {
+    std::unique_ptr<ServerSession> session;
+    // Its window was closed; the session goes once that close is handled.
+    bool closed = false;
 };
 
 ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
                                BlockingWait *wait, BackgroundWorker *worker, PasswordVault *vault)
-    : m_parts(std::make_unique<Parts>(alerts, scheduler, preferences, paths, wait, worker, vault))
+    : m_shared(std::make_unique<SharedParts>(alerts, scheduler, preferences, paths, wait, worker, vault,
+                                             [this]() -> Dialogs & { return currentSession()->session->dialogs(); })),
+      m_context(std::make_unique<QObject>())
 {
+    // What can follow a preference while the program runs follows it here;
+    // the rest is read at the next start.
+    m_preferenceSubscription = m_shared->preferencesModel.changed().subscribe([this](const std::string &key) {
+        if (key == kTrafficLogKey)
+            m_shared->trafficLog->store(m_shared->preferencesModel.value(key) == PreferenceValue(true));
+        else if (key == SavedServerStore::kKeyringKey)
+            m_shared->store.keyringPreferenceChanged();
+        for (ServerSession *session : sessions())
+            session->preferenceChanged(key);
+    });
+    openSession();
 }
 
-ConsoleProgram::~ConsoleProgram() = default;
+// The sessions go first, the newest first, then the parts they shared.
+ConsoleProgram::~ConsoleProgram()
+{
+    m_shared->preferencesModel.changed().unsubscribe(m_preferenceSubscription);
+    m_context.reset();
+    m_current = nullptr;
+    while (!m_sessions.empty())
+        m_sessions.pop_back();
+}
 
 void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
 {
     preferences.registerDefaults(preferenceDefaults(consolePreferences()));
 }
 
-MainWindow &ConsoleProgram::window() { return m_parts->window; }
-CoDMapRotation &ConsoleProgram::mapRotation() { return m_parts->maps->rotation(); }
-CoDMessageRotation &ConsoleProgram::messageRotation() { return m_parts->messages->rotation(); }
-CoDServer &ConsoleProgram::server() { return m_parts->server; }
-HelpMenu &ConsoleProgram::help() { return *m_parts->help; }
-ConnectionController &ConsoleProgram::connection() { return m_parts->connection.controller(); }
-ConnectionAreaWidget &ConsoleProgram::connectionArea() { return m_parts->connection.area(); }
-ConsoleView &ConsoleProgram::console() { return m_parts->console->view(); }
+ServerSession &ConsoleProgram::openSession()
+{
+    auto made = std::make_unique<Session>();
+    Session *session = made.get();
+    MainWindow *previous = m_current ? &m_current->session->window() : nullptr;
+    ServerSession::Hooks hooks;
+    hooks.closesProgram = [this] { return openCount() <= 1; };
+    hooks.openServer = [this](const std::string &label) { openServer(label); };
+    hooks.quit = [this, session] { quit(session->session->window()); };
+    session->session = std::make_unique<ServerSession>(*m_shared, std::move(hooks));
+    m_sessions.push_back(std::move(made));
+
+    MainWindow &window = session->session->window();
+    QObject::connect(&window, &MainWindow::activated, m_context.get(), [this, session] { setCurrent(session); });
+    QObject::connect(&window, &MainWindow::closed, m_context.get(), [this, session] { sessionClosed(session); });
+    for (const auto &each : m_sessions)
+        each->session->window().setWindowList([this] {
+            std::vector<MainWindow::ListedWindow> listed;
+            for (ServerSession *open : sessions()) {
+                const QString title = open->serverTitle();
+                listed.push_back({title.isEmpty() ? QStringLiteral("Not connected") : title, &open->window()});
+            }
+            return listed;
+        });
+    // A further window stands a little aside from the one it was opened from.
+    if (previous) {
+        window.resize(previous->size());
+        window.move(previous->pos() + QPoint(32, 32));
+        window.show();
+    }
+    setCurrent(session);
+    return *session->session;
+}
+
+std::vector<ServerSession *> ConsoleProgram::sessions() const
+{
+    std::vector<ServerSession *> open;
+    for (const auto &session : m_sessions)
+        if (!session->closed)
+            open.push_back(session->session.get());
+    return open;
+}
+
+std::size_t ConsoleProgram::openCount() const { return sessions().size(); }
+
+bool ConsoleProgram::openServer(const std::string &label)
+{
+    for (ServerSession *open : sessions())
+        if (open->connectedLabel() == label) {
+            MainWindow &window = open->window();
+            window.show();
+            window.raise();
+            window.activateWindow();
+            return true;
+        }
+    if (!m_shared->store.latest().contains(label))
+        return false;
+    ServerSession &session = openSession();
+    session.connection().connectToSavedServer(label);
+    return true;
+}
+
+void ConsoleProgram::quit(MainWindow &last)
+{
+    for (ServerSession *open : sessions())
+        if (&open->window() != &last && !open->window().close())
+            return;
+    // The questions of the shared stores come over the window they are asked for.
+    for (const auto &session : m_sessions)
+        if (&session->session->window() == &last)
+            setCurrent(session.get());
+    last.close();
+}
+
+void ConsoleProgram::followCurrentWindow(std::function<void(QWidget *)> follow)
+{
+    m_follow = std::move(follow);
+    if (m_follow && m_current)
+        m_follow(&m_current->session->window());
+}
+
+ConsoleProgram::Session *ConsoleProgram::currentSession() const
+{
+    return m_current ? m_current : m_sessions.front().get();
+}
+
+void ConsoleProgram::setCurrent(Session *session)
+{
+    if (m_current == session)
+        return;
+    m_current = session;
+    if (m_follow)
+        m_follow(&session->session->window());
+}
+
+void ConsoleProgram::sessionClosed(Session *closed)
+{
+    closed->closed = true;
+    // The last window stays with its session: closing it ends the program.
+    if (openCount() == 0)
+        return;
+    if (m_current == closed) {
+        const auto open = std::find_if(m_sessions.rbegin(), m_sessions.rend(),
+                                       [](const auto &session) { return !session->closed; });
+        setCurrent(open->get());
+    }
+    // After the close has been handled: the window is still in its close event.
+    QTimer::singleShot(0, m_context.get(), [this, closed] {
+        const auto found = std::find_if(m_sessions.begin(), m_sessions.end(),
+                                        [closed](const auto &session) { return session.get() == closed; });
+        if (found != m_sessions.end() && (*found)->closed)
+            m_sessions.erase(found);
+    });
+}
+
+ServerSession &ConsoleProgram::first() const
+{
+    for (const auto &session : m_sessions)
+        if (!session->closed)
+            return *session->session;
+    return *m_sessions.front()->session;
+}
+
+MainWindow &ConsoleProgram::window() { return first().window(); }
+CoDServer &ConsoleProgram::server() { return first().server(); }
+ConnectionController &ConsoleProgram::connection() { return first().connection(); }
+ConnectionAreaWidget &ConsoleProgram::connectionArea() { return first().connectionArea(); }
+ConsoleView &ConsoleProgram::console() { return first().console(); }
+HelpMenu &ConsoleProgram::help() { return first().help(); }
+CoDMapRotation &ConsoleProgram::mapRotation() { return m_shared->mapRotation; }
+CoDMessageRotation &ConsoleProgram::messageRotation() { return m_shared->messageRotation; }
+ServerQueues &ConsoleProgram::queues() { return m_shared->queues; }
+SavedServerStore &ConsoleProgram::savedServers() { return m_shared->store; }
+AsyncRecords &ConsoleProgram::records() { return *m_shared->records; }
 
 } // namespace vx

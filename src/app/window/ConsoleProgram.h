@@ -1,11 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+class QObject;
+class QWidget;
 
 namespace vx {
 
 class Alerts;
+class AsyncRecords;
 class BackgroundWorker;
 class CoDMapRotation;
 class BlockingWait;
@@ -19,11 +25,17 @@ class MainWindow;
 class PasswordVault;
 class Paths;
 class Preferences;
+class SavedServerStore;
 class Scheduler;
+class ServerQueues;
+class ServerSession;
+struct SharedParts;
 
-// The program's one object graph above the platform services: the server
-// connection, the catalogs, the window and the modules of its tabs.
-// main() builds it over the Qt services; the window's tests over fakes.
+// The program's object graph above the platform services: the parts every
+// window shares (the queues, the saved servers, the rotation stores, the
+// records, the preferences' model) and any number of server sessions, each
+// a window with every tab over its own connection. main() builds it over
+// the Qt services; the window's tests over fakes. It starts with one session.
 class ConsoleProgram final {
 public:
     // With a wait, every exchange made on the main thread runs through it
@@ -39,6 +51,7 @@ public:
     // Every preference default; registered before anything reads one.
     static void registerPreferenceDefaults(Preferences &preferences);
 
+    // The first open session's parts.
     MainWindow &window();
     CoDServer &server();
     ConnectionController &connection();
@@ -47,12 +60,46 @@ public:
     // The Console tab's page.
     ConsoleView &console();
     HelpMenu &help();
+
+    // Shared by every session.
     CoDMapRotation &mapRotation();
     CoDMessageRotation &messageRotation();
+    ServerQueues &queues();
+    SavedServerStore &savedServers();
+    AsyncRecords &records();
+
+    // A further window with every tab, shown and not connected.
+    ServerSession &openSession();
+    // The open sessions, in the order they were opened; a closed window's
+    // session is gone once the event that closed it has been handled.
+    std::vector<ServerSession *> sessions() const;
+    // Opens a new window on the saved server `label` and connects it, or
+    // brings forward a window connected to it already. False when no saved
+    // server has that label.
+    bool openServer(const std::string &label);
+    // Closes every window, the others first: the shared stores' questions
+    // are asked once, over `last`, the last to go. Any window that stays
+    // (a guard kept it) ends the quit there.
+    void quit(MainWindow &last);
+    // Told the window the administrator works in whenever that changes
+    // (the alerts' sheets sit on it); told once at once.
+    void followCurrentWindow(std::function<void(QWidget *)> follow);
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> m_parts;
+    struct Session;
+    Session *currentSession() const;
+    ServerSession &first() const;
+    void sessionClosed(Session *closed);
+    void setCurrent(Session *session);
+    std::size_t openCount() const;
+
+    std::unique_ptr<SharedParts> m_shared;
+    std::vector<std::unique_ptr<Session>> m_sessions;
+    Session *m_current = nullptr;
+    std::function<void(QWidget *)> m_follow;
+    // What the sessions' windows' signals are tied to; it goes before them.
+    std::unique_ptr<QObject> m_context;
+    unsigned long long m_preferenceSubscription = 0;
 };
 
 } // namespace vx

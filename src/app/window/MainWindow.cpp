@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -124,10 +125,17 @@ void MainWindow::buildServerMenu()
     // The connection area's module puts its commands before Quit.
     QMenu *menu = commandMenu(QStringLiteral("&Server"));
     QAction *quit = menu->addAction(QStringLiteral("&Quit"));
+    quit->setObjectName(QStringLiteral("quitAction"));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
-    // Closing the last window ends the program.
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+    // Closing the last window ends the program; with a quit handler set,
+    // the program closes every window.
+    connect(quit, &QAction::triggered, this, [this] {
+        if (m_quit)
+            m_quit();
+        else
+            close();
+    });
 }
 
 void MainWindow::buildEditMenu()
@@ -239,6 +247,56 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     saveState();
     QMainWindow::closeEvent(event);
+    emit closed();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        emit activated();
+}
+
+QString MainWindow::titleFor(const QString &server)
+{
+    const QString program = QStringLiteral("Vantorelix Console");
+    return server.isEmpty() ? program : server + QStringLiteral(" — ") + program;
+}
+
+void MainWindow::setServerTitle(const QString &server) { setWindowTitle(titleFor(server)); }
+
+void MainWindow::setWindowList(std::function<std::vector<ListedWindow>()> list)
+{
+    m_windowList = std::move(list);
+    if (!m_windowMenu) {
+        m_windowMenu = commandMenu(QStringLiteral("&Window"));
+        m_windowMenu->setObjectName(QStringLiteral("windowMenu"));
+        connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::refreshWindowMenu);
+    }
+    refreshWindowMenu();
+}
+
+void MainWindow::refreshWindowMenu()
+{
+    if (!m_windowMenu)
+        return;
+    m_windowMenu->clear();
+    if (!m_windowList)
+        return;
+    for (const ListedWindow &listed : m_windowList()) {
+        QAction *action = m_windowMenu->addAction(listed.title);
+        action->setMenuRole(QAction::NoRole);
+        action->setCheckable(true);
+        action->setChecked(listed.window == this);
+        QPointer<QWidget> target = listed.window;
+        connect(action, &QAction::triggered, this, [target] {
+            if (!target)
+                return;
+            target->show();
+            target->raise();
+            target->activateWindow();
+        });
+    }
 }
 
 void MainWindow::abandonClose()

@@ -77,8 +77,35 @@ public:
     // The status line, for the program's tests.
     QLabel *statusLabel() const { return m_status; }
 
+    // The title names the server the window is on; empty: none.
+    void setServerTitle(const QString &server);
+    static QString titleFor(const QString &server);
+
+    // What Quit does instead of closing this window.
+    void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
+
+    // One line of the Window menu.
+    struct ListedWindow {
+        QString title;
+        QWidget *window = nullptr;
+    };
+    // The Window menu lists what `list` gives each time it opens, the
+    // current window checked; choosing one brings it forward. Built once the
+    // modules' menus are in place, so it stands before Help.
+    void setWindowList(std::function<std::vector<ListedWindow>()> list);
+    QMenu *windowMenu() const { return m_windowMenu; }
+    // Fills the Window menu now (it does so itself whenever it opens).
+    void refreshWindowMenu();
+
+signals:
+    // The window was closed (every guard let it go).
+    void closed();
+    // It became the active window.
+    void activated();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void nameMenuOverflowButton();
@@ -103,6 +130,9 @@ private:
     QTimer *m_activityTick = nullptr;
     QAction *m_preferencesAction = nullptr;
     Preferences *m_state = nullptr;
+    QMenu *m_windowMenu = nullptr;
+    std::function<void()> m_quit;
+    std::function<std::vector<ListedWindow>()> m_windowList;
 };
 
 } // namespace vx

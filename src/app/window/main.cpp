@@ -75,10 +75,10 @@ int main(int argc, char *argv[])
     // The saved servers' passwords in the system keyring; it outlives the program.
     vx::QtKeychainVault vault(QApplication::applicationName());
     vx::ConsoleProgram program(alerts, scheduler, preferences, paths, &wait, &worker, &vault);
-    vx::MainWindow &window = program.window();
-    qtAlerts.setParentWindow(&window);
+    // Alerts sit on the window the administrator works in.
+    program.followCurrentWindow([&qtAlerts](QWidget *window) { qtAlerts.setParentWindow(window); });
     if (!host.empty() || !port.empty() || !password.empty())
         program.connectionArea().prefill(host, port, password);
-    window.show();
+    program.window().show();
     return app.exec();
 }

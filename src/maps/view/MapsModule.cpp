@@ -5,17 +5,15 @@
 #include "connection/GameServer.h"
 #include "maps/view/MapsPage.h"
 #include "modules/ModuleServices.h"
-#include "platform/Paths.h"
-#include "rotations/view/RotationCloseGuard.h"
 
 #include <algorithm>
 
 namespace vx {
 
-MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, ModuleWindow &window)
+MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, CoDMapRotation &rotation,
+                       ModuleWindow &window)
     : m_window(window), m_server(services.server), m_catalogs(catalogs), m_page(new MapsPage), m_names(catalogs.gametypes, catalogs.maps),
-      m_rotation(services.paths.dataFolder() / MapRotationTraits::kFileName, services.files, services.preferences,
-                 services.alerts, services.dialogs),
+      m_rotation(rotation),
       m_controller(services.server, m_names, *m_page, services.alerts, services.scheduler, services.preferences)
 {
     window.setTabPage(MainTab::Maps, m_page);
@@ -25,7 +23,6 @@ MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, Modul
         if (phase == ChangePhase::Changed)
             m_page->refreshChoices();
     });
-    m_closeGuard = addRotationCloseGuard(window, m_rotation);
     m_beforeConnect.before = [this] { m_rotation.loadRotation(); };
     m_afterConnect.after = [this] {
         // The handshake read every value the tab shows; a tab not in the
@@ -48,9 +45,6 @@ MapsModule::MapsModule(const ModuleServices &services, Catalogs &catalogs, Modul
         m_controller.stopMapTimer();
         m_page->updateByteCount();
     };
-    // The menu and the tab work from the start, so the file is read now: a
-    // save before the first connect writes its rotations back, not over them.
-    m_rotation.loadRotation();
 }
 
 MapsModule::~MapsModule()
@@ -59,7 +53,6 @@ MapsModule::~MapsModule()
     m_page->detach();
     m_catalogs.maps.mapListChanged().unsubscribe(m_mapsChanged);
     m_catalogs.gametypes.gametypeListChanges().unsubscribe(m_gametypesChanged);
-    m_window.removeCloseGuard(m_closeGuard);
     m_window.tabShown().unsubscribe(m_tabShown);
 }
 

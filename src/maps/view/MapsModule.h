@@ -13,13 +13,15 @@ struct Catalogs;
 struct ModuleServices;
 
 // The Maps tab: one page with the map control, the rotation builder and the
-// rotation editor, the Map Rotation menu, the map rotation store and the
-// controller. The rotations load at start and before every attempt; after a
+// rotation editor, the Map Rotation menu and the controller, over the
+// program's one map rotation store (every window shows and edits the same
+// rotations; its owner asks about unsaved edits before the program goes).
+// The rotations load before every attempt; after a
 // connect the maps are read and the timer follows the preference; a
 // disconnect stops it.
 class MapsModule final : public WindowModule {
 public:
-    MapsModule(const ModuleServices &services, Catalogs &catalogs, ModuleWindow &window);
+    MapsModule(const ModuleServices &services, Catalogs &catalogs, CoDMapRotation &rotation, ModuleWindow &window);
     ~MapsModule() override;
     MapsModule(const MapsModule &) = delete;
     MapsModule &operator=(const MapsModule &) = delete;
@@ -41,14 +43,13 @@ private:
     Catalogs &m_catalogs;
     MapsPage *m_page; // the window's
     CatalogMapNames m_names;
-    CoDMapRotation m_rotation;
+    CoDMapRotation &m_rotation;
     MapsController m_controller;
     SubscriptionId m_mapsChanged = 0;
     SubscriptionId m_gametypesChanged = 0;
     SubscriptionId m_tabShown = 0;
     // The tab has shown the server's values since the connect.
     bool m_shownSinceConnect = false;
-    int m_closeGuard = 0;
 };
 
 } // namespace vx

@@ -31,19 +31,23 @@ RecordsContext recordsContext(const ModuleServices &services, PlayersModule &pla
             services.paths.loginName(), std::move(serverName), &systemSeconds};
 }
 
-std::unique_ptr<AsyncRecords> openRecords(const ModuleServices &services)
+} // namespace
+
+std::unique_ptr<AsyncRecords> openConsoleRecords(Scheduler &scheduler, Alerts &alerts, Preferences &preferences,
+                                                 Paths &paths)
 {
     // The preferences are read here, on the main thread; the records thread
     // opens (and opens again) from what they said.
-    const RecordsOpener::Settings settings = RecordsOpener::settings(services.preferences, services.paths);
+    const RecordsOpener::Settings settings = RecordsOpener::settings(preferences, paths);
     AsyncRecords::Options options;
     options.journal = settings.dataFolder / AsyncRecords::kJournalName;
     options.banLists = settings.dataFolder / AsyncRecords::kBanListsName;
     options.clock = &systemSeconds;
     return std::make_unique<AsyncRecords>(
-        services.scheduler, services.alerts, [settings] { return RecordsOpener::attempt(settings); },
-        std::move(options));
+        scheduler, alerts, [settings] { return RecordsOpener::attempt(settings); }, std::move(options));
 }
+
+namespace {
 
 std::chrono::seconds watchInterval(Preferences &preferences)
 {
@@ -67,13 +71,13 @@ PlayerActionKind actionKind(PlayersView::SelectedAction action)
 
 } // namespace
 
-RecordsModule::RecordsModule(const ModuleServices &services, ModuleWindow &window, PlayersModule &players,
-                             std::function<std::string()> serverName)
+RecordsModule::RecordsModule(const ModuleServices &services, AsyncRecords &records, ModuleWindow &window,
+                             PlayersModule &players, std::function<std::string()> serverName)
     : m_window(window), m_players(players),
-      m_records(openRecords(services)), m_view(new RecordsView), m_sheet(new PlayerActionSheet(&players.view())),
-      m_presets(services.preferences), m_checked(recordsContext(services, players, m_records.get(), serverName)),
-      m_keeper(recordsContext(services, players, m_records.get(), serverName), watchInterval(services.preferences)),
-      m_controller(m_records.get(), m_keeper, &systemSeconds),
+      m_records(&records), m_view(new RecordsView), m_sheet(new PlayerActionSheet(&players.view())),
+      m_presets(services.preferences), m_checked(recordsContext(services, players, m_records, serverName)),
+      m_keeper(recordsContext(services, players, m_records, serverName), watchInterval(services.preferences)),
+      m_controller(m_records, m_keeper, &systemSeconds),
       m_exporter(services.files, services.alerts, &localeTimeText)
 {
     m_sheet->setObjectName(QStringLiteral("playerActionSheet"));

@@ -16,22 +16,32 @@
 
 namespace vx {
 
+class Alerts;
+class Paths;
 class PlayerActionSheet;
 class PlayersModule;
+class Preferences;
+class Scheduler;
 class RecordsView;
 struct ModuleServices;
 
-// The Records tab and the console's own records: the store opened at start
-// on the records thread (every call to it runs there; while it is away the
-// tab and the status line say so, changes wait and the players are still
-// kicked and banned), the checked kick, ban and temporary ban behind the
+// The console's records store, one for the whole program: opened at start on
+// the records thread from what the preferences say (and opened again when it
+// goes away).
+std::unique_ptr<AsyncRecords> openConsoleRecords(Scheduler &scheduler, Alerts &alerts, Preferences &preferences,
+                                                 Paths &paths);
+
+// The Records tab and the console's own records over the program's store
+// (every call to it runs on the records thread; while it is away the tab and
+// the status line say so, changes wait and the players are still kicked and
+// banned), the checked kick, ban and temporary ban behind the
 // Players tab's buttons with the reason sheet before them, and the console's
 // bans kept on every refresh of the player list. Built after the Players tab,
 // whose list and page it uses, and gone before it.
 class RecordsModule final : public WindowModule {
 public:
     // `serverName` is "host:port" of the connected server.
-    RecordsModule(const ModuleServices &services, ModuleWindow &window, PlayersModule &players,
+    RecordsModule(const ModuleServices &services, AsyncRecords &records, ModuleWindow &window, PlayersModule &players,
                   std::function<std::string()> serverName);
     ~RecordsModule() override;
     RecordsModule(const RecordsModule &) = delete;
@@ -48,7 +58,7 @@ private:
 
     ModuleWindow &m_window;
     PlayersModule &m_players;
-    std::unique_ptr<AsyncRecords> m_records;
+    AsyncRecords *m_records; // the program's
     RecordsView *m_view;         // the window's
     PlayerActionSheet *m_sheet;  // the Players page's, like its other sheets
     ReasonPresets m_presets;

@@ -10,12 +10,15 @@ class MessageRotationMenu;
 class MessagesView;
 struct ModuleServices;
 
-// The Messages tab: the message rotation store, whose editing list the page
-// shows and the player broadcasts, and the store's menu and buttons. The
-// rotations load at start and before every attempt; a disconnect stops the broadcasts.
+// The Messages tab over the program's one message rotation store (every
+// window shows and edits the same rotations; its owner asks about unsaved
+// edits before the program goes): the page shows its editing list, this
+// window's player broadcasts it to this window's server, and the store's menu
+// and buttons. The rotations load before every attempt; a disconnect stops
+// the broadcasts.
 class MessagesModule final : public WindowModule {
 public:
-    MessagesModule(const ModuleServices &services, ModuleWindow &window);
+    MessagesModule(const ModuleServices &services, CoDMessageRotation &rotation, ModuleWindow &window);
     ~MessagesModule() override;
     MessagesModule(const MessagesModule &) = delete;
     MessagesModule &operator=(const MessagesModule &) = delete;
@@ -29,11 +32,10 @@ public:
 
 private:
     ModuleWindow &m_window;
-    CoDMessageRotation m_rotation;
+    CoDMessageRotation &m_rotation;
     MessageRotationPlayer m_player;
     MessagesView *m_view;
     MessageRotationMenu *m_menu;
-    int m_closeGuard = 0;
 };
 
 } // namespace vx

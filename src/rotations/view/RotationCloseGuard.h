@@ -3,6 +3,7 @@
 #include "modules/WindowModule.h"
 #include "rotations/RotationStore.h"
 
+#include <functional>
 #include <memory>
 
 namespace vx {
@@ -12,14 +13,15 @@ namespace vx {
 // window open. Settled, the window is closed again and the next guard asks.
 // No clears no mark: when a later guard's question is cancelled, the close
 // is abandoned and this guard asks again next time, so the edits it was told
-// to let go are still there to save.
+// to let go are still there to save. A store several windows show asks only
+// when `asks` says so (the window closing is the last that shows it).
 template <typename Traits>
-int addRotationCloseGuard(ModuleWindow &window, RotationStore<Traits> &store)
+int addRotationCloseGuard(ModuleWindow &window, RotationStore<Traits> &store, std::function<bool()> asks = {})
 {
     auto letGo = std::make_shared<bool>(false);
     return window.addCloseGuard(
-        [&window, &store, letGo] {
-            if (!store.unsavedChanges() || *letGo)
+        [&window, &store, letGo, asks = std::move(asks)] {
+            if (!store.unsavedChanges() || *letGo || (asks && !asks()))
                 return true;
             store.settleBeforeClose([&window, letGo](bool mayClose) {
                 if (!mayClose) {

@@ -133,6 +133,19 @@ QWidget *ConnectionAreaWidget::buildSavedServersArea()
     m_savedTable->horizontalHeader()->setHighlightSections(false);
     m_savedTable->setKeyHandlingDelegate(this);
     m_savedTable->setMinimumHeight(80);
+    // Opens every selected saved server in a window of its own.
+    m_openInNewWindowAction = new QAction(QStringLiteral("Open in New &Window"), this);
+    m_openInNewWindowAction->setObjectName(QStringLiteral("openInNewWindowAction"));
+    m_openInNewWindowAction->setEnabled(false);
+    m_openInNewWindowAction->setVisible(false);
+    connect(m_openInNewWindowAction, &QAction::triggered, this, [this] {
+        if (!m_openInNewWindow)
+            return;
+        for (const std::string &label : selectedSavedServers())
+            m_openInNewWindow(label);
+    });
+    m_savedTable->addAction(m_openInNewWindowAction);
+    m_savedTable->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_savedTable->setMaximumHeight(120);
     column->addWidget(m_savedTable, 1);
 
@@ -146,6 +159,12 @@ QWidget *ConnectionAreaWidget::buildSavedServersArea()
     row->addWidget(m_connectSavedButton);
     column->addLayout(row);
     return box;
+}
+
+void ConnectionAreaWidget::setOpenInNewWindow(std::function<void(const std::string &label)> open)
+{
+    m_openInNewWindow = std::move(open);
+    m_openInNewWindowAction->setVisible(bool(m_openInNewWindow));
 }
 
 void ConnectionAreaWidget::attach(ConnectionController &controller)
@@ -162,8 +181,10 @@ void ConnectionAreaWidget::attach(ConnectionController &controller)
     connect(m_connectSavedButton, &QPushButton::clicked, this,
             [this] { m_controller->connectToSavedServerButtonPressed(); });
     connect(m_savedTable, &QAbstractItemView::doubleClicked, this, [this] { m_controller->savedServerDoubleClick(); });
-    connect(m_savedTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { m_controller->savedServerSelectionChanged(); });
+    connect(m_savedTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_openInNewWindowAction->setEnabled(!selectedSavedServers().empty());
+        m_controller->savedServerSelectionChanged();
+    });
     connect(m_savedPasswordField, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_controller->savedPasswordDidChange(text.toStdString()); });
     connect(m_webPageButton, &QPushButton::clicked, this, [this] { m_controller->harbinwellButtonPressed(); });
@@ -284,6 +305,7 @@ void ConnectionAreaWidget::addCommands(QMenu *menu)
     m_disconnectAction = addCommand(QStringLiteral("&Disconnect"), m_disconnectButton);
     m_saveAction = addCommand(QStringLiteral("&Save to Server List"), m_saveButton);
     addCommand(QStringLiteral("Connect to Saved Ser&ver"), m_connectSavedButton);
+    menu->insertAction(first, m_openInNewWindowAction);
     menu->insertSeparator(first);
 }
 

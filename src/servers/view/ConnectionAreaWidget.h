@@ -38,6 +38,11 @@ public:
     void setStatusLine(std::function<void(const QString &)> show) { m_statusLine = std::move(show); }
     // The Server menu's connection commands, before what it holds already.
     void addCommands(QMenu *menu);
+    // "Open in New Window" on the saved-server table's context menu and in
+    // the Server menu: `open` gets each selected saved server's label. Hidden
+    // until it is set.
+    void setOpenInNewWindow(std::function<void(const std::string &label)> open);
+    QAction *openInNewWindowAction() const { return m_openInNewWindowAction; }
     // Fills the connection fields once at start-up.
     void prefill(const std::string &host, const std::string &port, const std::string &password);
 
@@ -100,6 +105,8 @@ private:
     QAction *m_connectAction = nullptr;
     QAction *m_disconnectAction = nullptr;
     QAction *m_saveAction = nullptr;
+    QAction *m_openInNewWindowAction = nullptr;
+    std::function<void(const std::string &)> m_openInNewWindow;
 };
 
 } // namespace vx

@@ -1,0 +1,221 @@
+// Several windows of one program: each a full console over its own
+// connection, sharing the program's queues, saved servers and rotation stores.
+#include "RunningProgram.h"
+
+#include "app/window/ServerSession.h"
+#include "connection/CoDServer.h"
+#include "rotations/CoDMapRotation.h"
+#include "rotations/CoDMessageRotation.h"
+#include "servers/SavedServerStore.h"
+#include "transport/ServerQueues.h"
+#include "widgets/KeyHandlingTableView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace vx;
+
+namespace {
+
+constexpr const char *kPassword = "secret";
+
+struct Running : test::RunningProgram {
+    Running() : RunningProgram(SimConfig{0, {}, false, {}}, SimState::makeDefault(kPassword)) {}
+
+    void connect(ServerSession &session, const QString &label = {})
+    {
+        ConnectionAreaWidget &area = session.connectionArea();
+        area.labelField()->setText(label);
+        area.hostField()->setText(QStringLiteral("127.0.0.1"));
+        area.portField()->setText(QString::number(sim.port()));
+        area.passwordLineEdit()->setText(QString::fromUtf8(kPassword));
+        area.connectButton()->click();
+    }
+    ServerSession &first() { return *program->sessions().front(); }
+
+    // The open question sheets, over any window.
+    std::vector<QMessageBox *> openQuestions() const
+    {
+        std::vector<QMessageBox *> open;
+        for (ServerSession *session : program->sessions())
+            for (auto *box : session->window().findChildren<QMessageBox *>(QStringLiteral("questionSheet")))
+                if (box->isVisible())
+                    open.push_back(box);
+        return open;
+    }
+};
+
+QStringList menuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << action->text() + (action->isChecked() ? QStringLiteral(" *") : QString());
+    return texts;
+}
+
+} // namespace
+
+class SessionsTest final : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<Running> r;
+
+private slots:
+    void init()
+    {
+        r = std::make_unique<Running>();
+        QVERIFY2(r->sim.ok(), r->sim.error().c_str());
+    }
+    void cleanup() { r.reset(); }
+
+    // Two windows on one server go through its one queue: an exchange of
+    // each waits behind one that holds the queue, so theirs never overlap.
+    void twoSessionsOnOneServerShareItsOneQueue()
+    {
+        ServerSession &a = r->first();
+        ServerSession &b = r->program->openSession();
+        r->connect(a);
+        r->connect(b);
+        QVERIFY(a.server().isConnected());
+        QVERIFY(b.server().isConnected());
+        QCOMPARE(r->program->queues().size(), std::size_t(1));
+
+        const auto queue = r->program->queues().queueFor("127.0.0.1", r->sim.port());
+        std::atomic<bool> release = false;
+        std::thread holder([&] {
+            queue->run([&] {
+                while (!release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return RConReply{};
+            });
+        });
+        QTRY_COMPARE(queue->pending(), std::uint64_t(1));
+        int answered = 0;
+        const auto done = [&answered](const RConReply &reply) {
+            QVERIFY(reply.ok());
+            ++answered;
+        };
+        a.server().sendCommandInBackground("status", done);
+        b.server().sendCommandInBackground("status", done);
+        QTRY_COMPARE(queue->pending(), std::uint64_t(3));
+        QCOMPARE(answered, 0);
+        release = true;
+        holder.join();
+        QTRY_COMPARE(answered, 2);
+        QCOMPARE(r->program->queues().size(), std::size_t(1));
+    }
+
+    void aRotationSavedInOneWindowIsShownInTheOther()
+    {
+        ServerSession &b = r->program->openSession();
+        auto *label = b.window().findChild<QLabel *>(QStringLiteral("labelCurrentMessageRotation"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Rotation: Unnamed"));
+
+        r->program->messageRotation().addMessage("^2Welcome", "30");
+        QVERIFY(r->program->messageRotation().saveUIChanges("Evening"));
+        QCOMPARE(label->text(), QStringLiteral("Rotation: Evening"));
+        auto *firstLabel = r->first().window().findChild<QLabel *>(QStringLiteral("labelCurrentMessageRotation"));
+        QCOMPARE(firstLabel->text(), QStringLiteral("Rotation: Evening"));
+    }
+
+    // Closing one window of two asks nothing about the stores both show;
+    // Quit closes the other window first and asks once, over the last.
+    void unsavedRotationsAreAskedAboutOnceAtQuit()
+    {
+        ServerSession &b = r->program->openSession();
+        ServerSession &c = r->program->openSession();
+        r->program->mapRotation().addToRotationMap("Nuketown", "Team Deathmatch");
+
+        QVERIFY(c.window().close());
+        QVERIFY(r->openQuestions().empty());
+        QTRY_COMPARE(r->program->sessions().size(), std::size_t(2));
+
+        b.window().findChild<QAction *>(QStringLiteral("quitAction"))->trigger();
+        QTRY_COMPARE(r->openQuestions().size(), std::size_t(1));
+        QMessageBox *box = r->openQuestions().front();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Unsaved Changes to Map Rotation"));
+        QVERIFY(b.window().findChildren<QMessageBox *>().contains(box));
+        // The first window went without a question.
+        QCOMPARE(r->program->sessions(), std::vector<ServerSession *>{&b});
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == QStringLiteral("No"))
+                button->click();
+        QTRY_VERIFY(!b.window().isVisible());
+        QVERIFY(r->openQuestions().empty());
+    }
+
+    // "Open in New Window" on a saved server: a window of its own, connected
+    // to it, named by its label; every window's Window menu lists them all.
+    void openInNewWindowConnectsAWindowToTheSavedServer()
+    {
+        ServerSession &a = r->first();
+        ConnectionAreaWidget &area = a.connectionArea();
+        area.labelField()->setText(QStringLiteral("EU TDM #2"));
+        area.hostField()->setText(QStringLiteral("127.0.0.1"));
+        area.portField()->setText(QString::number(r->sim.port()));
+        area.passwordLineEdit()->setText(QString::fromUtf8(kPassword));
+        area.saveButton()->click();
+        QVERIFY(r->program->savedServers().latest().contains("EU TDM #2"));
+
+        QAction *open = area.openInNewWindowAction();
+        QVERIFY(open->isVisible());
+        QVERIFY(a.window().commandMenu(QStringLiteral("&Server"))->actions().contains(open));
+        QVERIFY(!open->isEnabled());
+        area.savedServerTable()->selectRow(0);
+        QVERIFY(open->isEnabled());
+        open->trigger();
+
+        QCOMPARE(r->program->sessions().size(), std::size_t(2));
+        ServerSession &b = *r->program->sessions().back();
+        QVERIFY(b.server().isConnected());
+        QVERIFY(!a.server().isConnected());
+        QCOMPARE(b.window().windowTitle(), QStringLiteral("EU TDM #2 — Vantorelix Console"));
+        QCOMPARE(a.window().windowTitle(), QStringLiteral("Vantorelix Console"));
+        // The new window's saved-server list is the program's one list.
+        QCOMPARE(b.connectionArea().savedServerTable()->model()->rowCount(), 1);
+
+        a.window().refreshWindowMenu();
+        b.window().refreshWindowMenu();
+        QCOMPARE(menuTexts(a.window().windowMenu()), (QStringList{QStringLiteral("Not connected *"),
+                                                                  QStringLiteral("EU TDM #2")}));
+        QCOMPARE(menuTexts(b.window().windowMenu()), (QStringList{QStringLiteral("Not connected"),
+                                                                  QStringLiteral("EU TDM #2 *")}));
+
+        // Asked again, the window already on it comes forward; an unknown label opens nothing.
+        QVERIFY(r->program->openServer("EU TDM #2"));
+        QVERIFY(!r->program->openServer("Nowhere"));
+        QCOMPARE(r->program->sessions().size(), std::size_t(2));
+
+        // A typed connection is named by its address.
+        r->connect(a);
+        QCOMPARE(a.window().windowTitle(),
+                 QStringLiteral("127.0.0.1:%1 — Vantorelix Console").arg(r->sim.port()));
+        QCOMPARE(r->program->queues().size(), std::size_t(1));
+    }
+
+    // A window's session ends with it: its connection closes and it leaves the Window menu.
+    void closingAWindowEndsItsSession()
+    {
+        ServerSession &b = r->program->openSession();
+        r->connect(b, QStringLiteral("Second"));
+        QVERIFY(b.server().isConnected());
+        QVERIFY(b.window().close());
+        QTRY_COMPARE(r->program->sessions().size(), std::size_t(1));
+        r->first().window().refreshWindowMenu();
+        QCOMPARE(menuTexts(r->first().window().windowMenu()), QStringList{QStringLiteral("Not connected *")});
+    }
+};
+
+QTEST_MAIN(SessionsTest)
+#include "SessionsTest.moc"
