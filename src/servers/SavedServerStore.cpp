@@ -130,6 +130,13 @@ std::string SavedServerStore::passPhrase() const { return m_preferences.stringVa
 
 SavedServerList SavedServerStore::load()
 {
+    SavedServerList servers = readFile();
+    changed.notify(m_latest);
+    return servers;
+}
+
+SavedServerList SavedServerStore::readFile()
+{
     m_undecryptedPasswords.clear();
     m_unreadableOnDisk = false;
     m_latest.clear();
@@ -174,6 +181,7 @@ void SavedServerStore::readFromVault(const std::string &label, const std::string
                 entry->second.password = password;
                 if (m_passwordRead)
                     m_passwordRead(label, *password);
+                changed.notify(m_latest);
             }
         } else if (named && answer.status == PasswordVault::Status::NotFound) {
             // Gone from the keyring: the entry has no password, as one that does not decrypt.
@@ -227,6 +235,7 @@ IoResult SavedServerStore::save(const SavedServerList &servers)
         m_unreadableOnDisk = false;
     }
     m_latest = servers;
+    changed.notify(m_latest);
     std::vector<std::string> toStore;
     bool keptInFile = false;
     for (const auto &[label, server] : servers) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Observers.h"
 #include "platform/AtomicSave.h"
 #include "servers/PasswordCrypto.h"
 #include "servers/SavedServer.h"
@@ -101,6 +102,11 @@ public:
 
     const std::filesystem::path &file() const { return m_file; }
 
+    // The list as last loaded or saved, with the passwords the keyring gave
+    // since; `changed` tells after every load, save and such password.
+    const SavedServerList &servers() const { return m_latest; }
+    Observers<const SavedServerList &> changed;
+
     // What a file holds: the entries, and the password bytes that did not
     // decrypt, by label.
     struct Contents {
@@ -129,6 +135,7 @@ private:
     };
     enum class VaultState { Unknown, Answers, Down };
 
+    SavedServerList readFile();
     std::string passPhrase() const;
     IoResult keepUnreadableFileAside();
     bool keyringPreferred() const;
