@@ -1,9 +1,9 @@
 #include "rotations/view/MessagesView.h"
 
 #include "platform/Preferences.h"
-#include "rotations/MessageColours.h"
 #include "rotations/MessageEditingList.h"
 #include "rotations/MessageRotationPlayer.h"
+#include "rotations/view/ColouredText.h"
 #include "rotations/view/MessageTableModel.h"
 #include "rotations/view/QuickMessageField.h"
 #include "widgets/KeyHandlingTableView.h"
@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QSignalBlocker>
-#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -164,13 +163,7 @@ QString MessagesView::colourPreviewHtml(const QString &message)
     // apostrophes, and the server reads every percent sign as a full stop.
     std::string shown = MessageRotationPlayer::textAsBroadcast(message.toStdString());
     std::replace(shown.begin(), shown.end(), '%', '.');
-    QString html = QStringLiteral("<span style=\"white-space:pre\">");
-    for (const ColouredRun &run : colouredRuns(shown)) {
-        const auto rgb = messageColours()[static_cast<std::size_t>(run.colour)].rgb;
-        html += QStringLiteral("<span style=\"color:%1\">%2</span>")
-                    .arg(QColor::fromRgb(rgb).name(), QString::fromStdString(run.text).toHtmlEscaped());
-    }
-    return html + QStringLiteral("</span>");
+    return colouredTextHtml(shown);
 }
 
 void MessagesView::sendQuickMessage()
