@@ -13,6 +13,9 @@
 #include "connection/TabSetFollower.h"
 #include "maps/view/MapsModule.h"
 #include "modules/ModuleServices.h"
+#include "overview/ServerOverview.h"
+#include "overview/view/ServerOverviewWindow.h"
+#include "platform/DesktopNotifier.h"
 #include "modules/WindowModule.h"
 #include "platform/FileWriter.h"
 #include "platform/Paths.h"
@@ -33,9 +36,11 @@
 #include "settings/view/SettingsModule.h"
 #include "transport/ExchangeQueue.h"
 #include "transport/RCon.h"
+#include "transport/ServerQueues.h"
 #include "widgets/QtDialogs.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QStatusBar>
@@ -88,7 +93,7 @@ private:
 // long as the preference says (read at start) for the server to load the
 // map. With a wait, the main thread keeps the window drawing meanwhile.
 RConExchange programExchange(Preferences &preferences, BlockingWait *wait, MainWindow &window,
-                             std::shared_ptr<const std::atomic<bool>> trafficLog)
+                             std::shared_ptr<const std::atomic<bool>> trafficLog, ServerQueues &queues)
 {
     // Read once here, on the main thread: exchanges run on other threads,
     // where the preferences are not to be touched. The traffic log's switch
@@ -98,9 +103,16 @@ RConExchange programExchange(Preferences &preferences, BlockingWait *wait, MainW
     // Unset or nonsense keeps the exchange's own default.
     if (const long long seconds = preferences.intValue(kMapCommandTimeoutKey); seconds > 0)
         options.mapCommandTimeout = std::chrono::seconds(std::min(seconds, kMapCommandTimeoutMaximum));
-    RConExchange queued = serverExchange(options);
+    RConExchange queued = queues.exchange(options);
     return wait ? waitingExchange(std::move(queued), *wait, &window) : queued;
 }
+
+// Until the desktop's own notifier is wired here, the overview's notices are
+// only listed in its log.
+class LogOnlyNotifier final : public DesktopNotifier {
+public:
+    bool notify(const std::string &, const std::string &) override { return false; }
+};
 
 } // namespace
 
@@ -109,13 +121,14 @@ struct ConsoleProgram::Parts {
           BackgroundWorker *worker, PasswordVault *vault)
         : ownWorker(worker ? nullptr : std::make_unique<QtBackgroundWorker>()),
           trafficLog(std::make_shared<std::atomic<bool>>(preferences.boolValue(kTrafficLogKey))),
-          server(alerts, scheduler, programExchange(preferences, wait, window, trafficLog), &exchangeWorker),
+          server(alerts, scheduler, programExchange(preferences, wait, window, trafficLog, queues), &exchangeWorker),
           services{server, alerts, scheduler, preferences, paths, writer, dialogs, worker ? *worker : *ownWorker},
           catalogs(server, alerts, paths, [] { QCoreApplication::exit(1); }),
           store(paths.dataFolder() / SavedServerStore::kFileName, preferences, paths.loginName(), writer, alerts,
                 vault),
           connection(*connectionArea, server, store, preferences, moduleWindow),
-          tabSet(server, *window.tabs()), preferencesModel(preferences, consolePreferences())
+          tabSet(server, *window.tabs()), preferencesModel(preferences, consolePreferences()),
+          overview(scheduler, preferences, queues, queues.exchange(), notifier)
     {
         server.usePreferences(preferences);
         connectionArea->setStatusLine([this](const QString &text) { window.setStatusText(text); });
@@ -163,7 +176,9 @@ struct ConsoleProgram::Parts {
                     return false;
             return true;
         });
+        serversSubscription = store.changed.subscribe([this](const SavedServerList &list) { overview.setServers(list); });
         connection.controller().start();
+        addOverview(preferences);
 
         preferenceSubscription =
             preferencesModel.changed().subscribe([this](const std::string &key) { preferenceChanged(key); });
@@ -178,6 +193,8 @@ struct ConsoleProgram::Parts {
     // The modules go in the reverse of their making, before the window.
     ~Parts()
     {
+        overviewWindow.reset();
+        store.changed.unsubscribe(serversSubscription);
         preferencesWindow.reset();
         preferencesModel.changed().unsubscribe(preferenceSubscription);
         server.passwordChanges().unsubscribe(passwordSubscription);
@@ -197,8 +214,40 @@ struct ConsoleProgram::Parts {
         else if (key == SavedServerStore::kKeyringKey)
             store.keyringPreferenceChanged();
         connection.preferenceChanged(key);
+        overview.preferenceChanged(key);
         for (const auto &module : modules)
             module->preferenceChanged(key);
+    }
+
+    // Server > Server Overview (Ctrl+1), and at start when the preference says so.
+    void addOverview(Preferences &preferences)
+    {
+        QMenu *menu = window.commandMenu(QStringLiteral("&Server"));
+        QAction *quit = menu->actions().value(menu->actions().size() - 1);
+        auto *show = new QAction(QStringLiteral("Server &Overview"), menu);
+        show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+        menu->insertAction(quit, show);
+        menu->insertSeparator(quit);
+        QObject::connect(show, &QAction::triggered, &window, [this] { showOverview(); });
+        overview.start();
+        if (preferences.boolValue(ServerOverview::kShowAtStartKey))
+            showOverview();
+    }
+    void showOverview()
+    {
+        if (!overviewWindow) {
+            // The display names come from the catalogs, which otherwise load at a connection.
+            catalogs.maps.loadMapList();
+            catalogs.gametypes.loadGametypeList();
+            overviewWindow = std::make_unique<ServerOverviewWindow>(
+                overview, [this](const std::string &map) { return catalogs.maps.findMapByDvar(map); },
+                [this](const std::string &gametype) { return catalogs.gametypes.findGametypeByDvar(gametype); });
+            // Opening a server in a window of its own comes with the windows per server.
+            overviewWindow->setOpenServer([](const std::string &) {});
+        }
+        overviewWindow->show();
+        overviewWindow->raise();
+        overviewWindow->activateWindow();
     }
 
     template <typename Module>
@@ -248,6 +297,8 @@ struct ConsoleProgram::Parts {
     QtBackgroundWorker exchangeWorker;
     // The traffic log's switch: set here, read by every exchange on its thread.
     std::shared_ptr<std::atomic<bool>> trafficLog;
+    // Every server's one queue: the window's connection and the overview's reads.
+    ServerQueues queues;
     CoDServer server;
     ModuleServices services;
     Catalogs catalogs;
@@ -267,6 +318,10 @@ struct ConsoleProgram::Parts {
     SubscriptionId preferenceSubscription = 0;
     // Made when first asked for; it goes before the model it edits.
     std::unique_ptr<PreferencesDialog> preferencesWindow;
+    LogOnlyNotifier notifier;
+    ServerOverview overview;
+    SubscriptionId serversSubscription = 0;
+    std::unique_ptr<ServerOverviewWindow> overviewWindow;
 };
 
 ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
