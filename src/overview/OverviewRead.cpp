@@ -5,6 +5,7 @@
 #include "connection/ReplySplitter.h"
 #include "players/TeamStatus.h"
 #include "records/ServerIdentity.h"
+#include "transport/ReplyTimes.h"
 #include "transport/RequestPacking.h"
 #include "transport/ResendClass.h"
 #include "transport/ServerQueues.h"
@@ -94,8 +95,15 @@ OverviewReading readServer(const OverviewTarget &target, ServerQueues &queues, c
         return reading;
     }
     reading.outcome = ReadOutcome::Answering;
-    // The whole read: one exchange when the commands went in one request.
-    reading.replyMilliseconds = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+    // How long the server takes to answer, as the queues learned it from
+    // the first datagram of each reply (the reply itself ends only when the
+    // server falls silent); the whole read when nothing was learned.
+    std::optional<std::chrono::microseconds> answers;
+    if (queues.replyTimes())
+        answers = queues.replyTimes()->estimate(resolved.address, static_cast<std::uint16_t>(*port)).smoothed();
+    const auto shown = answers ? std::chrono::duration_cast<std::chrono::milliseconds>(*answers + std::chrono::microseconds(500))
+                               : std::chrono::duration_cast<std::chrono::milliseconds>(took);
+    reading.replyMilliseconds = static_cast<int>(shown.count());
     reading.facts = overviewFacts(replies);
     return reading;
 }

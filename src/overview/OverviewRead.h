@@ -38,6 +38,7 @@ struct OverviewReading {
     // The server by the address it was reached at, "192.0.2.1:28960"; the
     // host as typed when it did not resolve.
     std::string server;
+    // The server's reply time, smoothed over its replies.
     std::optional<int> replyMilliseconds;
     OverviewFacts facts;
     std::string error; // why it did not answer, as the exchange said

@@ -101,7 +101,10 @@ QVariant OverviewTableModel::data(const QModelIndex &index, int role) const
     case State:
         return text(overviewStateText(*row));
     case Reply:
-        return row->replyMilliseconds ? tr("%1 ms").arg(*row->replyMilliseconds) : QString();
+        if (!row->replyMilliseconds)
+            return QString();
+        // On a near network a server answers within the millisecond.
+        return *row->replyMilliseconds < 1 ? tr("< 1 ms") : tr("%1 ms").arg(*row->replyMilliseconds);
     case Name:
         return facts ? text(stringByStrippingColorCodes(facts->hostname)) : QString();
     case Map:

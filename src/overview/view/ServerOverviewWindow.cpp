@@ -50,8 +50,9 @@ ServerOverviewWindow::ServerOverviewWindow(ServerOverview &overview, OverviewTab
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setItemDelegateForColumn(OverviewTableModel::Name,
                                       new ColouredNameDelegate(OverviewTableModel::kColouredNameRole, m_table));
-    m_table->horizontalHeader()->setStretchLastSection(false);
-    m_table->horizontalHeader()->setSectionResizeMode(OverviewTableModel::Name, QHeaderView::Stretch);
+    // A handful of rows: every column as wide as what it shows.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
 
     m_filter->setPlaceholderText(tr("Filter by label, address, name, map or state"));
@@ -92,7 +93,7 @@ ServerOverviewWindow::ServerOverviewWindow(ServerOverview &overview, OverviewTab
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(split, 1);
-    resize(1100, 520);
+    resize(1200, 560);
 
     connect(m_table, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
         if (m_openServer && index.isValid())
