@@ -226,6 +226,8 @@ struct ConsoleProgram::Parts {
         QAction *quit = menu->actions().value(menu->actions().size() - 1);
         auto *show = new QAction(QStringLiteral("Server &Overview"), menu);
         show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+        show->setMenuRole(QAction::NoRole); // stays in the Server menu on macOS
+        show->setObjectName(QStringLiteral("serverOverviewAction"));
         menu->insertAction(quit, show);
         menu->insertSeparator(quit);
         QObject::connect(show, &QAction::triggered, &window, [this] { showOverview(); });
