@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -232,8 +233,9 @@ struct ConsoleProgram::Parts {
         menu->insertSeparator(quit);
         QObject::connect(show, &QAction::triggered, &window, [this] { showOverview(); });
         overview.start();
+        // Once the loop runs, so it comes up after (over) the main window.
         if (preferences.boolValue(ServerOverview::kShowAtStartKey))
-            showOverview();
+            QTimer::singleShot(0, &window, [this] { showOverview(); });
     }
     void showOverview()
     {

@@ -3,6 +3,7 @@
 #include "rotations/view/ColouredText.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QPainter>
 #include <QTextDocument>
 
@@ -24,6 +25,8 @@ void ColouredNameDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
     if (coloured.isEmpty())
         return;
+    if (!(item.state & QStyle::State_Selected))
+        painter->fillRect(item.rect, QColor(QString::fromLatin1(kColouredTextBackground)));
     QTextDocument document;
     document.setDefaultFont(item.font);
     document.setDocumentMargin(0);

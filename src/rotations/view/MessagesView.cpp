@@ -21,13 +21,6 @@
 
 namespace vx {
 
-namespace {
-
-// The game draws its messages over the picture of the map, mostly dark.
-constexpr const char *kPreviewBackground = "#3c3c3c";
-
-} // namespace
-
 MessagesView::MessagesView(MessageEditingList &list, MessageRotationPlayer &player, Preferences &preferences,
                            QWidget *parent)
     : QWidget(parent), m_list(list), m_player(player), m_preferences(preferences), m_commands(new QHBoxLayout),
@@ -78,7 +71,7 @@ MessagesView::MessagesView(MessageEditingList &list, MessageRotationPlayer &play
     m_preview->setTextFormat(Qt::RichText);
     m_preview->setAutoFillBackground(true);
     m_preview->setStyleSheet(QStringLiteral("QLabel { background: %1; padding: 4px; }")
-                                 .arg(QString::fromLatin1(kPreviewBackground)));
+                                 .arg(QString::fromLatin1(kColouredTextBackground)));
     m_preview->setMinimumHeight(m_preview->fontMetrics().height() + 10);
     m_preview->setToolTip(tr("How the quick message will look in the game"));
 
