@@ -523,20 +523,13 @@ CoDServer::Query CoDServer::storeQueryReply(const std::string &name, const RConR
     const auto quoted = quotedStrings(reply.text);
     if (quoted.size() >= 3)
         learnDvarNames({name});
-    if (quoted.size() != 3)
+    const auto queried = queriedDvar(reply.text);
+    if (!queried)
         return Query::Unreadable;
-    // The game ends both texts with a "^7" of its own, which is no part of
-    // the value; every colour code before it is.
-    const auto unquoted = [](const std::string &piece) {
-        std::string text = piece.substr(1, piece.size() - 2);
-        if (text.ends_with("^7"))
-            text.resize(text.size() - 2);
-        return text;
-    };
-    storeDvar(name, unquoted(quoted[1]));
+    storeDvar(name, queried->value);
     {
         std::lock_guard lock(m_lock);
-        m_dvarDefaults[name] = unquoted(quoted[2]);
+        m_dvarDefaults[name] = queried->defaultValue;
     }
     return Query::Stored;
 }

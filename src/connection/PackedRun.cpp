@@ -13,7 +13,7 @@ namespace {
 bool mustPrint(const std::string &command)
 {
     const auto kind = packedKindOf(command);
-    return kind == PackedKind::Query || kind == PackedKind::ClientCommand;
+    return kind == PackedKind::Query || kind == PackedKind::ClientCommand || kind == PackedKind::PlayerList;
 }
 
 } // namespace

@@ -207,6 +207,18 @@ std::vector<std::size_t> shareEnds(const Packed &command, const std::vector<std:
     }
     case PackedKind::Silent:
         break;
+    case PackedKind::PlayerList:
+        // The rows end at the blank line; a stopped server says only so.
+        if (line == "Server is not running.") {
+            ends.push_back(start + 1);
+        } else if (startsWithString(line, "map: ")) {
+            for (std::size_t row = start + 1; row < lines.size(); ++row)
+                if (lines[row].empty()) {
+                    ends.push_back(row + 1);
+                    break;
+                }
+        }
+        break;
     }
     return ends;
 }
@@ -229,6 +241,8 @@ std::optional<PackedKind> packedKindOf(std::string_view command)
         return PackedKind::ClientCommand;
     if (isOneOf(word, {"tell", "say"}))
         return PackedKind::Silent;
+    if (words.size() == 1 && isOneOf(word, {"status", "teamstatus"}))
+        return PackedKind::PlayerList;
     return std::nullopt;
 }
 
@@ -288,6 +302,24 @@ std::optional<std::vector<std::string>> splitJointReply(const std::vector<std::s
         line = end;
     }
     return shares;
+}
+
+std::optional<QueriedDvar> queriedDvar(std::string_view reply)
+{
+    // The name, the current value and the default, each quoted; a latched
+    // value makes a fourth and the reply is not trusted.
+    const auto quoted = quotedStrings(reply);
+    if (quoted.size() != 3)
+        return std::nullopt;
+    // The game ends both texts with a "^7" of its own, which is no part of
+    // the value; every colour code before it is.
+    const auto unquoted = [](const std::string &piece) {
+        std::string text = piece.substr(1, piece.size() - 2);
+        if (text.ends_with("^7"))
+            text.resize(text.size() - 2);
+        return text;
+    };
+    return QueriedDvar{unquoted(quoted[1]), unquoted(quoted[2])};
 }
 
 } // namespace vx

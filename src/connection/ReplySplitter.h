@@ -17,10 +17,11 @@ enum class PackedKind {
     Set,           // setadmindvar: nothing, or one line that names the dvar
     ClientCommand, // clientkick, banclient, tempbanclient: lines on its slot
     Silent,        // tell, say: nothing
+    PlayerList,    // status, teamstatus: "map: …", the headings, one row a slot, a blank line
 };
 
 // None when what the command prints cannot be told apart from what another
-// one prints (status, dvardump, kick by name, ...): it goes alone.
+// one prints (dvardump, kick by name, ...): it goes alone.
 std::optional<PackedKind> packedKindOf(std::string_view command);
 
 // Each command's share of `reply` (the text of the request that ran
@@ -30,5 +31,14 @@ std::optional<PackedKind> packedKindOf(std::string_view command);
 // are compared and kept in the shares.
 std::optional<std::vector<std::string>> splitJointReply(const std::vector<std::string> &commands,
                                                         std::string_view reply);
+
+// The value a dvar query's reply gives (`"name" is: "value^7" default: …`),
+// without the "^7" the engine closes it with; none when the reply holds no
+// such line or a latched value beside it.
+struct QueriedDvar {
+    std::string value;
+    std::string defaultValue;
+};
+std::optional<QueriedDvar> queriedDvar(std::string_view reply);
 
 } // namespace vx

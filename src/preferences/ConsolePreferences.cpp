@@ -2,6 +2,7 @@
 
 #include "connection/CoDServer.h"
 #include "maps/MapsController.h"
+#include "overview/ServerOverview.h"
 #include "players/PlayerListController.h"
 #include "records/ConsoleBanKeeper.h"
 #include "records/ReasonPresets.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char *kConnection = "Connection";
 constexpr const char *kSavedServers = "Saved Servers";
+constexpr const char *kOverview = "Server Overview";
 constexpr const char *kPlayers = "Players";
 constexpr const char *kMaps = "Maps";
 constexpr const char *kRecords = "Records";
@@ -84,6 +86,14 @@ std::vector<PreferenceDescription> describeAll()
                                 true),
                  "The console asks before it moves the saved passwords; without a keyring they stay encrypted in the "
                  "saved-server file."),
+        withNote(intPreference(ServerOverview::kReadSecondsKey, kOverview, "Read every server every N seconds",
+                               ServerOverview::kDefaultReadSeconds, ServerOverview::kMinimumReadSeconds,
+                               ServerOverview::kMaximumReadSeconds),
+                 "Each saved server gets one request a read, through the same queue as a window connected to it."),
+        boolPreference(ServerOverview::kShowAtStartKey, kOverview, "Show the Server Overview at start", false),
+        withNote(multiline(textPreference(ServerOverview::kQuietServersKey, kOverview,
+                                          "Servers without desktop notifications", "")),
+                 "One saved server's label a line; their notices are only listed in the overview's log."),
         boolPreference(PlayerListController::kAutoUpdateKey, kPlayers, "Refresh the player list on a timer", false),
         intPreference(PlayerListController::kAutoUpdateTimeKey, kPlayers, "Refresh interval in seconds", 30,
                       PlayerListController::kMinimumIntervalSeconds, PlayerListController::kMaximumIntervalSeconds),

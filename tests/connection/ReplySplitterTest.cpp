@@ -19,6 +19,12 @@ TEST(ReplySplitter, AttributesEachLineToOneCommand)
     const std::string gametype = "\"g_gametype\" is: \"tdm^7\" default: \"tdm^7\"\n"
                                  "latched: \"dm\"\n"
                                  "  Domain is one of the following:\n   0: tdm\n   1: dm\n  10: sd\n";
+    const std::string playerList =
+        "map: mp_nuked\n"
+        "num score ping guid       name            team lastmsg address               qport  rate\n"
+        "--- ----- ---- ---------- --------------- ---- ------- --------------------- ------ -----\n"
+        "  3    10   48 123456 \"Bob\" is: x^7          1       0 1.2.3.4:28960          12345 25000\n"
+        "\n";
     const struct {
         const char *what;
         Strings commands;
@@ -52,6 +58,10 @@ TEST(ReplySplitter, AttributesEachLineToOneCommand)
         {"a restricted server refuses each set", {"setadmindvar a \"1\"", "setadmindvar b \"2\""},
          "Unknown command \"setadmindvar\"\nUnknown command \"setadmindvar\"\n",
          Strings{"Unknown command \"setadmindvar\"\n", "Unknown command \"setadmindvar\"\n"}},
+        {"the player list up to its blank line, then queries", {"teamstatus", "sv_hostname"},
+         playerList + hostname, Strings{playerList, hostname}},
+        {"a stopped server's player list", {"status", "sv_hostname"}, "Server is not running.\n" + hostname,
+         Strings{"Server is not running.\n", hostname}},
         {"nothing at all from silent commands", {"setadmindvar a \"1\"", "say hi"}, "", Strings{"", ""}},
         // Cannot be read per command:
         {"a line nobody prints", {"sv_hostname", "setadmindvar a \"1\""}, hostname + "something else\n",
@@ -61,8 +71,8 @@ TEST(ReplySplitter, AttributesEachLineToOneCommand)
         {"a query left unanswered", {"sv_hostname", "g_gametype"}, hostname, std::nullopt},
         {"answers out of order", {"g_gametype", "sv_hostname"}, hostname + gametype, std::nullopt},
         {"a kick of another slot", {"clientkick 3"}, "4:Ghost EXE_PLAYERKICKED\n", std::nullopt},
-        {"a command whose output is its own", {"status", "sv_hostname"}, "map: mp_nuked\n" + hostname,
-         std::nullopt},
+        {"a player list without the blank line that ends it", {"status", "sv_hostname"},
+         "map: mp_nuked\n" + hostname, std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(splitJointReply(c.commands, c.reply), c.shares) << c.what;
@@ -74,7 +84,8 @@ TEST(ReplySplitter, KindsOfCommands)
     EXPECT_EQ(packedKindOf("setadmindvar g_motd \"hi there\""), PackedKind::Set);
     EXPECT_EQ(packedKindOf("tempbanclient 3 \"x\""), PackedKind::ClientCommand);
     EXPECT_EQ(packedKindOf("say hello"), PackedKind::Silent);
-    for (const char *alone : {"status", "dvardump", "kick all", "map_rotate", "sv_hostname x", "", "setadmindvar a"})
+    EXPECT_EQ(packedKindOf("teamstatus"), PackedKind::PlayerList);
+    for (const char *alone : {"status x", "dvardump", "kick all", "map_rotate", "sv_hostname x", "", "setadmindvar a"})
         EXPECT_FALSE(packedKindOf(alone).has_value()) << alone;
 }
 

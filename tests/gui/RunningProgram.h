@@ -29,6 +29,12 @@ struct RunningProgram {
         program = std::make_unique<ConsoleProgram>(alerts, scheduler, prefs, paths, &wait);
         window().show();
     }
+    // As main() does when the loop ends: no worker waits for it after that.
+    ~RunningProgram()
+    {
+        scheduler.shutDown();
+        program.reset();
+    }
     MainWindow &window() { return program->window(); }
 
     SimThread sim;

@@ -1,3 +1,4 @@
+#include "overview/ServerOverview.h"
 #include "preferences/ConsolePreferences.h"
 #include "preferences/PreferencesModel.h"
 
@@ -70,12 +71,14 @@ TEST_F(PreferencesModelTest, TheDefaultsAreTheOnesTheModulesRelyOn)
     EXPECT_EQ(prefs.stringValue(ReasonPresets::kPreferenceKey), ReasonPresets::defaultText());
     EXPECT_EQ(prefs.stringValue(SavedServerStore::kPassPhraseKey), SavedServerStore::kDefaultPassPhrase);
     EXPECT_FALSE(prefs.boolValue(kTrafficLogKey));
+    EXPECT_EQ(prefs.intValue(ServerOverview::kReadSecondsKey), 60);
+    EXPECT_FALSE(prefs.boolValue(ServerOverview::kShowAtStartKey));
     // Only what the administrator sets is in the window: the program's own
     // state and the pass phrase are not.
     for (const char *kept : {SavedServerStore::kPassPhraseKey, "currentMessageRotationName"})
         EXPECT_EQ(model.find(kept)->group, "") << kept;
     EXPECT_EQ(model.groups(),
-              (std::vector<std::string>{"Connection", "Saved Servers", "Players", "Maps", "Records", "Messages", "Traffic Log"}));
+              (std::vector<std::string>{"Connection", "Saved Servers", "Server Overview", "Players", "Maps", "Records", "Messages", "Traffic Log"}));
     EXPECT_EQ(model.find(kMapCommandTimeoutKey)->applied, WhenApplied::AfterRestart);
     EXPECT_EQ(model.find(RecordsOpener::kEngineKey)->applied, WhenApplied::AfterRestart);
     EXPECT_EQ(model.find(PlayerListController::kAutoUpdateTimeKey)->applied, WhenApplied::AtOnce);

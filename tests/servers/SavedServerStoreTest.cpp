@@ -133,6 +133,19 @@ TEST_F(SavedServerStoreTest, SavesAndLoadsBackOwnerOnly)
     EXPECT_EQ(xml.find(">pw<"), std::string::npos);
 }
 
+TEST_F(SavedServerStoreTest, SaysAfterEveryLoadAndSaveWhatItHolds)
+{
+    const SavedServerList servers{{"Home", {"127.0.0.1", "28960", "pw"}}};
+    SavedServerStore saved = store();
+    std::vector<SavedServerList> told;
+    saved.listChanged().subscribe([&] { told.push_back(saved.latest()); });
+    EXPECT_EQ(saved.load(), SavedServerList{});
+    ASSERT_TRUE(saved.save(servers));
+    EXPECT_EQ(saved.load(), servers);
+    EXPECT_EQ(told, (std::vector<SavedServerList>{{}, servers, servers}));
+    EXPECT_EQ(saved.latest(), servers);
+}
+
 TEST_F(SavedServerStoreTest, FileFromAnotherAccountOrPassPhraseLoadsWithoutPasswords)
 {
     ASSERT_TRUE(store("someone-else").save({{"Theirs", {"1.2.3.4", "28960", "their secret"}}}));

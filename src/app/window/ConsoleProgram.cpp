@@ -1,8 +1,11 @@
 #include "app/window/ConsoleProgram.h"
 
 #include "app/window/MainWindow.h"
+#include "app/window/ProgramOverview.h"
 #include "app/window/ServerSession.h"
 #include "app/window/SharedParts.h"
+#include "connection/CoDServer.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/Preferences.h"
 #include "preferences/ConsolePreferences.h"
 #include "servers/ConnectionController.h"
@@ -11,8 +14,21 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace vx {
+
+namespace {
+
+// Without the desktop's own notifier the overview's notices are only listed
+// in its log.
+class LogOnlyNotifier final : public DesktopNotifier {
+public:
+    bool notify(const std::string &, const std::string &) override { return false; }
+};
+
+} // namespace
 
 struct ConsoleProgram::Session {
     std::unique_ptr<ServerSession> session;
@@ -21,11 +37,24 @@ struct ConsoleProgram::Session {
 };
 
 ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
-                               BlockingWait *wait, BackgroundWorker *worker, PasswordVault *vault)
+                               BlockingWait *wait, BackgroundWorker *worker, PasswordVault *vault,
+                               DesktopNotifier *notifier)
     : m_shared(std::make_unique<SharedParts>(alerts, scheduler, preferences, paths, wait, worker, vault,
                                              [this]() -> Dialogs & { return currentSession()->session->dialogs(); })),
+      m_logOnly(notifier ? nullptr : std::make_unique<LogOnlyNotifier>()),
       m_context(std::make_unique<QObject>())
 {
+    ProgramOverview::Hooks overviewHooks;
+    overviewHooks.openServer = [this](const std::string &label) { return openServer(label); };
+    overviewHooks.connectedServers = [this] {
+        std::set<std::string> connected;
+        for (ServerSession *session : sessions())
+            if (session->server().isConnected())
+                connected.insert(session->server().address() + ":" + std::to_string(session->server().port()));
+        return connected;
+    };
+    m_overview = std::make_unique<ProgramOverview>(*m_shared, notifier ? *notifier : *m_logOnly,
+                                                   std::move(overviewHooks));
     // What can follow a preference while the program runs follows it here;
     // the rest is read at the next start.
     m_preferenceSubscription = m_shared->preferencesModel.changed().subscribe([this](const std::string &key) {
@@ -33,10 +62,12 @@ ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences
             m_shared->trafficLog->store(m_shared->preferencesModel.value(key) == PreferenceValue(true));
         else if (key == SavedServerStore::kKeyringKey)
             m_shared->store.keyringPreferenceChanged();
+        m_overview->preferenceChanged(key);
         for (ServerSession *session : sessions())
             session->preferenceChanged(key);
     });
     openSession();
+    m_overview->start();
 }
 
 // The sessions go first, the newest first, then the parts they shared.
@@ -47,6 +78,7 @@ ConsoleProgram::~ConsoleProgram()
     m_current = nullptr;
     while (!m_sessions.empty())
         m_sessions.pop_back();
+    m_overview.reset();
 }
 
 void ConsoleProgram::registerPreferenceDefaults(Preferences &preferences)
@@ -67,6 +99,7 @@ ServerSession &ConsoleProgram::openSession()
     m_sessions.push_back(std::move(made));
 
     MainWindow &window = session->session->window();
+    m_overview->addMenuItem(window);
     QObject::connect(&window, &MainWindow::activated, m_context.get(), [this, session] { setCurrent(session); });
     QObject::connect(&window, &MainWindow::closed, m_context.get(), [this, session] { sessionClosed(session); });
     for (const auto &each : m_sessions)
@@ -188,5 +221,6 @@ CoDMessageRotation &ConsoleProgram::messageRotation() { return m_shared->message
 ServerQueues &ConsoleProgram::queues() { return m_shared->queues; }
 SavedServerStore &ConsoleProgram::savedServers() { return m_shared->store; }
 AsyncRecords &ConsoleProgram::records() { return *m_shared->records; }
+ProgramOverview &ConsoleProgram::overview() { return *m_overview; }
 
 } // namespace vx

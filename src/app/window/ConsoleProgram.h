@@ -17,12 +17,14 @@ class CoDMapRotation;
 class BlockingWait;
 class CoDMessageRotation;
 class CoDServer;
+class DesktopNotifier;
 class ConnectionAreaWidget;
 class ConnectionController;
 class ConsoleView;
 class HelpMenu;
 class MainWindow;
 class PasswordVault;
+class ProgramOverview;
 class Paths;
 class Preferences;
 class SavedServerStore;
@@ -41,9 +43,11 @@ public:
     // With a wait, every exchange made on the main thread runs through it
     // and the window keeps drawing; without one, exchanges block. Without a
     // worker, the program makes its own for loading config files. Without a
-    // vault the saved passwords stay in the saved servers file.
+    // vault the saved passwords stay in the saved servers file. Without a
+    // notifier the overview's notices stay in its log.
     ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
-                   BlockingWait *wait = nullptr, BackgroundWorker *worker = nullptr, PasswordVault *vault = nullptr);
+                   BlockingWait *wait = nullptr, BackgroundWorker *worker = nullptr, PasswordVault *vault = nullptr,
+                   DesktopNotifier *notifier = nullptr);
     ~ConsoleProgram();
     ConsoleProgram(const ConsoleProgram &) = delete;
     ConsoleProgram &operator=(const ConsoleProgram &) = delete;
@@ -67,6 +71,8 @@ public:
     ServerQueues &queues();
     SavedServerStore &savedServers();
     AsyncRecords &records();
+    // The Server Overview of every saved server.
+    ProgramOverview &overview();
 
     // A further window with every tab, shown and not connected.
     ServerSession &openSession();
@@ -94,6 +100,8 @@ private:
     std::size_t openCount() const;
 
     std::unique_ptr<SharedParts> m_shared;
+    std::unique_ptr<DesktopNotifier> m_logOnly; // when no notifier is handed in
+    std::unique_ptr<ProgramOverview> m_overview;
     std::vector<std::unique_ptr<Session>> m_sessions;
     Session *m_current = nullptr;
     std::function<void(QWidget *)> m_follow;

@@ -84,14 +84,7 @@ private:
 // server to load the map. With a wait, this window keeps drawing meanwhile.
 RConExchange sessionExchange(SharedParts &shared, MainWindow &window)
 {
-    // Read here, on the main thread: exchanges run on other threads, where
-    // the preferences are not to be touched.
-    RConOptions options;
-    options.trafficLog = shared.trafficLog;
-    // Unset or nonsense keeps the exchange's own default.
-    if (const long long seconds = shared.preferences.intValue(kMapCommandTimeoutKey); seconds > 0)
-        options.mapCommandTimeout = std::chrono::seconds(std::min(seconds, kMapCommandTimeoutMaximum));
-    RConExchange queued = shared.queues.exchange(options);
+    RConExchange queued = shared.queues.exchange(shared.exchangeOptions());
     return shared.wait ? waitingExchange(std::move(queued), *shared.wait, &window) : queued;
 }
 

@@ -29,4 +29,14 @@ SharedParts::SharedParts(Alerts &alerts, Scheduler &scheduler, Preferences &pref
 
 SharedParts::~SharedParts() = default;
 
+RConOptions SharedParts::exchangeOptions() const
+{
+    RConOptions options;
+    options.trafficLog = trafficLog;
+    // Unset or nonsense keeps the exchange's own default.
+    if (const long long seconds = preferences.intValue(kMapCommandTimeoutKey); seconds > 0)
+        options.mapCommandTimeout = std::chrono::seconds(std::min(seconds, kMapCommandTimeoutMaximum));
+    return options;
+}
+
 } // namespace vx

@@ -55,6 +55,12 @@ struct SharedParts final {
     CoDMessageRotation messageRotation;
     std::unique_ptr<AsyncRecords> records;
     PreferencesModel preferencesModel;
+
+    // What every exchange chain of the program is built with: the traffic
+    // log's switch, and the wait for a map command as the preference says.
+    // Read on the main thread: exchanges run on others, where the
+    // preferences are not to be touched.
+    RConOptions exchangeOptions() const;
 };
 
 } // namespace vx

@@ -8,6 +8,7 @@
 #include "app/qt/QtScheduler.h"
 #include "app/window/BusyCursorAlerts.h"
 #include "app/window/ConsoleProgram.h"
+#include "app/qt/QtDesktopNotifier.h"
 #include "app/window/MainWindow.h"
 #include "servers/view/ConnectionAreaWidget.h"
 #include "base/VersionText.h"
@@ -74,7 +75,9 @@ int main(int argc, char *argv[])
     vx::QtBackgroundWorker worker;
     // The saved servers' passwords in the system keyring; it outlives the program.
     vx::QtKeychainVault vault(QApplication::applicationName());
-    vx::ConsoleProgram program(alerts, scheduler, preferences, paths, &wait, &worker, &vault);
+    // The overview's notices on the desktop: the tray, or the notification service.
+    vx::QtDesktopNotifier notifier;
+    vx::ConsoleProgram program(alerts, scheduler, preferences, paths, &wait, &worker, &vault, &notifier);
     // Alerts sit on the window the administrator works in.
     program.followCurrentWindow([&qtAlerts](QWidget *window) { qtAlerts.setParentWindow(window); });
     if (!host.empty() || !port.empty() || !password.empty())

@@ -1,9 +1,9 @@
 #include "rotations/view/MessagesView.h"
 
 #include "platform/Preferences.h"
-#include "rotations/MessageColours.h"
 #include "rotations/MessageEditingList.h"
 #include "rotations/MessageRotationPlayer.h"
+#include "rotations/view/ColouredText.h"
 #include "rotations/view/MessageTableModel.h"
 #include "rotations/view/QuickMessageField.h"
 #include "widgets/KeyHandlingTableView.h"
@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QSignalBlocker>
-#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,13 +20,6 @@
 #include <algorithm>
 
 namespace vx {
-
-namespace {
-
-// The game draws its messages over the picture of the map, mostly dark.
-constexpr const char *kPreviewBackground = "#3c3c3c";
-
-} // namespace
 
 MessagesView::MessagesView(MessageEditingList &list, MessageRotationPlayer &player, Preferences &preferences,
                            QWidget *parent)
@@ -157,7 +149,7 @@ void MessagesView::lookAsColourPreview(QLabel &label)
     label.setTextFormat(Qt::RichText);
     label.setAutoFillBackground(true);
     label.setStyleSheet(
-        QStringLiteral("QLabel { background: %1; padding: 4px; }").arg(QString::fromLatin1(kPreviewBackground)));
+        QStringLiteral("QLabel { background: %1; padding: 4px; }").arg(QString::fromLatin1(kColouredTextBackground)));
     label.setMinimumHeight(label.fontMetrics().height() + 10);
 }
 
@@ -169,13 +161,7 @@ QString MessagesView::colourPreviewHtml(const QString &message)
     // apostrophes, and the server reads every percent sign as a full stop.
     std::string shown = MessageRotationPlayer::textAsBroadcast(message.toStdString());
     std::replace(shown.begin(), shown.end(), '%', '.');
-    QString html = QStringLiteral("<span style=\"white-space:pre\">");
-    for (const ColouredRun &run : colouredRuns(shown)) {
-        const auto rgb = messageColours()[static_cast<std::size_t>(run.colour)].rgb;
-        html += QStringLiteral("<span style=\"color:%1\">%2</span>")
-                    .arg(QColor::fromRgb(rgb).name(), QString::fromStdString(run.text).toHtmlEscaped());
-    }
-    return html + QStringLiteral("</span>");
+    return colouredTextHtml(shown);
 }
 
 void MessagesView::sendQuickMessage()

@@ -1,0 +1,326 @@
+#include "app/window/ProgramOverview.h"
+
+#include "app/qt/QtBackgroundWorker.h"
+#include "app/window/MainWindow.h"
+#include "app/window/SharedParts.h"
+#include "base/PlainNumber.h"
+#include "catalogs/Catalogs.h"
+#include "connection/CoDServer.h"
+#include "maps/CatalogMapNames.h"
+#include "overview/ServerOverview.h"
+#include "overview/fleet/FleetRun.h"
+#include "overview/fleet/view/FleetCommands.h"
+#include "overview/fleet/view/FleetRunSheet.h"
+#include "overview/view/ServerOverviewWindow.h"
+#include "platform/Paths.h"
+#include "platform/Preferences.h"
+#include "records/FleetBanEnforcer.h"
+#include "records/RecordsWrite.h"
+#include "records/view/ServerHistoryChart.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+namespace vx {
+
+namespace {
+
+RecordTime nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+struct ProgramOverview::Parts {
+    Parts(SharedParts &shared, DesktopNotifier &notifier, Hooks hooks)
+        : shared(shared), hooks(std::move(hooks)),
+          overview(shared.scheduler, shared.preferences, shared.queues, shared.queues.exchange(shared.exchangeOptions()),
+                   notifier),
+          catalogServer(shared.alerts, shared.scheduler),
+          catalogs(catalogServer, shared.alerts, shared.paths, [] { QCoreApplication::exit(1); }),
+          mapNames(catalogs.gametypes, catalogs.maps),
+          fleet{shared.scheduler, shared.queues.exchange(shared.exchangeOptions()), &shared.preferences, shared.records.get(),
+                shared.paths.loginName(), nowSeconds},
+          enforcer(*shared.records, shared.paths.loginName(), nowSeconds)
+    {
+        overview.setRecordSink([this](const ServerReadRecord &read) {
+            this->shared.records->write(ServerReadWrite{read});
+        });
+        overview.setPlayersSeen(
+            [this](const std::string &server, const std::vector<PlayerInst> &players) { enforce(server, players); });
+        const auto follow = [this] { overview.setServers(this->shared.store.latest()); };
+        listSubscription = shared.store.listChanged().subscribe(follow);
+        passwordSubscription =
+            shared.store.passwordsRead().subscribe([follow](const std::string &, const std::string &) { follow(); });
+        if (shared.store.loaded())
+            follow();
+    }
+
+    ~Parts()
+    {
+        shared.store.listChanged().unsubscribe(listSubscription);
+        shared.store.passwordsRead().unsubscribe(passwordSubscription);
+        if (window)
+            overview.rowsChanged.unsubscribe(rowsSubscription);
+        commands.reset();
+        window.reset();
+    }
+
+    void show()
+    {
+        if (!window)
+            makeWindow();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+
+    void makeWindow()
+    {
+        // The display names come from the catalogs, which a window loads at a connection.
+        catalogs.maps.loadMapList();
+        catalogs.gametypes.loadGametypeList();
+        window = std::make_unique<ServerOverviewWindow>(
+            overview, [this](const std::string &map) { return catalogs.maps.findMapByDvar(map); },
+            [this](const std::string &gametype) { return catalogs.gametypes.findGametypeByDvar(gametype); });
+        window->setOpenServer([this](const std::string &label) { hooks.openServer(label); });
+
+        chart = new ServerHistoryChart([this](const std::string &map) { return catalogs.maps.findMapByDvar(map); });
+        window->historySlot()->layout()->addWidget(chart);
+        QObject::connect(window.get(), &ServerOverviewWindow::currentServerChanged, chart,
+                         [this](const QString &) { readHistory(); });
+        QObject::connect(chart, &ServerHistoryChart::rangeChosen, chart,
+                         [this](ServerHistoryChart::Span) { readHistory(); });
+        // Each read adds to the chart: read again a little after a round of reads.
+        historyTimer = new QTimer(chart);
+        historyTimer->setSingleShot(true);
+        historyTimer->setInterval(2000);
+        QObject::connect(historyTimer, &QTimer::timeout, chart, [this] { readHistory(); });
+        rowsSubscription = overview.rowsChanged.subscribe([this] {
+            if (!historyTimer->isActive())
+                historyTimer->start();
+        });
+        readHistory();
+
+        commands = std::make_unique<FleetCommands>(
+            window.get(), fleet, [this] { return this->shared.store.latest(); }, shared.mapRotation, mapNames);
+        addCommandButtons();
+    }
+
+    void addCommandButtons()
+    {
+        struct Command {
+            const char *title;
+            const char *name;
+            void (FleetCommands::*run)(const std::vector<std::string> &);
+        };
+        static const Command kCommands[] = {
+            {"Send Message…", "overviewSendMessage", &FleetCommands::sendMessage},
+            {"Run Command…", "overviewRunCommand", &FleetCommands::runCommand},
+            {"Load Config…", "overviewLoadConfig", &FleetCommands::loadConfig},
+            {"Set Map Rotation…", "overviewSetMapRotation", &FleetCommands::setMapRotation},
+        };
+        std::vector<QPushButton *> buttons;
+        for (const Command &command : kCommands) {
+            auto *button = new QPushButton(QCoreApplication::translate("ProgramOverview", command.title));
+            button->setObjectName(QString::fromLatin1(command.name));
+            button->setEnabled(false);
+            window->commandSlot()->layout()->addWidget(button);
+            QObject::connect(button, &QPushButton::clicked, window.get(), [this, run = command.run] {
+                const std::vector<std::string> labels = window->selectedLabels();
+                if (labels.empty())
+                    return;
+                // The rotations' names and the gametypes come from the catalogs.
+                if (run == &FleetCommands::setMapRotation) {
+                    catalogs.maps.loadMapList();
+                    catalogs.gametypes.loadGametypeList();
+                }
+                ((*commands).*run)(labels);
+            });
+            buttons.push_back(button);
+        }
+        QObject::connect(window.get(), &ServerOverviewWindow::selectedServersChanged, window.get(), [this, buttons] {
+            const bool any = !window->selectedLabels().empty();
+            for (QPushButton *button : buttons)
+                button->setEnabled(any);
+        });
+    }
+
+    // The selected server's reads over the chart's span, from the records.
+    void readHistory()
+    {
+        if (!window || !chart)
+            return;
+        const OverviewRow *row = overview.row(window->currentLabel());
+        if (!row) {
+            chart->clear(QCoreApplication::translate("ProgramOverview", "No server selected"));
+            return;
+        }
+        const RecordTime to = nowSeconds() + 1;
+        const RecordTime from = to - ServerHistoryChart::spanSeconds(chart->span());
+        const std::string server = row->address;
+        const std::uint64_t asked = ++historyAsked;
+        shared.records->serverHistory(
+            server, from, to, [this, asked, from, to](std::vector<ServerReadRecord> reads, RecordsResult result) {
+                // Only the answer to the last question is drawn.
+                if (asked != historyAsked || !chart)
+                    return;
+                if (!result.ok)
+                    chart->clear(QCoreApplication::translate("ProgramOverview", "Records unavailable"));
+                else
+                    chart->showHistory(reads, from, to);
+            });
+    }
+
+    // The console's bans on a server no window is connected to: when one of
+    // the players seen is banned there, through a connection of its own made
+    // the first time it is needed (the enforcer reads the slots again first).
+    void enforce(const std::string &server, const std::vector<PlayerInst> &players)
+    {
+        if (hooks.connectedServers && hooks.connectedServers().contains(server))
+            return;
+        std::weak_ptr<int> alive = this->alive;
+        shared.records->activeBans(server, nowSeconds(),
+                                   [this, alive, server, players](std::vector<ConsoleBan> bans, RecordsResult) {
+                                       if (alive.expired())
+                                           return;
+                                       const bool anyBanned = std::any_of(
+                                           players.begin(), players.end(), [&bans](const PlayerInst &player) {
+                                               return player.guid != "0" &&
+                                                      std::any_of(bans.begin(), bans.end(),
+                                                                  [&player](const ConsoleBan &ban) {
+                                                                      return ban.guid == player.guid;
+                                                                  });
+                                           });
+                                       if (anyBanned)
+                                           enforceThrough(server, players);
+                                   });
+    }
+
+    void enforceThrough(const std::string &server, const std::vector<PlayerInst> &players)
+    {
+        const OverviewRow *row = nullptr;
+        for (const OverviewRow &each : overview.rows())
+            if (each.address == server)
+                row = &each;
+        const auto saved = row ? shared.store.latest().find(row->label) : shared.store.latest().end();
+        if (!row || saved == shared.store.latest().end() || !saved->second.password)
+            return;
+        Headless &headless = headlessFor(server);
+        if (headless.attaching || enforcer.busy(server))
+            return;
+        const SavedServer target = saved->second;
+        // The overview read it, so the port is a number; a text that is none is left alone.
+        if (!isDigitString(target.port) || target.port.size() > 5)
+            return;
+        if (headless.attached && headless.password == *target.password) {
+            enforcer.enforce(server, players, *headless.server);
+            return;
+        }
+        headless.attaching = true;
+        std::weak_ptr<int> alive = this->alive;
+        headlessWorker.runInBackground([this, alive, server, players, target, handle = headless.server.get()] {
+            const RConReply attached = handle->attach(target.host, std::stoll(target.port), *target.password);
+            this->shared.scheduler.postDelayed(std::chrono::milliseconds(0), [this, alive, server, players, target,
+                                                                          ok = attached.ok()] {
+                if (alive.expired())
+                    return;
+                Headless &done = headlessFor(server);
+                done.attaching = false;
+                done.attached = ok;
+                done.password = ok ? *target.password : std::string();
+                if (ok && !enforcer.busy(server))
+                    enforcer.enforce(server, players, *done.server);
+            });
+        });
+    }
+
+    struct Headless {
+        std::unique_ptr<CoDServer> server;
+        bool attaching = false;
+        bool attached = false;
+        std::string password;
+    };
+    Headless &headlessFor(const std::string &server)
+    {
+        Headless &headless = headlessServers[server];
+        if (!headless.server)
+            headless.server = std::make_unique<CoDServer>(shared.alerts, shared.scheduler,
+                                                          shared.queues.exchange(shared.exchangeOptions()), &headlessWorker);
+        return headless;
+    }
+
+    SharedParts &shared;
+    Hooks hooks;
+    ServerOverview overview;
+    // The catalogs the overview names maps and gametypes by, over a server
+    // they never connect to.
+    CoDServer catalogServer;
+    Catalogs catalogs;
+    CatalogMapNames mapNames;
+    FleetParts fleet;
+    FleetBanEnforcer enforcer;
+    // The connections the bans are kept through, and the thread they are
+    // made and used on, which goes first.
+    std::map<std::string, Headless> headlessServers;
+    QtBackgroundWorker headlessWorker;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    QObject context; // what the window's deferred showing runs in
+    std::unique_ptr<ServerOverviewWindow> window;
+    ServerHistoryChart *chart = nullptr; // the window's
+    QTimer *historyTimer = nullptr;      // the chart's
+    std::uint64_t historyAsked = 0;
+    std::unique_ptr<FleetCommands> commands;
+    SubscriptionId listSubscription = 0;
+    SubscriptionId passwordSubscription = 0;
+    SubscriptionId rowsSubscription = 0;
+};
+
+ProgramOverview::ProgramOverview(SharedParts &shared, DesktopNotifier &notifier, Hooks hooks)
+    : m_parts(std::make_unique<Parts>(shared, notifier, std::move(hooks)))
+{
+}
+
+ProgramOverview::~ProgramOverview() = default;
+
+void ProgramOverview::addMenuItem(MainWindow &window)
+{
+    QMenu *menu = window.commandMenu(QStringLiteral("&Server"));
+    QAction *quit = menu->actions().value(menu->actions().size() - 1);
+    auto *show = new QAction(QStringLiteral("Server &Overview"), menu);
+    show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    show->setMenuRole(QAction::NoRole); // stays in the Server menu on macOS
+    show->setObjectName(QStringLiteral("serverOverviewAction"));
+    menu->insertAction(quit, show);
+    menu->insertSeparator(quit);
+    QObject::connect(show, &QAction::triggered, &window, [this] { m_parts->show(); });
+}
+
+void ProgramOverview::start()
+{
+    m_parts->overview.start();
+    // Once the loop runs, so it comes up after (over) the main window.
+    if (m_parts->shared.preferences.boolValue(ServerOverview::kShowAtStartKey))
+        QTimer::singleShot(0, &m_parts->context, [this] { m_parts->show(); });
+}
+
+void ProgramOverview::show() { m_parts->show(); }
+
+void ProgramOverview::preferenceChanged(const std::string &key) { m_parts->overview.preferenceChanged(key); }
+
+ServerOverview &ProgramOverview::overview() { return m_parts->overview; }
+ServerOverviewWindow *ProgramOverview::window() { return m_parts->window.get(); }
+ServerHistoryChart *ProgramOverview::chart() { return m_parts->chart; }
+FleetCommands *ProgramOverview::commands() { return m_parts->commands.get(); }
+
+} // namespace vx

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+class QWidget;
+
+namespace vx {
+
+class DesktopNotifier;
+class FleetCommands;
+class MainWindow;
+class ServerHistoryChart;
+class ServerOverview;
+class ServerOverviewWindow;
+struct SharedParts;
+
+// The Server Overview as the program builds it, once for every window: the
+// reads of every saved server (each kept in the records, the players of
+// each handed to the console's bans for every server), the notices on the
+// desktop, the window with the chart of the selected server's day and the
+// commands to the selected servers.
+class ProgramOverview final {
+public:
+    struct Hooks {
+        // Opens a window on a saved server, or brings forward the one on it.
+        std::function<bool(const std::string &label)> openServer;
+        // The servers ("address:port") a window is connected to: their own
+        // ban keepers see to them.
+        std::function<std::set<std::string>()> connectedServers;
+    };
+
+    ProgramOverview(SharedParts &shared, DesktopNotifier &notifier, Hooks hooks);
+    ~ProgramOverview();
+    ProgramOverview(const ProgramOverview &) = delete;
+    ProgramOverview &operator=(const ProgramOverview &) = delete;
+
+    // Server > Server Overview (Ctrl+1) in that window's Server menu.
+    void addMenuItem(MainWindow &window);
+    // Starts the reads; shows the window when the preference asks for it.
+    void start();
+    void show();
+    void preferenceChanged(const std::string &key);
+
+    ServerOverview &overview();
+    // None until first shown.
+    ServerOverviewWindow *window();
+    ServerHistoryChart *chart();
+    FleetCommands *commands();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+} // namespace vx

@@ -1,0 +1,78 @@
+// The Server Overview in the whole program: a server saved in the connection
+// area is read at once, and Server > Server Overview (Ctrl+1) shows its row.
+#include "RunningProgram.h"
+#include "app/window/MainWindow.h"
+#include "overview/view/ServerOverviewWindow.h"
+#include "servers/view/ConnectionAreaWidget.h"
+#include "widgets/KeyHandlingTableView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vx;
+
+namespace {
+
+QAction *overviewAction(MainWindow &window)
+{
+    return window.findChild<QAction *>(QStringLiteral("serverOverviewAction"));
+}
+
+ServerOverviewWindow *overviewWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *overview = qobject_cast<ServerOverviewWindow *>(widget))
+            return overview;
+    return nullptr;
+}
+
+} // namespace
+
+class OverviewProgramTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void aSavedServerIsReadAndShownFromTheServerMenu()
+    {
+        test::RunningProgram r(SimConfig{}, SimState::makeDefault("pw"));
+        QAction *open = overviewAction(r.window());
+        QVERIFY(open);
+        QCOMPARE(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+        QVERIFY(!overviewWindow()); // not shown at start by default
+
+        ConnectionAreaWidget &area = r.program->connectionArea();
+        area.labelField()->setText(QStringLiteral("Sim"));
+        area.hostField()->setText(QStringLiteral("127.0.0.1"));
+        area.portField()->setText(QString::number(r.sim.port()));
+        area.passwordLineEdit()->setText(QStringLiteral("pw"));
+        area.saveButton()->click();
+
+        open->trigger();
+        ServerOverviewWindow *shown = overviewWindow();
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(shown->windowTitle(), QStringLiteral("Server Overview"));
+        const QAbstractItemModel *rows = shown->table()->model();
+        QCOMPARE(rows->rowCount(), 1);
+        const QModelIndex state = rows->index(0, OverviewTableModel::State);
+        QTRY_COMPARE_WITH_TIMEOUT(state.data().toString(), QStringLiteral("Answering"), 10000);
+        QCOMPARE(rows->index(0, OverviewTableModel::Label).data().toString(), QStringLiteral("Sim"));
+    }
+
+    void shownAtStartWhenThePreferenceSaysSo()
+    {
+        test::RunningProgram r(SimConfig{}, SimState::makeDefault("pw"),
+                               [](test::MemoryPreferences &prefs) { prefs.setBool("showOverviewAtStart", true); });
+        QTRY_VERIFY(overviewWindow() && overviewWindow()->isVisible());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    OverviewProgramTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "OverviewProgramTest.moc"
