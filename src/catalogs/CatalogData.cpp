@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <string_view>
+
 namespace vx {
 
 namespace {
@@ -63,17 +65,21 @@ std::shared_ptr<const MapData> parseMaps(const pugi::xml_document &document)
 
 } // namespace
 
-FileStamp stampOf(const std::filesystem::path &path)
+FileStamp stampOf(const std::filesystem::path &path, bool withContents)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return {};
-    return {true,
-            static_cast<unsigned long long>(info.st_dev),
-            static_cast<unsigned long long>(info.st_ino),
-            static_cast<unsigned long long>(info.st_size),
-            nanoseconds(info.st_mtim),
-            nanoseconds(info.st_ctim)};
+    FileStamp stamp{true,
+                    static_cast<unsigned long long>(info.st_dev),
+                    static_cast<unsigned long long>(info.st_ino),
+                    static_cast<unsigned long long>(info.st_size),
+                    nanoseconds(info.st_mtim),
+                    nanoseconds(info.st_ctim)};
+    if (withContents)
+        if (const ReadFileResult read = readRegularFile(path, data_files::kMaxBytes); read.ok())
+            stamp.contents = std::hash<std::string_view>{}(read.contents);
+    return stamp;
 }
 
 CatalogData::CatalogData(Paths &paths, Alerts &alerts, std::function<void()> quit)
@@ -83,7 +89,9 @@ CatalogData::CatalogData(Paths &paths, Alerts &alerts, std::function<void()> qui
 
 std::vector<FileStamp> CatalogData::stampsOf(const DataFile &file)
 {
-    return {stampOf(m_loader.userPath(file)), stampOf(m_loader.shippedPath(file))};
+    // The shipped copy counts by its times alone: its bytes reach the
+    // catalogs only through a new user copy.
+    return {stampOf(m_loader.userPath(file), true), stampOf(m_loader.shippedPath(file), false)};
 }
 
 template <class Data, class Parse>
@@ -117,7 +125,7 @@ std::shared_ptr<const MapData> CatalogData::maps() { return read(m_maps, data_fi
 std::shared_ptr<const PlaylistData> CatalogData::playlists()
 {
     const auto path = m_paths.resourcesFolder() / data_files::kPlaylistsName;
-    std::vector<FileStamp> stamps{stampOf(path)};
+    std::vector<FileStamp> stamps{stampOf(path, true)};
     if (m_playlists.data && m_playlists.stamps == stamps)
         return m_playlists.data;
     const ReadFileResult read = readRegularFile(path, data_files::kMaxBytes);

@@ -34,14 +34,17 @@ struct MapData {
 using PlaylistData = PlaylistFileContents;
 
 // Where a file stands on the disk: a copy edited, replaced, made unreadable or
-// read-only shows in one of these.
+// read-only shows in one of these. A file's times move in steps of a clock
+// tick or coarser, so an edit right after a read may leave them as they
+// were: what it holds is stamped too, when asked for.
 struct FileStamp {
     bool exists = false;
     unsigned long long device = 0, inode = 0, size = 0;
     long long modified = 0, changed = 0; // nanoseconds
+    std::size_t contents = 0;            // a hash of the bytes; 0 when not asked for or unreadable
     bool operator==(const FileStamp &) const = default;
 };
-FileStamp stampOf(const std::filesystem::path &path);
+FileStamp stampOf(const std::filesystem::path &path, bool withContents);
 
 // The parsed data files, once for the whole program; each window's catalogs
 // take what they show from here. A file is read again only when its user
