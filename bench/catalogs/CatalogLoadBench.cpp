@@ -15,7 +15,10 @@ namespace {
 
 // One window's catalogs over the program's data.
 struct WindowCatalogs {
-    explicit WindowCatalogs(vx::CatalogData &data) : maps(data, server), playlists(data), gametypes(data), settings(data, server) {}
+    explicit WindowCatalogs(vx::CatalogData &data)
+        : maps(data, server), playlists(data), gametypes(data), settings(data, server)
+    {
+    }
 
     // The order of a connection: maps and playlists first, then the handshake's two.
     bool loadAll()

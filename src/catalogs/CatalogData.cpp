@@ -2,7 +2,6 @@
 
 #include "base/TextUtils.h"
 #include "base/XmlReading.h"
-#include "platform/Alerts.h"
 #include "platform/Paths.h"
 #include "platform/ReadFile.h"
 
@@ -122,7 +121,7 @@ std::shared_ptr<const SettingsData> CatalogData::settings(bool ranked)
 
 std::shared_ptr<const MapData> CatalogData::maps() { return read(m_maps, data_files::maps(), parseMaps); }
 
-std::shared_ptr<const PlaylistData> CatalogData::playlists()
+std::shared_ptr<const PlaylistData> CatalogData::playlists(std::string &error)
 {
     const auto path = m_paths.resourcesFolder() / data_files::kPlaylistsName;
     std::vector<FileStamp> stamps{stampOf(path, true)};
@@ -130,8 +129,7 @@ std::shared_ptr<const PlaylistData> CatalogData::playlists()
         return m_playlists.data;
     const ReadFileResult read = readRegularFile(path, data_files::kMaxBytes);
     if (!read.ok()) {
-        m_alerts.showAlert(data_files::kUnreadableTitle,
-                           formatText("The file '%@' could not be read: %@.", data_files::kPlaylistsName, read.error));
+        error = read.error;
         return nullptr;
     }
     ++m_parses;

@@ -64,10 +64,13 @@ public:
     std::shared_ptr<const GametypeData> gametypes();
     std::shared_ptr<const SettingsData> settings(bool ranked);
     std::shared_ptr<const MapData> maps();
-    // The playlists file among the resources (it has no user copy).
-    std::shared_ptr<const PlaylistData> playlists();
+    // The playlists file among the resources (it has no user copy). None when
+    // it cannot be read, with the reason in `error`; no alert is shown here.
+    std::shared_ptr<const PlaylistData> playlists(std::string &error);
 
     DataFileLoader &loader() { return m_loader; }
+    // What the loads report through.
+    Alerts &alerts() { return m_alerts; }
     // How many times a data file was parsed: a load that found its file
     // unchanged does not count.
     int parses() const { return m_parses; }

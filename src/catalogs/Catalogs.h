@@ -8,8 +8,6 @@
 #include "catalogs/CoDSettings.h"
 #include "connection/ConnectionParticipants.h"
 
-#include <functional>
-
 namespace vx {
 
 class GameServer;

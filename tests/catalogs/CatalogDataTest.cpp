@@ -42,7 +42,10 @@ protected:
     }
 
     struct Window {
-        Window(CatalogData &data) : gametypes(data), settings(data, server), maps(data, server), playlists(data) {}
+        explicit Window(CatalogData &data)
+            : gametypes(data), settings(data, server), maps(data, server), playlists(data)
+        {
+        }
         bool loadAll()
         {
             return maps.loadMapList() && playlists.loadPlaylists() && gametypes.loadGametypeList() &&
