@@ -1,29 +1,27 @@
 #pragma once
 
 #include "catalogs/CatalogConnectHooks.h"
+#include "catalogs/CatalogData.h"
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDMapList.h"
 #include "catalogs/CoDPlaylists.h"
 #include "catalogs/CoDSettings.h"
-#include "catalogs/DataFileLoader.h"
 #include "connection/ConnectionParticipants.h"
-
-#include <functional>
 
 namespace vx {
 
-class Alerts;
 class GameServer;
-class Paths;
 
-// The four catalogs over the shipped data files, which every tab reads, and
+// One connection's four catalogs, which every tab of its window reads, and
 // their parts in connecting: the map list and the playlists load before an
-// attempt, the gametypes and settings during the handshake.
+// attempt, the gametypes and settings during the handshake. What they list
+// comes from the program's one `CatalogData`; what is this connection's own
+// stays here: the settings file its server's ranked flag chooses, the
+// selected map, gametype and settings group, the handshake's steps.
 struct Catalogs final {
-    // `quit` ends the program when a shipped data file is missing.
-    Catalogs(GameServer &server, Alerts &alerts, Paths &paths, std::function<void()> quit)
-        : loader(paths, alerts, std::move(quit)), gametypes(loader), settings(loader, server), maps(loader, server),
-          playlists(paths, alerts), hooks(gametypes, settings, nullptr)
+    Catalogs(GameServer &server, CatalogData &data)
+        : gametypes(data), settings(data, server), maps(data, server), playlists(data),
+          hooks(gametypes, settings, nullptr)
     {
         mapListStep.before = [this] { maps.loadMapList(); };
         playlistsStep.before = [this] { playlists.loadPlaylists(); };
@@ -31,7 +29,6 @@ struct Catalogs final {
     Catalogs(const Catalogs &) = delete;
     Catalogs &operator=(const Catalogs &) = delete;
 
-    DataFileLoader loader;
     CoDGametype gametypes;
     CoDSettings settings;
     CoDMapList maps;

@@ -1,28 +1,21 @@
 #include "catalogs/CoDGametype.h"
 
-#include "catalogs/DataFileLoader.h"
-#include "base/XmlReading.h"
+#include "catalogs/CatalogData.h"
 
 namespace vx {
 
-CoDGametype::CoDGametype(DataFileLoader &loader) : m_loader(loader) {}
+CoDGametype::CoDGametype(CatalogData &data) : m_data(data) {}
 
 bool CoDGametype::loadGametypeList()
 {
-    const auto document = m_loader.open(data_files::gametypes());
-    if (!document)
+    const auto data = m_data.gametypes();
+    if (!data)
         return false;
 
     m_gametypeListChanges.notify(ChangePhase::AboutToChange);
-    m_gametypes.clear();
-    if (auto version = documentVersion(*document))
-        m_version = std::move(*version);
-    static const pugi::xpath_query gametypeElements("//Gametype");
-    auto nodes = gametypeElements.evaluate_node_set(*document);
-    nodes.sort();
-    for (const auto &node : nodes)
-        if (auto gametype = DvarSettingList::fromXml(node.node()))
-            m_gametypes.push_back(std::move(gametype));
+    m_gametypes = data->gametypes;
+    if (data->version)
+        m_version = *data->version;
     m_gametypeListChanges.notify(ChangePhase::Changed);
 
     // With no gametype at all nothing is selected.

@@ -10,15 +10,16 @@
 
 namespace vx {
 
-class DataFileLoader;
+class CatalogData;
 
 // The game's gametypes: display names, the dvar names the server knows them
-// by, and each gametype's own settings. Reloaded at every connection.
+// by, and each gametype's own settings. Reloaded at every connection, from
+// the program's one reading of the file.
 class CoDGametype final {
 public:
     using Gametype = std::shared_ptr<DvarSettingList>;
 
-    explicit CoDGametype(DataFileLoader &loader);
+    explicit CoDGametype(CatalogData &data);
 
     // Reads the gametypes file. False when it could not be opened or parsed
     // (an alert was shown); the catalog then keeps what it held.
@@ -51,7 +52,7 @@ public:
     Observers<ChangePhase> &selectedSettingsChanges() { return m_selectedSettingsChanges; }
 
 private:
-    DataFileLoader &m_loader;
+    CatalogData &m_data;
     std::vector<Gametype> m_gametypes;
     Gametype m_selectedSettingList;
     Gametype m_selectedGametypeList;

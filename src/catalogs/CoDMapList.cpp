@@ -1,32 +1,21 @@
 #include "catalogs/CoDMapList.h"
 
-#include "catalogs/DataFileLoader.h"
+#include "catalogs/CatalogData.h"
 #include "connection/GameServer.h"
-#include "base/XmlReading.h"
 
 namespace vx {
 
-CoDMapList::CoDMapList(DataFileLoader &loader, GameServer &server) : m_loader(loader), m_server(server) {}
+CoDMapList::CoDMapList(CatalogData &data, GameServer &server) : m_data(data), m_server(server) {}
 
 bool CoDMapList::loadMapList()
 {
-    const auto document = m_loader.open(data_files::maps());
-    if (!document)
+    const auto data = m_data.maps();
+    if (!data)
         return false;
 
-    if (auto version = documentVersion(*document))
-        m_version = std::move(*version);
-    static const pugi::xpath_query mapElements("//Map");
-    auto nodes = mapElements.evaluate_node_set(*document);
-    nodes.sort();
-    m_maps.clear();
-    for (const auto &node : nodes) {
-        auto name = childText(node.node(), "name");
-        if (!name)
-            continue; // a map without a name cannot be listed by it
-        m_maps.push_back({std::move(*name), childText(node.node(), "dvarName").value_or(std::string()),
-                          childText(node.node(), "excludeDvar")});
-    }
+    if (data->version)
+        m_version = *data->version;
+    m_maps = data->maps;
     m_mapListChanged.notify();
     return true;
 }

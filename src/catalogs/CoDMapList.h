@@ -10,14 +10,14 @@
 
 namespace vx {
 
-class DataFileLoader;
+class CatalogData;
 class GameServer;
 
 // The game's maps, read at every connection attempt; answers lookups between
 // display names and the names the server knows.
 class CoDMapList final {
 public:
-    CoDMapList(DataFileLoader &loader, GameServer &server);
+    CoDMapList(CatalogData &data, GameServer &server);
 
     // Reads the maps file. False when it could not be opened or parsed (an
     // alert was shown); the catalog then keeps its maps.
@@ -45,7 +45,7 @@ public:
     Observers<> &mapListChanged() { return m_mapListChanged; }
 
 private:
-    DataFileLoader &m_loader;
+    CatalogData &m_data;
     GameServer &m_server;
     std::vector<MapInst> m_maps;
     std::optional<MapInst> m_selectedMap;

@@ -1,34 +1,25 @@
 #include "catalogs/CoDPlaylists.h"
 
-#include "platform/Alerts.h"
-#include "platform/Paths.h"
-#include "platform/ReadFile.h"
-#include "catalogs/DataFile.h"
-#include "catalogs/PlaylistFileReader.h"
 #include "base/TextUtils.h"
+#include "catalogs/CatalogData.h"
+#include "platform/Alerts.h"
 
 namespace vx {
 
-CoDPlaylists::CoDPlaylists(Paths &paths, Alerts &alerts) : m_paths(paths), m_alerts(alerts) {}
+CoDPlaylists::CoDPlaylists(CatalogData &data) : m_data(data) {}
 
 bool CoDPlaylists::loadPlaylists()
 {
-    m_playlistList.clear();
-    m_gametypeList.clear();
-
-    const ReadFileResult read =
-        readRegularFile(m_paths.resourcesFolder() / data_files::kPlaylistsName, data_files::kMaxBytes);
-    if (!read.ok()) {
-        m_listsChanged.notify();
-        m_alerts.showAlert(data_files::kUnreadableTitle,
-                           formatText("The file '%@' could not be read: %@.", data_files::kPlaylistsName, read.error));
-        return false;
-    }
-    auto contents = readPlaylistFile(read.contents);
-    m_playlistList = std::move(contents.playlists);
-    m_gametypeList = std::move(contents.gametypes);
+    std::string error;
+    const auto data = m_data.playlists(error);
+    m_playlistList = data ? data->playlists : std::vector<PlaylistInst>{};
+    m_gametypeList = data ? data->gametypes : std::vector<PlaylistGametypeInst>{};
     m_listsChanged.notify();
-    return true;
+    if (!data) // the lists are empty when the alert shows
+        m_data.alerts().showAlert(
+            data_files::kUnreadableTitle,
+            formatText("The file '%@' could not be read: %@.", data_files::kPlaylistsName, error));
+    return data != nullptr;
 }
 
 } // namespace vx

@@ -8,14 +8,13 @@
 
 namespace vx {
 
-class Alerts;
-class Paths;
+class CatalogData;
 
 // The playlists the server knows by number, with the names and descriptions
 // of the shipped playlists file, and the gametypes that file defines.
 class CoDPlaylists final {
 public:
-    CoDPlaylists(Paths &paths, Alerts &alerts);
+    explicit CoDPlaylists(CatalogData &data);
 
     // Reads the playlists file from the resources. False when it cannot be
     // read (an alert was shown); both lists are then empty.
@@ -29,8 +28,7 @@ public:
     Observers<> &listsChanged() { return m_listsChanged; }
 
 private:
-    Paths &m_paths;
-    Alerts &m_alerts;
+    CatalogData &m_data;
     std::vector<PlaylistInst> m_playlistList;
     std::vector<PlaylistGametypeInst> m_gametypeList;
     Observers<> m_listsChanged;

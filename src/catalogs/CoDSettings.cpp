@@ -1,33 +1,23 @@
 #include "catalogs/CoDSettings.h"
 
-#include "catalogs/DataFileLoader.h"
+#include "catalogs/CatalogData.h"
 #include "connection/GameServer.h"
 #include "base/TextUtils.h"
 
 namespace vx {
 
-CoDSettings::CoDSettings(DataFileLoader &loader, GameServer &server) : m_loader(loader), m_server(server) {}
+CoDSettings::CoDSettings(CatalogData &data, GameServer &server) : m_data(data), m_server(server) {}
 
 bool CoDSettings::loadSettings() { return loadSettings(m_server.isRanked()); }
 
 bool CoDSettings::loadSettings(bool ranked)
 {
-    const auto document = m_loader.open(data_files::settings(ranked));
-    if (!document)
+    const auto data = m_data.settings(ranked);
+    if (!data)
         return false;
 
     m_sortedSettingsValuesChanges.notify(ChangePhase::AboutToChange);
-    m_settingsList.clear();
-    static const pugi::xpath_query groupElements("//SettingInst");
-    auto nodes = groupElements.evaluate_node_set(*document);
-    nodes.sort();
-    for (const auto &node : nodes) {
-        auto group = DvarSettingList::fromXml(node.node());
-        // Voice settings are not edited here, whatever the case of the name.
-        if (!group || caseInsensitiveCompare(group->name(), "voip") == 0)
-            continue;
-        m_settingsList[group->name()] = std::move(group);
-    }
+    m_settingsList = data->groups;
     m_sortedSettingsValuesChanges.notify(ChangePhase::Changed);
 
     const auto names = sortedKeys(m_settingsList);

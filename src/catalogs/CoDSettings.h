@@ -11,7 +11,7 @@
 
 namespace vx {
 
-class DataFileLoader;
+class CatalogData;
 class GameServer;
 
 // The server settings of the settings tabs, in named groups: the ranked file's
@@ -20,7 +20,7 @@ class CoDSettings final {
 public:
     using Group = std::shared_ptr<DvarSettingList>;
 
-    CoDSettings(DataFileLoader &loader, GameServer &server);
+    CoDSettings(CatalogData &data, GameServer &server);
 
     // Reads the settings file that matches the server's ranked flag; the other
     // file is not touched. False when it could not be opened or parsed (an
@@ -46,7 +46,7 @@ public:
     Observers<ChangePhase> &selectedSettingsChanges() { return m_selectedSettingsChanges; }
 
 private:
-    DataFileLoader &m_loader;
+    CatalogData &m_data;
     GameServer &m_server;
     std::map<std::string, Group> m_settingsList;
     std::optional<std::string> m_selectedSettingList;

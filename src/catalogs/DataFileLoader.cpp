@@ -156,7 +156,8 @@ DataFileLoader::Refresh DataFileLoader::refreshUserCopy(const DataFile &file)
     return Refresh::Replaced;
 }
 
-std::unique_ptr<pugi::xml_document> DataFileLoader::open(const DataFile &file)
+std::unique_ptr<pugi::xml_document> DataFileLoader::open(const DataFile &file,
+                                                         const std::function<void()> &beforeReading)
 {
     if (refreshUserCopy(file) == Refresh::Missing) {
         m_alerts.showAlert(data_files::kMissingTitle, file.missingText);
@@ -164,6 +165,8 @@ std::unique_ptr<pugi::xml_document> DataFileLoader::open(const DataFile &file)
             m_quit();
         return nullptr;
     }
+    if (beforeReading)
+        beforeReading();
     auto document = std::make_unique<pugi::xml_document>();
     const LoadedDocument loaded = loadDocument(*document, userPath(file));
     if (!loaded.read.ok() || !loaded.parsed) {

@@ -37,7 +37,8 @@ public:
 
     // Refreshes and parses the user copy. None after an alert: the missing-file
     // alert (then quit) or the parser's error.
-    std::unique_ptr<pugi::xml_document> open(const DataFile &file);
+    // `beforeReading` runs once the user copy is up to date, before it is read.
+    std::unique_ptr<pugi::xml_document> open(const DataFile &file, const std::function<void()> &beforeReading = {});
 
     std::filesystem::path userPath(const DataFile &file);
     std::filesystem::path shippedPath(const DataFile &file) const;

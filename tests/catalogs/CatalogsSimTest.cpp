@@ -4,7 +4,7 @@
 #include "catalogs/CatalogConnectHooks.h"
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDSettings.h"
-#include "catalogs/DataFileLoader.h"
+#include "catalogs/CatalogData.h"
 #include "fakes/SimConnectionTest.h"
 #include "fakes/TempPaths.h"
 
@@ -19,7 +19,7 @@ class CatalogsSimTest : public SimConnectionTest {
 protected:
     CatalogsSimTest()
         : paths(std::filesystem::path(VANTORELIX_BINARY_DIR) / "resources"),
-          loader(paths, alerts, [this] { quitRequested = true; }), gametypes(loader), settings(loader, server),
+          data(paths, alerts, [this] { quitRequested = true; }), gametypes(data), settings(data, server),
           catalogHooks(gametypes, settings)
     {
         server.participants().add(catalogHooks);
@@ -34,7 +34,7 @@ protected:
 
     TempPaths paths;
     bool quitRequested = false;
-    DataFileLoader loader;
+    CatalogData data;
     CoDGametype gametypes;
     CoDSettings settings;
     CatalogConnectHooks catalogHooks;

@@ -4,7 +4,7 @@
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDMapList.h"
 #include "catalogs/CoDSettings.h"
-#include "catalogs/DataFileLoader.h"
+#include "catalogs/CatalogData.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,10 @@ protected:
     CatalogPaths dirs;
     FakeAlerts alerts;
     FakeServer server;
-    DataFileLoader loader{dirs.paths, alerts, [] {}};
-    CoDGametype gametypes{loader};
-    CoDSettings settings{loader, server};
-    CoDMapList maps{loader, server};
+    CatalogData data{dirs.paths, alerts, [] {}};
+    CoDGametype gametypes{data};
+    CoDSettings settings{data, server};
+    CoDMapList maps{data, server};
 
 private:
     int m_clock = 0;

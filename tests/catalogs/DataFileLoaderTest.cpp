@@ -1,5 +1,6 @@
 #include "CatalogFixtures.h"
 
+#include "catalogs/CatalogData.h"
 #include "catalogs/CoDSettings.h"
 #include "catalogs/DataFileLoader.h"
 #include "fakes/KeptNames.h"
@@ -279,7 +280,8 @@ TEST_F(DataFileLoaderTest, ARankedConnectLeavesTheUnrankedCopyAlone)
 
     FakeServer server;
     server.ranked = true;
-    CoDSettings settings(loader, server);
+    CatalogData data(dirs.paths, alerts, [] {});
+    CoDSettings settings(data, server);
     ASSERT_TRUE(settings.loadSettings());
     EXPECT_EQ(settings.settingsList().count("Ranked"), 1u);
     EXPECT_EQ(readFileText(dirs.user("Vantorelix.exe.gameSettingsRanked")), ranked);

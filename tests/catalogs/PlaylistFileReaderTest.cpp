@@ -1,5 +1,6 @@
 #include "CatalogFixtures.h"
 
+#include "catalogs/CatalogData.h"
 #include "catalogs/CoDPlaylists.h"
 #include "catalogs/PlaylistFileReader.h"
 
@@ -89,7 +90,8 @@ TEST(PlaylistFileReaderTest, AnUnreadableFileShowsTheErrorAndLeavesBothListsEmpt
 {
     CatalogPaths dirs;
     FakeAlerts alerts;
-    CoDPlaylists playlists(dirs.paths, alerts);
+    CatalogData data(dirs.paths, alerts, [] {});
+    CoDPlaylists playlists(data);
     writeFileText(dirs.shipped("playlists_mp.info"), "playlist 1\nname english \"P\"\ndescription english \"D\"\n");
     ASSERT_TRUE(playlists.loadPlaylists());
     EXPECT_EQ(playlists.playlistList().size(), 1u);

@@ -4,7 +4,7 @@
 #include "catalogs/CoDMapList.h"
 #include "catalogs/CoDPlaylists.h"
 #include "catalogs/CoDSettings.h"
-#include "catalogs/DataFileLoader.h"
+#include "catalogs/CatalogData.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +37,12 @@ protected:
     TempPaths paths;
     FakeAlerts alerts;
     FakeServer server;
-    DataFileLoader loader{paths, alerts, [] { FAIL() << "quit"; }};
+    CatalogData data{paths, alerts, [] { FAIL() << "quit"; }};
 };
 
 TEST_F(ShippedDataTest, GametypesHaveBothNamesAndCompleteSettings)
 {
-    CoDGametype gametypes(loader);
+    CoDGametype gametypes(data);
     ASSERT_TRUE(gametypes.loadGametypeList());
     EXPECT_EQ(gametypes.gametypes().size(), 12u);
     std::set<std::string> dvarNames;
@@ -60,7 +60,7 @@ TEST_F(ShippedDataTest, GametypesHaveBothNamesAndCompleteSettings)
 
 TEST_F(ShippedDataTest, BothSettingsFilesHaveCompleteGroups)
 {
-    CoDSettings settings(loader, server);
+    CoDSettings settings(data, server);
     std::set<std::string> rankedDvars;
     for (const bool ranked : {true, false}) {
         SCOPED_TRACE(ranked ? "ranked" : "unranked");
@@ -82,7 +82,7 @@ TEST_F(ShippedDataTest, BothSettingsFilesHaveCompleteGroups)
 
 TEST_F(ShippedDataTest, AllMapsWithTheirPackExclusion)
 {
-    CoDMapList maps(loader, server);
+    CoDMapList maps(data, server);
     ASSERT_TRUE(maps.loadMapList());
     EXPECT_EQ(maps.version(), "4.0");
     EXPECT_EQ(maps.maps().size(), 26u);
@@ -102,7 +102,7 @@ TEST_F(ShippedDataTest, AllMapsWithTheirPackExclusion)
 
 TEST_F(ShippedDataTest, PlaylistsLeaveOutTheWagerPlaylists)
 {
-    CoDPlaylists playlists(paths, alerts);
+    CoDPlaylists playlists(data);
     ASSERT_TRUE(playlists.loadPlaylists());
     EXPECT_EQ(playlists.gametypeList().size(), 12u);
     std::set<std::int64_t> numbers;

@@ -9,7 +9,7 @@
 #include "connection/ConsoleController.h"
 #include "connection/TabSetFollower.h"
 #include "catalogs/CoDSettings.h"
-#include "catalogs/DataFileLoader.h"
+#include "catalogs/CatalogData.h"
 #include "connection/CoDServer.h"
 #include "fakes/ConnectionFakes.h"
 #include "fakes/FakeAlerts.h"
@@ -52,8 +52,8 @@ struct Tabs {
               adjust(state);
               return state;
           }()),
-          loader(paths, alerts, [] {}), server(alerts, scheduler), gametypes(loader),
-          settings(loader, server), maps(loader, server), playlists(paths, alerts),
+          data(paths, alerts, [] {}), server(alerts, scheduler), gametypes(data),
+          settings(data, server), maps(data, server), playlists(data),
           hooks(gametypes, settings, [this] { playlistControl.updateControls(); }),
           editor(server, alerts, [this](const std::string &why) { refusals.push_back(why); }),
           playlistControl(server, alerts, playlists, maps, gametypes, playlistsPage,
@@ -105,7 +105,7 @@ struct Tabs {
     test::ManualScheduler scheduler;
     test::FakeConsole console;
     test::FakeTabs tabView;
-    DataFileLoader loader;
+    CatalogData data;
     CoDServer server;
     CoDGametype gametypes;
     CoDSettings settings;

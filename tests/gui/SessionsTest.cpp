@@ -3,6 +3,7 @@
 #include "RunningProgram.h"
 
 #include "app/window/ServerSession.h"
+#include "catalogs/CatalogData.h"
 #include "connection/CoDServer.h"
 #include "rotations/CoDMapRotation.h"
 #include "rotations/CoDMessageRotation.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -113,6 +115,28 @@ private slots:
         holder.join();
         QTRY_COMPARE(answered, 2);
         QCOMPARE(r->program->queues().size(), std::size_t(1));
+    }
+
+    // The data files are read at the first window's connection; the second
+    // lists the same maps without reading them again.
+    void aFurtherWindowListsTheDataFilesTheFirstRead()
+    {
+        ServerSession &a = r->first();
+        r->connect(a);
+        QVERIFY(a.server().isConnected());
+        const int parsed = r->program->catalogData().parses();
+        QCOMPARE(parsed, 4); // maps, playlists, gametypes, unranked settings
+
+        ServerSession &b = r->program->openSession();
+        r->connect(b);
+        QVERIFY(b.server().isConnected());
+        QCOMPARE(r->program->catalogData().parses(), parsed);
+        const auto mapsOf = [](ServerSession &session) {
+            auto *list = session.window().findChild<QListWidget *>(QStringLiteral("mapList"));
+            return list ? list->count() : -1;
+        };
+        QVERIFY(mapsOf(a) > 0);
+        QCOMPARE(mapsOf(b), mapsOf(a));
     }
 
     void aRotationSavedInOneWindowIsShownInTheOther()

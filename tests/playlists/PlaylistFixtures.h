@@ -3,7 +3,7 @@
 #include "catalogs/CoDGametype.h"
 #include "catalogs/CoDMapList.h"
 #include "catalogs/CoDPlaylists.h"
-#include "catalogs/DataFileLoader.h"
+#include "catalogs/CatalogData.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/FakeServer.h"
 #include "fakes/TempPaths.h"
@@ -22,10 +22,10 @@ struct ShippedCatalogs {
     TempPaths paths;
     FakeAlerts loadAlerts;
     FakeServer server;
-    DataFileLoader loader{paths, loadAlerts, [] {}};
-    CoDMapList maps{loader, server};
-    CoDGametype gametypes{loader};
-    CoDPlaylists playlists{paths, loadAlerts};
+    CatalogData data{paths, loadAlerts, [] {}};
+    CoDMapList maps{data, server};
+    CoDGametype gametypes{data};
+    CoDPlaylists playlists{data};
 };
 
 // Records what the controller shows; the test picks the selected rows.

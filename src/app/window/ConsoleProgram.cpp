@@ -221,6 +221,7 @@ CoDMessageRotation &ConsoleProgram::messageRotation() { return m_shared->message
 ServerQueues &ConsoleProgram::queues() { return m_shared->queues; }
 SavedServerStore &ConsoleProgram::savedServers() { return m_shared->store; }
 AsyncRecords &ConsoleProgram::records() { return *m_shared->records; }
+CatalogData &ConsoleProgram::catalogData() { return m_shared->catalogData; }
 ProgramOverview &ConsoleProgram::overview() { return *m_overview; }
 
 } // namespace vx

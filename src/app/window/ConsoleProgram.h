@@ -15,6 +15,7 @@ class AsyncRecords;
 class BackgroundWorker;
 class CoDMapRotation;
 class BlockingWait;
+class CatalogData;
 class CoDMessageRotation;
 class CoDServer;
 class DesktopNotifier;
@@ -71,6 +72,8 @@ public:
     ServerQueues &queues();
     SavedServerStore &savedServers();
     AsyncRecords &records();
+    // The parsed data files every window's catalogs list.
+    CatalogData &catalogData();
     // The Server Overview of every saved server.
     ProgramOverview &overview();
 

@@ -47,7 +47,7 @@ struct ProgramOverview::Parts {
           overview(shared.scheduler, shared.preferences, shared.queues, shared.queues.exchange(shared.exchangeOptions()),
                    notifier),
           catalogServer(shared.alerts, shared.scheduler),
-          catalogs(catalogServer, shared.alerts, shared.paths, [] { QCoreApplication::exit(1); }),
+          catalogs(catalogServer, shared.catalogData),
           mapNames(catalogs.gametypes, catalogs.maps),
           fleet{shared.scheduler, shared.queues.exchange(shared.exchangeOptions()), &shared.preferences, shared.records.get(),
                 shared.paths.loginName(), nowSeconds},
@@ -264,7 +264,7 @@ struct ProgramOverview::Parts {
     Hooks hooks;
     ServerOverview overview;
     // The catalogs the overview names maps and gametypes by, over a server
-    // they never connect to.
+    // they never connect to; their data is every window's.
     CoDServer catalogServer;
     Catalogs catalogs;
     CatalogMapNames mapNames;

@@ -31,7 +31,6 @@
 #include "widgets/QtDialogs.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -106,7 +105,7 @@ struct ServerSession::Parts {
                  sessionResolver(shared, window)),
           services{server, shared.alerts, shared.scheduler, shared.preferences, shared.paths, shared.writer, dialogs,
                    shared.worker},
-          catalogs(server, shared.alerts, shared.paths, [] { QCoreApplication::exit(1); }),
+          catalogs(server, shared.catalogData),
           connection(*connectionArea, server, shared.store, shared.preferences, moduleWindow),
           tabSet(server, *window.tabs())
     {

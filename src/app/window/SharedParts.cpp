@@ -6,6 +6,8 @@
 #include "records/view/RecordsModule.h"
 #include "rotations/RotationTraits.h"
 
+#include <QCoreApplication>
+
 namespace vx {
 
 SharedParts::SharedParts(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
@@ -19,7 +21,9 @@ SharedParts::SharedParts(Alerts &alerts, Scheduler &scheduler, Preferences &pref
       mapRotation(paths.dataFolder() / MapRotationTraits::kFileName, writer, preferences, alerts, dialogs),
       messageRotation(paths.dataFolder() / MessageRotationTraits::kFileName, writer, preferences, alerts, dialogs),
       records(openConsoleRecords(scheduler, alerts, preferences, paths)),
-      preferencesModel(preferences, consolePreferences())
+      preferencesModel(preferences, consolePreferences()),
+      // A shipped data file missing: the program cannot go on.
+      catalogData(paths, alerts, [] { QCoreApplication::exit(1); })
 {
     // The menus and the tabs work from the start, so the files are read now:
     // a save before the first connect writes their rotations back, not over them.

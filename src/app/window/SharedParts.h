@@ -2,6 +2,7 @@
 
 #include "app/qt/QtBackgroundWorker.h"
 #include "app/window/CurrentWindowDialogs.h"
+#include "catalogs/CatalogData.h"
 #include "platform/FileWriter.h"
 #include "preferences/PreferencesModel.h"
 #include "records/AsyncRecords.h"
@@ -27,7 +28,8 @@ class Scheduler;
 // What every window of the program shares, one instance each: the platform
 // services, the file writer, every server's one queue, the saved servers,
 // the map and message rotation stores (their sheets over the window in
-// use), the records store and the preferences' model. Built before the
+// use), the records store, the preferences' model and the parsed data files
+// every window's catalogs list. Built before the
 // first session and gone after the last.
 struct SharedParts final {
     // `currentDialogs` gives the sheets of the window the administrator works in.
@@ -55,6 +57,8 @@ struct SharedParts final {
     CoDMessageRotation messageRotation;
     std::unique_ptr<AsyncRecords> records;
     PreferencesModel preferencesModel;
+    // Read at a window's first connection, again only when a file changed.
+    CatalogData catalogData;
 
     // What every exchange chain of the program is built with: the traffic
     // log's switch, and the wait for a map command as the preference says.
