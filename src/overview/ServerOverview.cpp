@@ -50,6 +50,8 @@ std::string overviewStateText(const OverviewRow &row)
     case OverviewState::NotAnswering:
         break;
     }
+    if (!row.unreachable.empty())
+        return row.unreachable;
     return row.notAnsweringSince ? "Not answering since " + localClock(*row.notAnsweringSince) : "Not answering";
 }
 
@@ -236,6 +238,7 @@ void ServerOverview::finishRead(const std::string &label, std::uint64_t generati
     Watch &watch = m_watches[label];
     row->address = reading.server;
     row->lastRead = m_clock();
+    row->unreachable = reading.unreachable ? reading.error : std::string();
     const bool replied = reading.outcome != ReadOutcome::NotAnswering;
     if (replied) {
         if (row->lost && row->notAnsweringSince)

@@ -193,6 +193,28 @@ TEST_F(ServerOverviewTest, ServersAreReadSideBySideAndNoServerTwiceAtOnce)
     }
 }
 
+// A server the read never reached says why, naming what was typed, and
+// stops saying so once it is reached.
+TEST_F(ServerOverviewTest, AHostThatDoesNotResolveIsNamedInItsRow)
+{
+    startSim("Reached");
+    SavedServerList list = savedServers();
+    list["Typo"] = {"no-such-host.invalid", "28960", std::string("pw")};
+    list["No port"] = {"127.0.0.1", "twenty", std::string("pw")};
+    overview.setServers(list);
+    overview.start();
+    ASSERT_TRUE(scheduler.settle([this] { return overview.readsInFlight() == 0; }));
+    EXPECT_EQ(state("Reached"), "Answering");
+    EXPECT_NE(state("Typo").find("\"no-such-host.invalid\""), std::string::npos) << state("Typo");
+    EXPECT_NE(state("No port").find("\"twenty\""), std::string::npos) << state("No port");
+
+    list["Typo"].host = "127.0.0.1";
+    list["Typo"].port = std::to_string(ports["Reached"]);
+    overview.setServers(list);
+    ASSERT_TRUE(scheduler.settle([this] { return overview.readsInFlight() == 0; }));
+    EXPECT_EQ(state("Typo"), "Answering");
+}
+
 TEST(OverviewTexts, AwayTimes)
 {
     using std::chrono::seconds;
