@@ -50,8 +50,10 @@ std::string overviewStateText(const OverviewRow &row)
     case OverviewState::NotAnswering:
         break;
     }
+    // Short enough for the column; the row's tooltip has the whole sentence.
     if (!row.unreachable.empty())
-        return row.unreachable;
+        return CoDServer::parsePort(row.port) ? "Host \"" + row.host + "\" not found"
+                                              : "No port number \"" + row.port + "\"";
     return row.notAnsweringSince ? "Not answering since " + localClock(*row.notAnsweringSince) : "Not answering";
 }
 

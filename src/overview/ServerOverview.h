@@ -48,7 +48,8 @@ struct OverviewRow {
 };
 
 // "Answering", "Not answering since 03:12" (local time), "Invalid password",
-// "Not checked yet"; why a read reached no server when none was.
+// "Not checked yet"; "Host "eu.example" not found" or "No port number "x""
+// when a read reached no server (`unreachable` says why in full).
 std::string overviewStateText(const OverviewRow &row);
 // "1 h 12 min", "3 min", "less than a minute".
 std::string awayText(std::chrono::seconds away);

@@ -3,6 +3,7 @@
 #include "transport/RCon.h"
 #include "transport/RequestPacking.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -205,8 +206,11 @@ TEST_F(ServerOverviewTest, AHostThatDoesNotResolveIsNamedInItsRow)
     overview.start();
     ASSERT_TRUE(scheduler.settle([this] { return overview.readsInFlight() == 0; }));
     EXPECT_EQ(state("Reached"), "Answering");
-    EXPECT_NE(state("Typo").find("\"no-such-host.invalid\""), std::string::npos) << state("Typo");
-    EXPECT_NE(state("No port").find("\"twenty\""), std::string::npos) << state("No port");
+    EXPECT_EQ(state("Typo"), "Host \"no-such-host.invalid\" not found");
+    EXPECT_EQ(state("No port"), "No port number \"twenty\"");
+    // The whole reason, for the row's tooltip.
+    EXPECT_THAT(overview.row("Typo")->unreachable,
+                testing::MatchesRegex("The host name \"no-such-host\\.invalid\" could not be resolved \\(.+\\)\\."));
 
     list["Typo"].host = "127.0.0.1";
     list["Typo"].port = std::to_string(ports["Reached"]);

@@ -91,6 +91,8 @@ QVariant OverviewTableModel::data(const QModelIndex &index, int role) const
             return data(index, Qt::DisplayRole).toString().toLower();
         }
     }
+    if (role == Qt::ToolTipRole && column == State && !row->unreachable.empty())
+        return text(row->unreachable);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     switch (column) {
