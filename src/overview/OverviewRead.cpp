@@ -70,6 +70,7 @@ OverviewReading readServer(const OverviewTarget &target, ServerQueues &queues, c
     const auto port = CoDServer::parsePort(target.port);
     if (!resolved.ok() || !port) {
         reading.error = resolved.ok() ? "The port \"" + target.port + "\" is no port number." : resolved.error;
+        reading.unreachable = true;
         return reading;
     }
     PackedRun run;

@@ -42,6 +42,8 @@ struct OverviewReading {
     std::optional<int> replyMilliseconds;
     OverviewFacts facts;
     std::string error; // why it did not answer, as the exchange said
+    // Nothing was sent: the host did not resolve or the port is no number.
+    bool unreachable = false;
 };
 
 // Where one read goes.

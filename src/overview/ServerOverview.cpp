@@ -50,6 +50,10 @@ std::string overviewStateText(const OverviewRow &row)
     case OverviewState::NotAnswering:
         break;
     }
+    // Short enough for the column; the row's tooltip has the whole sentence.
+    if (!row.unreachable.empty())
+        return CoDServer::parsePort(row.port) ? "Host \"" + row.host + "\" not found"
+                                              : "No port number \"" + row.port + "\"";
     return row.notAnsweringSince ? "Not answering since " + localClock(*row.notAnsweringSince) : "Not answering";
 }
 
@@ -236,6 +240,7 @@ void ServerOverview::finishRead(const std::string &label, std::uint64_t generati
     Watch &watch = m_watches[label];
     row->address = reading.server;
     row->lastRead = m_clock();
+    row->unreachable = reading.unreachable ? reading.error : std::string();
     const bool replied = reading.outcome != ReadOutcome::NotAnswering;
     if (replied) {
         if (row->lost && row->notAnsweringSince)

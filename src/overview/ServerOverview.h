@@ -42,10 +42,14 @@ struct OverviewRow {
     // Answered, then left two reads in a row unanswered.
     bool lost = false;
     bool notifies = true;
+    // Why the last read reached no server ("The host name "eu.example"
+    // could not be resolved (…)."); empty when it was sent.
+    std::string unreachable;
 };
 
 // "Answering", "Not answering since 03:12" (local time), "Invalid password",
-// "Not checked yet".
+// "Not checked yet"; "Host "eu.example" not found" or "No port number "x""
+// when a read reached no server (`unreachable` says why in full).
 std::string overviewStateText(const OverviewRow &row);
 // "1 h 12 min", "3 min", "less than a minute".
 std::string awayText(std::chrono::seconds away);

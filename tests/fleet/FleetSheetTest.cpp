@@ -90,5 +90,24 @@ TEST_F(FleetSheetTest, RunCommandRowsFillAsTheServersAnswer)
     EXPECT_TRUE(close->isEnabled());
 }
 
+// A sheet opens with its field ready for typing, not the table of servers.
+TEST_F(FleetSheetTest, TheSheetOpensWithItsFieldFocused)
+{
+    startServer(0);
+    const struct {
+        void (FleetCommands::*open)(const std::vector<std::string> &);
+        const char *field;
+    } sheets[] = {{&FleetCommands::sendMessage, "fleetMessage"},
+                  {&FleetCommands::runCommand, "fleetCommand"},
+                  {&FleetCommands::loadConfig, "fleetConfigFile"}};
+    for (const auto &each : sheets) {
+        (commands.*each.open)({"S0"});
+        FleetRunSheet *sheet = commands.openSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->focusWidget(), sheet->findChild<QLineEdit *>(QString::fromLatin1(each.field))) << each.field;
+        sheet->close();
+    }
+}
+
 } // namespace
 } // namespace vx::test

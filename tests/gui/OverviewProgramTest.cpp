@@ -61,6 +61,20 @@ private slots:
         QCOMPARE(rows->index(0, OverviewTableModel::Label).data().toString(), QStringLiteral("Sim"));
     }
 
+    // Quit, or closing the last console window, ends the program: the
+    // overview does not stay behind on its own.
+    void quitClosesTheOverviewToo()
+    {
+        test::RunningProgram r(SimConfig{}, SimState::makeDefault("pw"));
+        overviewAction(r.window())->trigger();
+        QVERIFY(overviewWindow() && overviewWindow()->isVisible());
+        auto *quit = r.window().findChild<QAction *>(QStringLiteral("quitAction"));
+        QVERIFY(quit);
+        quit->trigger();
+        QVERIFY(!r.window().isVisible());
+        QVERIFY(!overviewWindow()->isVisible());
+    }
+
     void shownAtStartWhenThePreferenceSaysSo()
     {
         test::RunningProgram r(SimConfig{}, SimState::makeDefault("pw"),

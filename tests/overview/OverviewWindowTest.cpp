@@ -99,6 +99,22 @@ TEST_F(OverviewWindowTest, SortingFilteringAndReadsKeepTheSelection)
     EXPECT_EQ(window.currentLabel(), "Bravo");
 }
 
+// A server saved by a host name is shown and found by that name, with the
+// address it resolved to beside it.
+TEST_F(OverviewWindowTest, AServerSavedByHostNameKeepsItsName)
+{
+    using C = OverviewTableModel;
+    SavedServerList list = savedServers();
+    list["Bravo"].host = "localhost";
+    overview.setServers(list);
+    settle();
+    const std::string port = std::to_string(ports["Bravo"]);
+    EXPECT_EQ(shown({C::Label, C::State, C::Address})[1], (Strings{"Bravo", "Answering", "localhost:" + port + " (127.0.0.1)"}));
+    EXPECT_EQ(shown({C::Address})[0], Strings{"127.0.0.1:" + std::to_string(ports["Alpha"])});
+    window.filterField()->setText(QStringLiteral("localhost"));
+    EXPECT_EQ(shown({C::Label}), std::vector<Strings>{{"Bravo"}});
+}
+
 TEST_F(OverviewWindowTest, ALostServerTurnsRedAndIsLogged)
 {
     using C = OverviewTableModel;

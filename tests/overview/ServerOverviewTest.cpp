@@ -3,6 +3,7 @@
 #include "transport/RCon.h"
 #include "transport/RequestPacking.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,6 +192,31 @@ TEST_F(ServerOverviewTest, ServersAreReadSideBySideAndNoServerTwiceAtOnce)
         EXPECT_EQ(row.state, OverviewState::Answering) << row.label;
         EXPECT_GE(row.replyMilliseconds.value_or(0), 400) << row.label;
     }
+}
+
+// A server the read never reached says why, naming what was typed, and
+// stops saying so once it is reached.
+TEST_F(ServerOverviewTest, AHostThatDoesNotResolveIsNamedInItsRow)
+{
+    startSim("Reached");
+    SavedServerList list = savedServers();
+    list["Typo"] = {"no-such-host.invalid", "28960", std::string("pw")};
+    list["No port"] = {"127.0.0.1", "twenty", std::string("pw")};
+    overview.setServers(list);
+    overview.start();
+    ASSERT_TRUE(scheduler.settle([this] { return overview.readsInFlight() == 0; }));
+    EXPECT_EQ(state("Reached"), "Answering");
+    EXPECT_EQ(state("Typo"), "Host \"no-such-host.invalid\" not found");
+    EXPECT_EQ(state("No port"), "No port number \"twenty\"");
+    // The whole reason, for the row's tooltip.
+    EXPECT_THAT(overview.row("Typo")->unreachable,
+                testing::MatchesRegex("The host name \"no-such-host\\.invalid\" could not be resolved \\(.+\\)\\."));
+
+    list["Typo"].host = "127.0.0.1";
+    list["Typo"].port = std::to_string(ports["Reached"]);
+    overview.setServers(list);
+    ASSERT_TRUE(scheduler.settle([this] { return overview.readsInFlight() == 0; }));
+    EXPECT_EQ(state("Typo"), "Answering");
 }
 
 TEST(OverviewTexts, AwayTimes)

@@ -11,9 +11,12 @@
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace vx::test {
@@ -117,6 +120,38 @@ TEST(ServerHistoryChartTest, TheSwitchAsksForTheWeekAndClearSaysWhy)
     chart.showHistory(aDay(), kNow, kNow + 100);
     EXPECT_TRUE(chart.chart()->series().isEmpty());
     EXPECT_FALSE(chart.messageLabel()->text().isEmpty());
+}
+
+// The players' axis counts whole players: a server that was never read
+// answering, or with a handful on it, gets no ticks between two numbers.
+TEST(ServerHistoryChartTest, ThePlayersAxisTicksOnWholeNumbers)
+{
+    ServerHistoryChart chart({});
+    chart.resize(900, 320);
+    chart.show();
+    for (const int most : {-1, 0, 1, 2, 3, 7, 18}) {
+        std::vector<ServerReadRecord> reads;
+        for (int k = 0; k < 3; ++k) {
+            ServerReadRecord r;
+            r.server = "192.0.2.1:28960";
+            r.at = kNow - 3600 + k * 600;
+            r.answering = most >= 0;
+            r.state = r.answering ? "Answering" : "Not answering";
+            r.players = std::max(most, 0);
+            r.maxPlayers = 18;
+            r.map = "mp_nuked";
+            reads.push_back(r);
+        }
+        chart.showHistory(reads, kNow - ServerHistoryChart::kDaySeconds, kNow);
+        const auto axes = chart.chart()->axes(Qt::Vertical);
+        ASSERT_EQ(axes.size(), 1);
+        const auto *axis = qobject_cast<QValueAxis *>(axes.front());
+        ASSERT_NE(axis, nullptr);
+        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        EXPECT_GE(step, 1.0) << most;
+        EXPECT_DOUBLE_EQ(step, std::round(step)) << most;
+        EXPECT_GE(axis->max(), std::max(most, 1)) << most;
+    }
 }
 
 } // namespace

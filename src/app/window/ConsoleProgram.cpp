@@ -185,9 +185,12 @@ void ConsoleProgram::setCurrent(Session *session)
 void ConsoleProgram::sessionClosed(Session *closed)
 {
     closed->closed = true;
-    // The last window stays with its session: closing it ends the program.
-    if (openCount() == 0)
+    // The last window stays with its session: closing it ends the program,
+    // so the overview, a window of its own, goes with it.
+    if (openCount() == 0) {
+        m_overview->close();
         return;
+    }
     if (m_current == closed) {
         const auto open = std::find_if(m_sessions.rbegin(), m_sessions.rend(),
                                        [](const auto &session) { return !session->closed; });

@@ -316,6 +316,12 @@ void ProgramOverview::start()
 
 void ProgramOverview::show() { m_parts->show(); }
 
+void ProgramOverview::close()
+{
+    if (m_parts->window)
+        m_parts->window->close();
+}
+
 void ProgramOverview::preferenceChanged(const std::string &key) { m_parts->overview.preferenceChanged(key); }
 
 ServerOverview &ProgramOverview::overview() { return m_parts->overview; }

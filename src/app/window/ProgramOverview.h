@@ -42,6 +42,8 @@ public:
     // Starts the reads; shows the window when the preference asks for it.
     void start();
     void show();
+    // When the last console window has closed: the program ends with it.
+    void close();
     void preferenceChanged(const std::string &key);
 
     ServerOverview &overview();

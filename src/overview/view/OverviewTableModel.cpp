@@ -12,6 +12,17 @@ namespace {
 
 QString text(const std::string &value) { return QString::fromStdString(value); }
 
+// "eu.example.org:28960 (192.0.2.1)" for a server saved by a host name: the
+// name the administrator typed, found by the filter, and where it resolved.
+QString addressText(const OverviewRow &row)
+{
+    const std::string typed = row.host + ":" + row.port;
+    if (row.address == typed)
+        return text(typed);
+    const std::string resolved = row.address.substr(0, row.address.rfind(':'));
+    return text(typed + " (" + resolved + ")");
+}
+
 } // namespace
 
 OverviewTableModel::OverviewTableModel(ServerOverview &overview, DisplayName mapName, DisplayName gametypeName,
@@ -91,13 +102,15 @@ QVariant OverviewTableModel::data(const QModelIndex &index, int role) const
             return data(index, Qt::DisplayRole).toString().toLower();
         }
     }
+    if (role == Qt::ToolTipRole && column == State && !row->unreachable.empty())
+        return text(row->unreachable);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     switch (column) {
     case Label:
         return text(row->label);
     case Address:
-        return text(row->address);
+        return addressText(*row);
     case State:
         return text(overviewStateText(*row));
     case Reply:

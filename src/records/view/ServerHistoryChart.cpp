@@ -18,6 +18,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vx {
 
@@ -37,6 +38,9 @@ const QColor kPlayersColor(0x1f, 0x77, 0xb4);
 const QColor kBotsColor(0x8c, 0x8c, 0x8c);
 const QColor kAwayColor(0xd6, 0x27, 0x28, 0x40);
 const QColor kMapColor(0xff, 0x7f, 0x0e);
+
+// The players' axis: 0, 5, 10, 15, 20 on a full server.
+constexpr int kCountTicks = 5;
 
 } // namespace
 
@@ -144,8 +148,13 @@ void ServerHistoryChart::showHistory(const std::vector<ServerReadRecord> &reads,
     m_timeAxis->setTickCount(day ? 7 : 8);
     m_timeAxis->setRange(QDateTime::fromSecsSinceEpoch(from), QDateTime::fromSecsSinceEpoch(to));
     const int top = std::max(m_history.highest, 1);
+    m_countAxis->setTickCount(kCountTicks);
     m_countAxis->setRange(0, top);
     m_countAxis->applyNiceNumbers();
+    // Whole players: a small range gets a tick per player, not "0 0 0 0 1".
+    const int whole = int(std::lround(m_countAxis->max() - m_countAxis->min()));
+    if (whole < kCountTicks - 1)
+        m_countAxis->setTickCount(whole + 1);
 
     // The away stretches first, under the lines.
     for (const ServerHistory::Away &away : m_history.away) {

@@ -80,6 +80,7 @@ QLineEdit *FleetCommands::textSheet(const std::vector<std::string> &labels, cons
     FleetRunSheet *sheet = sheetFor(title, button, targets, false);
     QLineEdit *text = textField(field, placeholder, sheet);
     sheet->fields()->addWidget(text);
+    text->setFocus(); // what the sheet is opened to type
     QObject::connect(sheet->startButton(), &QPushButton::clicked, sheet, [this, sheet, text, targets, refusal, made] {
         const std::string typed = text->text().toStdString();
         if (auto refused = refusal(typed, targets))
@@ -123,6 +124,7 @@ void FleetCommands::loadConfig(const std::vector<std::string> &labels)
     rowLayout->addWidget(file, 1);
     rowLayout->addWidget(choose);
     sheet->fields()->addWidget(row);
+    file->setFocus();
     QObject::connect(choose, &QPushButton::clicked, sheet, [sheet, file] {
         auto *dialog = new QFileDialog(sheet, QObject::tr("Load Configuration"));
         dialog->setObjectName(QStringLiteral("fleetConfigDialog"));
