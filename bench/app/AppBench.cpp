@@ -4,6 +4,7 @@
 // otherwise). The data and settings folders point into a temporary folder so
 // the user's own saved servers and preferences are never touched.
 
+#include "SimProcess.h"
 #include "SimThread.h"
 #include "servers/ConnectionController.h"
 #include "app/qt/ModalState.h"
@@ -16,8 +17,12 @@
 #include "app/window/ConsoleProgram.h"
 #include "app/window/MainTabWidget.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ProgramOverview.h"
 #include "app/window/ServerSession.h"
 #include "connection/CoDServer.h"
+#include "overview/ServerOverview.h"
+#include "servers/SavedServerStore.h"
+#include "transport/ServerQueues.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -90,6 +96,17 @@ long long wakeups()
     while (std::getline(in, line))
         if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
             return std::stoll(line.substr(line.find(':') + 1));
+    return 0;
+}
+
+// A "VmHWM:"-style line of /proc/self/status, in megabytes.
+double statusMegabytes(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
     return 0;
 }
 
@@ -381,6 +398,144 @@ void BM_FurtherWindows(benchmark::State &state)
     state.counters["rss_all_windows_MB"] = residentMegabytes();
 }
 BENCHMARK(BM_FurtherWindows)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole program, built as main() builds it, with fifty saved servers of
+// one vantorelix-sim process (its threads and memory are not the program's),
+// the overview reading every 10 s (the shortest interval) and its window
+// shown, for `state.range(0)` seconds; with `state.range(1)` 0 no server is
+// saved, which tells what the program and the probe cost on their own; with
+// `state.range(2)` 0 the timer is left out (its 100 wake-ups a second cost
+// the main thread about half a per cent), for the main thread's CPU alone. A 10 ms timer on the main loop notes
+// how late each tick came (the longest stall) and, from the reads in
+// flight, how long each round of fifty reads took; one read of one server
+// through the program's queues, made before, is the measure to hold it to.
+void BM_OverviewOfFiftyServers(benchmark::State &state)
+{
+    constexpr int kServers = 50;
+    constexpr const char *kPassword = "secret";
+    const bool reading = state.range(1) != 0;
+    const bool probing = state.range(2) != 0;
+    vx::bench::SimProcess sim(kServers, kPassword);
+    if (sim.ports().size() != std::size_t(kServers)) {
+        state.SkipWithError("vantorelix-sim is not built or did not start");
+        return;
+    }
+    Services services;
+    services.preferences.setInt(vx::ServerOverview::kReadSecondsKey, 10);
+    vx::ConsoleProgram program(services.alerts, services.scheduler, services.preferences, services.paths,
+                               &services.wait);
+    showAndWait(program.window());
+
+    // One exchange alone, of what one overview read asks, off the main thread.
+    double oneExchangeMs = 0;
+    {
+        const vx::RConExchange exchange = program.queues().exchange();
+        std::atomic<bool> done{false};
+        vx::RConReply reply;
+        const Clock::time_point start = Clock::now();
+        std::thread reader([&] {
+            reply = exchange("127.0.0.1", sim.ports().front(), kPassword,
+                             "sv_hostname;mapname;g_gametype;sv_maxclients;teamstatus", vx::ResendClass::Read);
+            done = true;
+        });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        reader.join();
+        oneExchangeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!reply.ok()) {
+            state.SkipWithError("the simulator did not answer");
+            return;
+        }
+        settle(600); // the server's request spacing
+    }
+
+    vx::ServerOverview &overview = program.overview().overview();
+    const auto seconds = int(state.range(0));
+    double longestStallMs = 0, mainShare = 0, processShare = 0, longestRoundMs = 0, roundsMs = 0;
+    double startMs = 0, startStallMs = 0;
+    int rounds = 0;
+    std::size_t answering = 0;
+    Clock::time_point lastTick = Clock::now();
+    std::optional<Clock::time_point> roundStart;
+    bool steady = false;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        const double late = std::chrono::duration<double, std::milli>(now - lastTick).count() - 10.0;
+        (steady ? longestStallMs : startStallMs) = std::max(steady ? longestStallMs : startStallMs, late);
+        lastTick = now;
+        const bool inFlight = overview.readsInFlight() != 0;
+        if (inFlight && !roundStart)
+            roundStart = now;
+        if (!inFlight && roundStart) {
+            const double took = std::chrono::duration<double, std::milli>(now - *roundStart).count();
+            if (steady) {
+                longestRoundMs = std::max(longestRoundMs, took);
+                roundsMs += took;
+                ++rounds;
+            }
+            roundStart.reset();
+        }
+    });
+    for (auto _ : state) {
+        const double rssBefore = residentMegabytes();
+        // The start: the servers saved, the window shown, the first round
+        // read and drawn (the chart follows a round 2 s later).
+        const Clock::time_point start = Clock::now();
+        lastTick = start;
+        if (probing)
+            tick.start();
+        vx::SavedServerList servers;
+        for (int k = 0; k < (reading ? kServers : 0); ++k) {
+            const std::string number = (k < 9 ? "0" : "") + std::to_string(k + 1);
+            servers["Server " + number] = {"127.0.0.1", std::to_string(sim.ports()[std::size_t(k)]),
+                                           std::string(kPassword)};
+        }
+        program.savedServers().save(servers);
+        program.overview().show();
+        QElapsedTimer waited;
+        waited.start();
+        while ((overview.readsInFlight() != 0 || roundStart) && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        settle(2500);
+        startMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+
+        // Reading on the interval, nothing else.
+        steady = true;
+        const Clock::time_point steadyStart = Clock::now();
+        const double mainBefore = threadCpuMilliseconds();
+        const double processBefore = cpuMilliseconds("/proc/self/stat");
+        QTimer::singleShot(std::chrono::seconds(seconds), qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - steadyStart).count();
+        mainShare = (threadCpuMilliseconds() - mainBefore) / wallMs * 100.0;
+        processShare = (cpuMilliseconds("/proc/self/stat") - processBefore) / wallMs * 100.0;
+        tick.stop();
+        answering = std::size_t(std::count_if(overview.rows().begin(), overview.rows().end(), [](const vx::OverviewRow &row) {
+            return row.state == vx::OverviewState::Answering;
+        }));
+        state.counters["rss_before_servers_MB"] = rssBefore;
+    }
+    state.counters["servers_answering"] = double(answering);
+    state.counters["start_ms"] = startMs;
+    state.counters["start_longest_stall_ms"] = startStallMs;
+    state.counters["main_cpu_percent"] = mainShare;
+    state.counters["process_cpu_percent"] = processShare;
+    state.counters["longest_stall_ms"] = longestStallMs;
+    state.counters["rounds"] = rounds;
+    state.counters["round_mean_ms"] = rounds ? roundsMs / rounds : 0;
+    state.counters["round_longest_ms"] = longestRoundMs;
+    state.counters["one_exchange_ms"] = oneExchangeMs;
+    state.counters["rss_MB"] = residentMegabytes();
+    state.counters["hwm_MB"] = statusMegabytes("VmHWM:");
+}
+BENCHMARK(BM_OverviewOfFiftyServers)
+    ->Args({60, 1, 1})
+    ->Args({60, 1, 0})
+    ->Args({60, 0, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

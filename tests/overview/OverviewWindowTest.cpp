@@ -115,6 +115,22 @@ TEST_F(OverviewWindowTest, AServerSavedByHostNameKeepsItsName)
     EXPECT_EQ(shown({C::Label}), std::vector<Strings>{{"Bravo"}});
 }
 
+// The columns follow what the reads show: a name that grew widens its column.
+TEST_F(OverviewWindowTest, ColumnsWidenToWhatAReadShows)
+{
+    using C = OverviewTableModel;
+    window.show();
+    QTest::qWait(200);
+    const int before = window.table()->columnWidth(C::Name);
+    stopSim("Bravo");
+    startSim("Bravo", [](SimState &state) {
+        state.setValue("sv_hostname", "^2Bravo ^7Team Deathmatch Hardcore, no campers, be nice");
+    });
+    readRound();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.table()->columnWidth(C::Name) > before + 100; }, 5000))
+        << before << " " << window.table()->columnWidth(C::Name);
+}
+
 TEST_F(OverviewWindowTest, ALostServerTurnsRedAndIsLogged)
 {
     using C = OverviewTableModel;

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,9 +51,23 @@ ServerOverviewWindow::ServerOverviewWindow(ServerOverview &overview, OverviewTab
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setItemDelegateForColumn(OverviewTableModel::Name,
                                       new ColouredNameDelegate(OverviewTableModel::kColouredNameRole, m_table));
-    // A handful of rows: every column as wide as what it shows.
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Every column as wide as what it shows, fitted once after a burst of
+    // answers: a header that fits itself measures every cell again on each
+    // answer, fifty times a round for fifty servers.
     m_table->horizontalHeader()->setStretchLastSection(true);
+    auto *fitColumns = new QTimer(this);
+    fitColumns->setSingleShot(true);
+    fitColumns->setInterval(100);
+    connect(fitColumns, &QTimer::timeout, m_table, &QTableView::resizeColumnsToContents);
+    const auto fitSoon = [fitColumns] {
+        if (!fitColumns->isActive())
+            fitColumns->start();
+    };
+    connect(m_sorted, &QAbstractItemModel::dataChanged, fitColumns, fitSoon);
+    connect(m_sorted, &QAbstractItemModel::modelReset, fitColumns, fitSoon);
+    connect(m_sorted, &QAbstractItemModel::layoutChanged, fitColumns, fitSoon);
+    connect(m_sorted, &QAbstractItemModel::rowsInserted, fitColumns, fitSoon);
+    m_table->resizeColumnsToContents();
     m_table->verticalHeader()->hide();
 
     m_filter->setPlaceholderText(tr("Filter by label, address, name, map or state"));
