@@ -5,7 +5,7 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev libgl-dev qtkeychain-qt6-dev qt6-charts-dev libqt6opengl6-dev
-  libpugixml-dev libplist-dev libssl-dev
+  libpugixml-dev libplist-dev libssl-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsoci-dev libsqlite3-dev libpq-dev nlohmann-json3-dev
   postgresql-15
