@@ -21,16 +21,6 @@ namespace vx {
 
 namespace {
 
-// A load run by a task has no window to show its progress in.
-class NoLoadView final : public ConfigLoadView {
-public:
-    void showProgressWindow(const std::string &, double, double) override {}
-    void setProgressMax(double) override {}
-    void setCurrentProgress(double) override {}
-    void setStatusText(const std::string &) override {}
-    void closeProgressWindow() override {}
-};
-
 TaskOutcome replyOutcome(const RConReply &reply)
 {
     std::string text = trimmedReply(reply.text);
@@ -45,7 +35,7 @@ TaskOutcome loadConfig(GameServer &server, Scheduler &scheduler, const std::stri
     if (!file)
         return {false, "The file '" + path + "' could not be read (" + file.error + ")."};
     UnseenAlerts alerts;
-    NoLoadView view;
+    NoConfigLoadWindow view; // a task's load has no window
     ConfigLoadResult result;
     {
         // Already off the main thread: the load runs right here.
