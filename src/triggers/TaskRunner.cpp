@@ -97,10 +97,10 @@ TaskWork TaskRunner::workFor(const Task &task, const TaskRunParts &parts)
             return replyOutcome(server.sendCommand(argument));
         };
     case TaskAction::MapRotation: {
-        auto rotation = parts.rotation;
-        return [argument, rotation](GameServer &server) {
-            std::string error = "No map rotation is named \"" + argument + "\". Nothing was sent.";
-            const std::optional<BuiltRotation> built = rotation ? rotation(argument, error) : std::nullopt;
+        // The rotation is read here, on the main thread, as the run starts.
+        std::string error = "No map rotation is named \"" + argument + "\". Nothing was sent.";
+        std::optional<BuiltRotation> built = parts.rotation ? parts.rotation(argument, error) : std::nullopt;
+        return [built = std::move(built), error](GameServer &server) {
             if (!built)
                 return TaskOutcome{false, error};
             if (auto refusal = rotationSetRefusal(*built, server.dvarValue("rcon_password").value_or("")))
@@ -142,6 +142,16 @@ void TaskRunner::setTasks(std::vector<Task> tasks)
         m_changed.notify(i);
     }
     arm();
+}
+
+void TaskRunner::noteMap(const std::string &map)
+{
+    if (map.empty())
+        return;
+    const bool changed = m_lastMap && *m_lastMap != map;
+    m_lastMap = map;
+    if (changed)
+        mapChanged();
 }
 
 void TaskRunner::mapChanged()

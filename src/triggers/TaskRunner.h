@@ -55,7 +55,7 @@ struct TaskRunParts {
     // The text a warning sends for its message and minutes.
     std::function<std::string(const std::string &message, int minutes)> warningText = withMinutes;
     // The named map rotation's text for Set, or none with `error` set. Called
-    // off the main thread.
+    // on the main thread as the run starts.
     std::function<std::optional<BuiltRotation>(const std::string &name, std::string &error)> rotation;
 };
 
@@ -92,6 +92,9 @@ public:
     void setTasks(std::vector<Task> tasks);
     // The server loaded another map: every task that runs at map changes runs.
     void mapChanged();
+    // The map a read of the server found ("mp_nuked"): a map other than the
+    // last one read is a map change. The first read only tells where it stands.
+    void noteMap(const std::string &map);
 
     const std::vector<Task> &tasks() const { return m_tasks; }
     const std::vector<TaskState> &states() const { return m_states; }
@@ -121,6 +124,7 @@ private:
     std::vector<TaskState> m_states;
     std::vector<Pending> m_pending;
     WallTime m_anchor{};
+    std::optional<std::string> m_lastMap;
     TimerId m_timer = kNoTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Observers<std::size_t> m_changed;

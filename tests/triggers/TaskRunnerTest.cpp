@@ -138,9 +138,13 @@ TEST_F(TaskRunnerTest, EveryNMinutesAndMapChanges)
     scheduler.advance(35min);
     EXPECT_EQ(server.sent, (Strings{"status", "status", "status"}));
     EXPECT_EQ(*runner->states()[0].nextRun, start + 40min);
-    runner->mapChanged();
+    // The overview's reads: the first tells the map, the same map again is no change.
+    for (const char *map : {"mp_nuked", "mp_nuked", "", "mp_cracked"})
+        runner->noteMap(map);
     EXPECT_EQ(server.sent.back(), "say_team hi");
     EXPECT_EQ(server.count("say_team hi"), 1u);
+    runner->mapChanged();
+    EXPECT_EQ(server.count("say_team hi"), 2u);
     EXPECT_FALSE(runner->states()[2].nextRun.has_value());
 }
 
