@@ -1,4 +1,5 @@
 #include "triggers/TaskRunner.h"
+#include "triggers/TaskServers.h"
 
 #include "fakes/FakeAlerts.h"
 #include "fakes/FakeServer.h"
@@ -6,6 +7,7 @@
 #include "triggers/LocalZone.h"
 #include "fakes/ManualScheduler.h"
 #include "fakes/TempPaths.h"
+#include "platform/FileWriter.h"
 #include "records/AsyncRecords.h"
 #include "records/SociRecordsStore.h"
 #include "rotations/MessageRotationPlayer.h"
@@ -238,6 +240,43 @@ TEST_F(TaskRunnerTest, WhatEachActionSends)
     EXPECT_TRUE(loaded.ok) << loaded.text;
     EXPECT_EQ(server.sets, (std::vector<std::pair<std::string, std::string>>{{"scr_tdm_scorelimit", "50"}}));
     EXPECT_FALSE(run(TaskAction::ConfigFile, (dir.path() / "missing.cfg").string()).ok);
+}
+
+// The program's tasks by server: what one console saved, the next one runs
+// on that server alone, and a server no longer named runs nothing.
+TEST(TaskServers, EachServerRunsItsOwnSavedTasks)
+{
+    test::ManualScheduler scheduler;
+    test::FakeAlerts alerts;
+    test::TempDir dir;
+    AtomicFileWriter writer;
+    std::map<std::string, Strings> sent;
+    const WallTime start = std::chrono::system_clock::from_time_t(1'800'000'000);
+    const auto partsFor = [&](const std::string &identity) {
+        return TaskRunParts{scheduler, [&] { return start + scheduler.now(); },
+                            [&sent, identity](TaskWork work, std::function<void(TaskOutcome)> done) {
+                                test::FakeServer server;
+                                done(work(server));
+                                sent[identity].insert(sent[identity].end(), server.sent.begin(), server.sent.end());
+                            },
+                            {}, nullptr, {}, {}, withMinutes, {}};
+    };
+    {
+        TaskServers servers(dir.path(), writer, alerts, partsFor);
+        servers.setServers({"192.0.2.1:28960", "192.0.2.2:28960"});
+        ASSERT_TRUE(servers.save("192.0.2.1:28960", {every(10)}));
+        EXPECT_FALSE(servers.save("192.0.2.9:28960", {every(10)}));
+    }
+    TaskServers servers(dir.path(), writer, alerts, partsFor);
+    servers.setServers({"192.0.2.1:28960", "192.0.2.2:28960"});
+    EXPECT_EQ(servers.store("192.0.2.1:28960")->tasks(), std::vector<Task>{every(10)});
+    scheduler.advance(10min);
+    EXPECT_EQ(sent, (std::map<std::string, Strings>{{"192.0.2.1:28960", {"status"}}}));
+    servers.setServers({"192.0.2.2:28960"});
+    EXPECT_EQ(servers.runner("192.0.2.1:28960"), nullptr);
+    scheduler.advance(30min);
+    EXPECT_EQ(sent["192.0.2.1:28960"].size(), 1u);
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 } // namespace
