@@ -1,4 +1,5 @@
 #include "triggers/TaskSchedule.h"
+#include "triggers/TaskText.h"
 
 #include "triggers/LocalZone.h"
 
@@ -96,6 +97,34 @@ TEST(TaskSchedule, WithMinutesReplacesEveryPlaceholder)
     EXPECT_EQ(withMinutes("Restart in {minutes} min", 5), "Restart in 5 min");
     EXPECT_EQ(withMinutes("{minutes}/{minutes}", 1), "1/1");
     EXPECT_EQ(withMinutes("{minute} stays", 1), "{minute} stays");
+}
+
+TEST(TaskText, WhenAndLastRunInWords)
+{
+    Task task;
+    task.hour = 5;
+    EXPECT_EQ(taskWhenText(task), "Every day at 05:00");
+    task.weekdays = {true, false, false, true, false, false, true};
+    task.minute = 7;
+    EXPECT_EQ(taskWhenText(task), "Wed, Sat, Sun at 05:07");
+    task.when = TaskWhen::EveryMinutes;
+    task.everyMinutes = 10;
+    EXPECT_EQ(taskWhenText(task), "Every 10 minutes");
+    task.when = TaskWhen::MapChange;
+    EXPECT_EQ(taskWhenText(task), "At each map change");
+    task.action = TaskAction::MapCommand;
+    task.argument = "map_restart";
+    EXPECT_EQ(taskWhatText(task), "Map command: map_restart");
+
+    LocalZone zone("Europe/Berlin");
+    TaskState state;
+    EXPECT_EQ(taskLastRunText(state), "Never");
+    state.lastRun = LocalZone::at(2026, 3, 29, 5, 0);
+    state.lastResult = "Done";
+    EXPECT_EQ(taskLastRunText(state), "2026-03-29 05:00:00 \u2014 Done");
+    state.running = true;
+    state.skipped = 2;
+    EXPECT_EQ(taskLastRunText(state), "2026-03-29 05:00:00 \u2014 running (skipped 2 times while running)");
 }
 
 } // namespace
