@@ -230,8 +230,17 @@ private slots:
         QVERIFY(!a.server().isConnected());
         QCOMPARE(b.window().windowTitle(), QStringLiteral("EU TDM #2 — Vantorelix Console"));
         QCOMPARE(a.window().windowTitle(), QStringLiteral("Vantorelix Console"));
-        // The new window's saved-server list is the program's one list.
-        QCOMPARE(b.connectionArea().savedServerTable()->model()->rowCount(), 1);
+        // The new window's saved-server list is the program's one list, and
+        // its connection area shows the server it opened on, selected.
+        ConnectionAreaWidget &opened = b.connectionArea();
+        QCOMPARE(opened.savedServerTable()->model()->rowCount(), 1);
+        QCOMPARE(opened.labelField()->text(), QStringLiteral("EU TDM #2"));
+        QCOMPARE(opened.hostField()->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(opened.portField()->text(), QString::number(r->sim.port()));
+        QCOMPARE(opened.passwordLineEdit()->text(), QString::fromUtf8(kPassword));
+        QCOMPARE(opened.passwordLineEdit()->echoMode(), QLineEdit::Password);
+        QCOMPARE(opened.savedPasswordLineEdit()->text(), QString::fromUtf8(kPassword));
+        QCOMPARE(opened.selectedSavedServers(), std::vector<std::string>{"EU TDM #2"});
 
         a.window().refreshWindowMenu();
         b.window().refreshWindowMenu();
