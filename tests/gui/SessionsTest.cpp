@@ -261,6 +261,26 @@ private slots:
         QCOMPARE(r->program->queues().size(), std::size_t(1));
     }
 
+    // Windows of the same name are told apart by number, in the order they
+    // were opened.
+    void theWindowMenuTellsWindowsOfOneNameApart()
+    {
+        ServerSession &a = r->first();
+        ServerSession &b = r->program->openSession();
+        ServerSession &c = r->program->openSession();
+        c.window().refreshWindowMenu();
+        QCOMPARE(menuTexts(c.window().windowMenu()),
+                 (QStringList{QStringLiteral("Not connected"), QStringLiteral("Not connected (2)"),
+                              QStringLiteral("Not connected (3) *")}));
+        r->connect(b);
+        r->connect(c);
+        QVERIFY(b.server().isConnected() && c.server().isConnected());
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(r->sim.port());
+        a.window().refreshWindowMenu();
+        QCOMPARE(menuTexts(a.window().windowMenu()),
+                 (QStringList{QStringLiteral("Not connected *"), address, address + QStringLiteral(" (2)")}));
+    }
+
     // A window's session ends with it: its connection closes and it leaves the Window menu.
     void closingAWindowEndsItsSession()
     {

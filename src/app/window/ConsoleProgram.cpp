@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -113,10 +114,16 @@ ServerSession &ConsoleProgram::openSession()
     QObject::connect(&window, &MainWindow::closed, m_context.get(), [this, session] { sessionClosed(session); });
     for (const auto &each : m_sessions)
         each->session->window().setWindowList([this] {
+            // Windows of one name are told apart by number, in the order opened.
             std::vector<MainWindow::ListedWindow> listed;
+            std::map<QString, int> seen;
             for (ServerSession *open : sessions()) {
-                const QString title = open->serverTitle();
-                listed.push_back({title.isEmpty() ? QStringLiteral("Not connected") : title, &open->window()});
+                QString title = open->serverTitle();
+                if (title.isEmpty())
+                    title = QStringLiteral("Not connected");
+                if (const int count = ++seen[title]; count > 1)
+                    title += QStringLiteral(" (%1)").arg(count);
+                listed.push_back({title, &open->window()});
             }
             return listed;
         });
