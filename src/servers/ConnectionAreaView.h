@@ -31,6 +31,9 @@ public:
     virtual std::vector<std::string> selectedSavedServers() const = 0;
     // Fills the saved-server password field (it masks what it shows).
     virtual void showSavedPassword(const std::string &password) = 0;
+    // Fills the connection fields with a saved server (the password masked)
+    // and selects its row, as choosing it in the list does.
+    virtual void showSavedServer(const std::string &label, const SavedServer &server) = 0;
 
     // Draws what is pending once, without waiting, so the window shows the
     // attempt before the handshake blocks the main thread.

@@ -178,7 +178,15 @@ void ConnectionController::connectToSavedServerButtonPressed()
         connectToSaved(selected.back(), m_typedSavedPassword);
 }
 
-bool ConnectionController::connectToSavedServer(const std::string &label) { return connectToSaved(label, {}); }
+// Opened from elsewhere (the overview): the area shows what it connects to.
+bool ConnectionController::connectToSavedServer(const std::string &label)
+{
+    const auto it = m_savedServers.find(label);
+    if (it == m_savedServers.end())
+        return false;
+    m_view.showSavedServer(it->first, it->second);
+    return connectToSaved(label, {});
+}
 
 bool ConnectionController::connectToSaved(const std::string &label, const std::optional<std::string> &typedPassword)
 {

@@ -54,8 +54,9 @@ public:
     // with one write.
     void deleteSelectedSavedServers();
     void connectToSavedServerButtonPressed();
-    // Connects to the saved server of that label with its saved password;
-    // false when the list holds no such label.
+    // Shows the saved server of that label in the connection area, selected
+    // in the list, and connects to it with its saved password; false when
+    // the list holds no such label.
     bool connectToSavedServer(const std::string &label);
     // Another saved server selected: its password shows in the saved-server
     // password field, and typing there is forgotten.

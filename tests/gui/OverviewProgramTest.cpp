@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -73,6 +75,34 @@ private slots:
         quit->trigger();
         QVERIFY(!r.window().isVisible());
         QVERIFY(!overviewWindow()->isVisible());
+    }
+
+    // It opens no wider than the screen, and keeps its size and place at
+    // close for the next start.
+    void keepsItsSizeAndPlaceWithinTheScreen()
+    {
+        const int available = QGuiApplication::primaryScreen()->availableGeometry().width();
+        std::string kept;
+        QRect placed;
+        {
+            test::RunningProgram r(SimConfig{}, SimState::makeDefault("pw"));
+            overviewAction(r.window())->trigger();
+            ServerOverviewWindow *shown = overviewWindow();
+            QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
+            QVERIFY2(shown->frameGeometry().width() <= available, qPrintable(QString::number(shown->width())));
+            shown->setGeometry(40, 50, 520, 300);
+            placed = shown->geometry();
+            shown->close();
+            kept = r.prefs.stringValue(ServerOverviewWindow::kGeometryKey);
+            QVERIFY(!kept.empty());
+        }
+        test::RunningProgram again(SimConfig{}, SimState::makeDefault("pw"),
+                                   [&kept](test::MemoryPreferences &prefs) {
+                                       prefs.setString(ServerOverviewWindow::kGeometryKey, kept);
+                                   });
+        overviewAction(again.window())->trigger();
+        QVERIFY(overviewWindow() && QTest::qWaitForWindowExposed(overviewWindow()));
+        QCOMPARE(overviewWindow()->geometry(), placed);
     }
 
     void shownAtStartWhenThePreferenceSaysSo()

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -153,30 +154,53 @@ private slots:
         QCOMPARE(firstLabel->text(), QStringLiteral("Rotation: Evening"));
     }
 
-    // Closing one window of two asks nothing about the stores both show;
-    // Quit closes the other window first and asks once, over the last.
+    // Closing one window of two asks nothing about the stores both show.
+    // Quit asks before any window goes: the shared stores once, over the
+    // window Quit was chosen in; Cancel keeps every window open and
+    // connected, and an answer closes them all without asking again.
     void unsavedRotationsAreAskedAboutOnceAtQuit()
     {
+        ServerSession &a = r->first();
         ServerSession &b = r->program->openSession();
         ServerSession &c = r->program->openSession();
+        ServerSession &d = r->program->openSession();
+        r->connect(a);
+        QVERIFY(a.server().isConnected());
         r->program->mapRotation().addToRotationMap("Nuketown", "Team Deathmatch");
 
-        QVERIFY(c.window().close());
+        QVERIFY(d.window().close());
         QVERIFY(r->openQuestions().empty());
-        QTRY_COMPARE(r->program->sessions().size(), std::size_t(2));
+        QTRY_COMPARE(r->program->sessions().size(), std::size_t(3));
 
-        b.window().findChild<QAction *>(QStringLiteral("quitAction"))->trigger();
+        const auto answer = [this](const QString &text) {
+            QTRY_COMPARE(r->openQuestions().size(), std::size_t(1));
+            QMessageBox *box = r->openQuestions().front();
+            QCOMPARE(box->windowTitle(), QStringLiteral("Unsaved Changes to Map Rotation"));
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == text)
+                    button->click();
+        };
+        QAction *quit = b.window().findChild<QAction *>(QStringLiteral("quitAction"));
+        quit->trigger();
         QTRY_COMPARE(r->openQuestions().size(), std::size_t(1));
-        QMessageBox *box = r->openQuestions().front();
-        QCOMPARE(box->windowTitle(), QStringLiteral("Unsaved Changes to Map Rotation"));
-        QVERIFY(b.window().findChildren<QMessageBox *>().contains(box));
-        // The first window went without a question.
-        QCOMPARE(r->program->sessions(), std::vector<ServerSession *>{&b});
-        for (QAbstractButton *button : box->buttons())
-            if (button->text() == QStringLiteral("No"))
-                button->click();
-        QTRY_VERIFY(!b.window().isVisible());
-        QVERIFY(r->openQuestions().empty());
+        QVERIFY(b.window().findChildren<QMessageBox *>().contains(r->openQuestions().front()));
+        // Nothing has gone while the question is open.
+        QCOMPARE(r->program->sessions(), (std::vector<ServerSession *>{&a, &b, &c}));
+        answer(QStringLiteral("Cancel"));
+        QTRY_VERIFY(r->openQuestions().empty());
+        QTest::qWait(50);
+        QCOMPARE(r->program->sessions(), (std::vector<ServerSession *>{&a, &b, &c}));
+        for (ServerSession *session : {&a, &b, &c})
+            QVERIFY(session->window().isVisible());
+        QVERIFY(a.server().isConnected());
+
+        // A further question would keep its window open.
+        const QList<QPointer<MainWindow>> windows{&a.window(), &b.window(), &c.window()};
+        quit->trigger();
+        answer(QStringLiteral("No"));
+        for (const QPointer<MainWindow> &window : windows)
+            QTRY_VERIFY(!window || !window->isVisible());
+        QVERIFY(r->program->sessions().empty());
     }
 
     // "Open in New Window" on a saved server: a window of its own, connected
@@ -206,8 +230,17 @@ private slots:
         QVERIFY(!a.server().isConnected());
         QCOMPARE(b.window().windowTitle(), QStringLiteral("EU TDM #2 — Vantorelix Console"));
         QCOMPARE(a.window().windowTitle(), QStringLiteral("Vantorelix Console"));
-        // The new window's saved-server list is the program's one list.
-        QCOMPARE(b.connectionArea().savedServerTable()->model()->rowCount(), 1);
+        // The new window's saved-server list is the program's one list, and
+        // its connection area shows the server it opened on, selected.
+        ConnectionAreaWidget &opened = b.connectionArea();
+        QCOMPARE(opened.savedServerTable()->model()->rowCount(), 1);
+        QCOMPARE(opened.labelField()->text(), QStringLiteral("EU TDM #2"));
+        QCOMPARE(opened.hostField()->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(opened.portField()->text(), QString::number(r->sim.port()));
+        QCOMPARE(opened.passwordLineEdit()->text(), QString::fromUtf8(kPassword));
+        QCOMPARE(opened.passwordLineEdit()->echoMode(), QLineEdit::Password);
+        QCOMPARE(opened.savedPasswordLineEdit()->text(), QString::fromUtf8(kPassword));
+        QCOMPARE(opened.selectedSavedServers(), std::vector<std::string>{"EU TDM #2"});
 
         a.window().refreshWindowMenu();
         b.window().refreshWindowMenu();
@@ -226,6 +259,26 @@ private slots:
         QCOMPARE(a.window().windowTitle(),
                  QStringLiteral("127.0.0.1:%1 — Vantorelix Console").arg(r->sim.port()));
         QCOMPARE(r->program->queues().size(), std::size_t(1));
+    }
+
+    // Windows of the same name are told apart by number, in the order they
+    // were opened.
+    void theWindowMenuTellsWindowsOfOneNameApart()
+    {
+        ServerSession &a = r->first();
+        ServerSession &b = r->program->openSession();
+        ServerSession &c = r->program->openSession();
+        c.window().refreshWindowMenu();
+        QCOMPARE(menuTexts(c.window().windowMenu()),
+                 (QStringList{QStringLiteral("Not connected"), QStringLiteral("Not connected (2)"),
+                              QStringLiteral("Not connected (3) *")}));
+        r->connect(b);
+        r->connect(c);
+        QVERIFY(b.server().isConnected() && c.server().isConnected());
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(r->sim.port());
+        a.window().refreshWindowMenu();
+        QCOMPARE(menuTexts(a.window().windowMenu()),
+                 (QStringList{QStringLiteral("Not connected *"), address, address + QStringLiteral(" (2)")}));
     }
 
     // A window's session ends with it: its connection closes and it leaves the Window menu.

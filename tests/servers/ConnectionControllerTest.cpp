@@ -47,6 +47,7 @@ struct FakeArea final : ConnectionAreaView {
     void showSavedServers(const SavedServerList &s) override { shown = s; }
     std::vector<std::string> selectedSavedServers() const override { return selected; }
     void showSavedPassword(const std::string &p) override { savedPassword.text = p; }
+    void showSavedServer(const std::string &l, const SavedServer &) override { selected = {l}; }
     void processPendingEvents() override { log.add(std::string("drawn, connect ") + (connectEnabled ? "on" : "off")); }
     void setBusy(bool b) override { log.add(b ? "busy" : "idle"); }
     void openWebPage(const std::string &a) override { opened.push_back(a); }

@@ -11,9 +11,11 @@
 #include "servers/ConnectionController.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -34,6 +36,14 @@ struct ConsoleProgram::Session {
     std::unique_ptr<ServerSession> session;
     // Its window was closed; the session goes once that close is handled.
     bool closed = false;
+};
+
+// Quit asks the windows in turn before it closes any.
+struct ConsoleProgram::QuitQuestions {
+    std::vector<QPointer<MainWindow>> toAsk; // the window Quit was chosen in last
+    std::vector<QPointer<MainWindow>> asked;
+    QPointer<MainWindow> from;
+    const Session *asking = nullptr;
 };
 
 ConsoleProgram::ConsoleProgram(Alerts &alerts, Scheduler &scheduler, Preferences &preferences, Paths &paths,
@@ -92,7 +102,7 @@ ServerSession &ConsoleProgram::openSession()
     Session *session = made.get();
     MainWindow *previous = m_current ? &m_current->session->window() : nullptr;
     ServerSession::Hooks hooks;
-    hooks.closesProgram = [this] { return openCount() <= 1; };
+    hooks.closesProgram = [this, session] { return closesProgram(session); };
     hooks.openServer = [this](const std::string &label) { openServer(label); };
     hooks.quit = [this, session] { quit(session->session->window()); };
     session->session = std::make_unique<ServerSession>(*m_shared, std::move(hooks));
@@ -104,10 +114,16 @@ ServerSession &ConsoleProgram::openSession()
     QObject::connect(&window, &MainWindow::closed, m_context.get(), [this, session] { sessionClosed(session); });
     for (const auto &each : m_sessions)
         each->session->window().setWindowList([this] {
+            // Windows of one name are told apart by number, in the order opened.
             std::vector<MainWindow::ListedWindow> listed;
+            std::map<QString, int> seen;
             for (ServerSession *open : sessions()) {
-                const QString title = open->serverTitle();
-                listed.push_back({title.isEmpty() ? QStringLiteral("Not connected") : title, &open->window()});
+                QString title = open->serverTitle();
+                if (title.isEmpty())
+                    title = QStringLiteral("Not connected");
+                if (const int count = ++seen[title]; count > 1)
+                    title += QStringLiteral(" (%1)").arg(count);
+                listed.push_back({title, &open->window()});
             }
             return listed;
         });
@@ -149,16 +165,73 @@ bool ConsoleProgram::openServer(const std::string &label)
     return true;
 }
 
-void ConsoleProgram::quit(MainWindow &last)
+void ConsoleProgram::quit(MainWindow &from)
 {
+    // A second Quit while the first still asks waits for its answer.
+    if (m_quitting)
+        return;
+    m_quitting = std::make_unique<QuitQuestions>();
+    m_quitting->from = &from;
     for (ServerSession *open : sessions())
-        if (&open->window() != &last && !open->window().close())
-            return;
-    // The questions of the shared stores come over the window they are asked for.
+        if (&open->window() != &from)
+            m_quitting->toAsk.emplace_back(&open->window());
+    m_quitting->toAsk.emplace_back(&from);
+    askNextBeforeQuit();
+}
+
+// The next window's guards, or, every one asked, every window closes
+// without asking again.
+void ConsoleProgram::askNextBeforeQuit()
+{
+    QuitQuestions &quitting = *m_quitting;
+    while (!quitting.toAsk.empty()) {
+        const QPointer<MainWindow> next = quitting.toAsk.front();
+        quitting.toAsk.erase(quitting.toAsk.begin());
+        Session *session = next ? sessionOf(next) : nullptr;
+        if (!session || session->closed)
+            continue;
+        quitting.asked.push_back(next);
+        quitting.asking = session;
+        // The questions come over the window they are asked for.
+        setCurrent(session);
+        next->askToClose([this](bool mayClose) { mayClose ? askNextBeforeQuit() : quitCancelled(); });
+        return;
+    }
+    const QPointer<MainWindow> from = quitting.from;
+    m_quitting.reset();
+    for (ServerSession *open : sessions())
+        if (&open->window() != from)
+            open->window().closeAsked();
+    if (from)
+        from->closeAsked();
+}
+
+// Every window stays, and their guards ask again next time.
+void ConsoleProgram::quitCancelled()
+{
+    const std::unique_ptr<QuitQuestions> quitting = std::move(m_quitting);
+    for (const QPointer<MainWindow> &window : quitting->asked)
+        if (window)
+            window->abandonClose();
+    if (Session *from = quitting->from ? sessionOf(quitting->from) : nullptr; from && !from->closed)
+        setCurrent(from);
+}
+
+// The shared stores ask only when the program goes: at Quit, over the last
+// window asked; else when the last window closes.
+bool ConsoleProgram::closesProgram(const Session *session) const
+{
+    if (m_quitting)
+        return m_quitting->toAsk.empty() && m_quitting->asking == session;
+    return openCount() <= 1;
+}
+
+ConsoleProgram::Session *ConsoleProgram::sessionOf(const QWidget *window) const
+{
     for (const auto &session : m_sessions)
-        if (&session->session->window() == &last)
-            setCurrent(session.get());
-    last.close();
+        if (&session->session->window() == window)
+            return session.get();
+    return nullptr;
 }
 
 void ConsoleProgram::followCurrentWindow(std::function<void(QWidget *)> follow)

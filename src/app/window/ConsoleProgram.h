@@ -86,17 +86,23 @@ public:
     // brings forward a window connected to it already. False when no saved
     // server has that label.
     bool openServer(const std::string &label);
-    // Closes every window, the others first: the shared stores' questions
-    // are asked once, over `last`, the last to go. Any window that stays
-    // (a guard kept it) ends the quit there.
-    void quit(MainWindow &last);
+    // Closes every window, once every window's guards have been asked, the
+    // others' first: the shared stores' questions are asked once, over
+    // `from`, the window Quit was chosen in. Cancel at any question leaves
+    // every window open; else they all close, `from` last.
+    void quit(MainWindow &from);
     // Told the window the administrator works in whenever that changes
     // (the alerts' sheets sit on it); told once at once.
     void followCurrentWindow(std::function<void(QWidget *)> follow);
 
 private:
     struct Session;
+    struct QuitQuestions;
     Session *currentSession() const;
+    Session *sessionOf(const QWidget *window) const;
+    bool closesProgram(const Session *session) const;
+    void askNextBeforeQuit();
+    void quitCancelled();
     ServerSession &first() const;
     void sessionClosed(Session *closed);
     void setCurrent(Session *session);
@@ -107,6 +113,7 @@ private:
     std::unique_ptr<ProgramOverview> m_overview;
     std::vector<std::unique_ptr<Session>> m_sessions;
     Session *m_current = nullptr;
+    std::unique_ptr<QuitQuestions> m_quitting; // while Quit asks the windows
     std::function<void(QWidget *)> m_follow;
     // What the sessions' windows' signals are tied to; it goes before them.
     std::unique_ptr<QObject> m_context;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vx {
 
@@ -241,10 +242,16 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // A copy: a guard may remove itself.
     const auto guards = m_closeGuards;
     for (const auto &[id, guard] : guards)
-        if (!guard.mayClose()) {
+        if (!m_closeAsked && !guard.mayClose()) {
             event->ignore();
             return;
         }
+    if (m_askingToClose) {
+        event->ignore();
+        // Told once this close has been handled: the answer may close the window.
+        QTimer::singleShot(0, this, [answered = std::exchange(m_askingToClose, {})] { answered(true); });
+        return;
+    }
     saveState();
     QMainWindow::closeEvent(event);
     emit closed();
@@ -305,6 +312,29 @@ void MainWindow::abandonClose()
     for (const auto &[id, guard] : guards)
         if (guard.abandoned)
             guard.abandoned();
+    if (m_askingToClose)
+        std::exchange(m_askingToClose, {})(false);
+}
+
+void MainWindow::askToClose(std::function<void(bool mayClose)> answered)
+{
+    m_askingToClose = std::move(answered);
+    // A copy: a guard may remove itself. A guard that asks answers later:
+    // it closes the window again once it is answered (the close then ends
+    // with the answer), or abandons the close.
+    const auto guards = m_closeGuards;
+    for (const auto &[id, guard] : guards)
+        if (!guard.mayClose())
+            return;
+    if (m_askingToClose)
+        std::exchange(m_askingToClose, {})(true);
+}
+
+void MainWindow::closeAsked()
+{
+    m_closeAsked = true;
+    close();
+    m_closeAsked = false;
 }
 
 void MainWindow::setStatusText(const QString &text)

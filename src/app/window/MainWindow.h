@@ -47,6 +47,12 @@ public:
     // A guard's question was cancelled: the window stays, and every guard
     // forgets what it let go for this close.
     void abandonClose();
+    // Asks every guard as closing would, but the window stays open whatever
+    // they say: `answered` is told (maybe once a sheet is answered) whether
+    // they all let it go. Quit asks every window so before closing any.
+    void askToClose(std::function<void(bool mayClose)> answered);
+    // Closes the window without asking its guards again: askToClose did.
+    void closeAsked();
     // The menu of that title in the menu bar, made on first use: a module
     // adds its commands to its own menu. The Server menu with Quit is first.
     QMenu *commandMenu(const QString &title);
@@ -121,6 +127,8 @@ private:
     };
     std::map<int, CloseGuard> m_closeGuards;
     int m_lastCloseGuard = 0;
+    std::function<void(bool)> m_askingToClose;
+    bool m_closeAsked = false;
 
     MainTabWidget *m_tabs = nullptr;
     QLabel *m_status = nullptr;

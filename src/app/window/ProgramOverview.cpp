@@ -154,6 +154,8 @@ struct ProgramOverview::Parts {
             for (QPushButton *button : buttons)
                 button->setEnabled(any);
         });
+        // Once every part is in place.
+        window->keepGeometryIn(shared.preferences);
     }
 
     // The selected server's reads over the chart's span, from the records.

@@ -1,14 +1,17 @@
 #include "overview/view/ServerOverviewWindow.h"
 
 #include "overview/view/ColouredNameDelegate.h"
+#include "platform/Preferences.h"
 #include "widgets/KeyHandlingTableView.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTimer>
@@ -130,6 +133,32 @@ ServerOverviewWindow::ServerOverviewWindow(ServerOverview &overview, OverviewTab
 }
 
 ServerOverviewWindow::~ServerOverviewWindow() { m_overview.noticeAdded.unsubscribe(m_noticeSubscription); }
+
+void ServerOverviewWindow::keepGeometryIn(Preferences &state)
+{
+    m_state = &state;
+    restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(state.stringValue(kGeometryKey))));
+}
+
+// The first size, or one kept on a wider screen, may not fit this one; the
+// frame counts, once the window has one.
+void ServerOverviewWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.width() > available.width()) {
+        resize(available.width() - (frame.width() - width()), height());
+        move(available.left(), frame.top());
+    }
+}
+
+void ServerOverviewWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_state)
+        m_state->setString(kGeometryKey, saveGeometry().toBase64().toStdString());
+    QWidget::closeEvent(event);
+}
 
 void ServerOverviewWindow::addNotice(const OverviewNotice &notice)
 {

@@ -16,6 +16,7 @@ class QSortFilterProxyModel;
 namespace vx {
 
 class KeyHandlingTableView;
+class Preferences;
 
 // The "Server Overview" window: one row per saved server, a filter, the
 // notices' log, and the places where the selected server's history and the
@@ -24,10 +25,16 @@ class ServerOverviewWindow final : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char *kTitle = "Server Overview";
+    static constexpr const char *kGeometryKey = "overviewWindowGeometry";
 
     ServerOverviewWindow(ServerOverview &overview, OverviewTableModel::DisplayName mapName,
                          OverviewTableModel::DisplayName gametypeName, QWidget *parent = nullptr);
     ~ServerOverviewWindow() override;
+
+    // Puts back the size and place kept in `state` at the last close, and
+    // keeps them there again at each close. Shown, it is no wider than the
+    // screen's available width.
+    void keepGeometryIn(Preferences &state);
 
     // Return or a double-click on a row opens that saved server.
     void setOpenServer(std::function<void(const std::string &label)> open) { m_openServer = std::move(open); }
@@ -51,6 +58,10 @@ signals:
     void currentServerChanged(const QString &label);
     void selectedServersChanged();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void addNotice(const OverviewNotice &notice);
     void keepSelection();
@@ -69,6 +80,7 @@ private:
     std::string m_keptCurrent;
     QString m_lastCurrent;
     SubscriptionId m_noticeSubscription = 0;
+    Preferences *m_state = nullptr;
 };
 
 } // namespace vx

@@ -251,6 +251,19 @@ void ConnectionAreaWidget::showSavedServers(const SavedServerList &servers)
     }
 }
 
+void ConnectionAreaWidget::showSavedServer(const std::string &label, const SavedServer &server)
+{
+    m_labelField->setText(qs(label));
+    m_hostField->setText(qs(server.host));
+    m_portField->setText(qs(server.port));
+    m_passwordField->setText(server.password.value_or(std::string()));
+    const QList<QStandardItem *> rows = m_savedModel->findItems(qs(label), Qt::MatchExactly, 0);
+    if (rows.isEmpty())
+        m_savedTable->clearSelection();
+    else
+        m_savedTable->selectRow(rows.front()->row());
+}
+
 std::vector<std::string> ConnectionAreaWidget::selectedSavedServers() const
 {
     QModelIndexList rows = m_savedTable->selectionModel()->selectedRows(0);

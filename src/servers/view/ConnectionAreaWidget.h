@@ -59,6 +59,7 @@ public:
     void showSavedServers(const SavedServerList &servers) override;
     std::vector<std::string> selectedSavedServers() const override;
     void showSavedPassword(const std::string &password) override;
+    void showSavedServer(const std::string &label, const SavedServer &server) override;
     void processPendingEvents() override;
     void setBusy(bool busy) override;
     void openWebPage(const std::string &address) override;
