@@ -51,14 +51,23 @@ ActionRecord PlayerRuleRunner::recordOf(const std::string &server, const PlayerR
 void PlayerRuleRunner::run(const std::string &server, const std::vector<PlayerRuleDecision> &decisions,
                            GameServer &gameServer, Done done)
 {
-    if (decisions.empty() || busy(server)) {
+    if (decisions.empty()) {
         if (done)
             done({});
         return;
     }
+    if (busy(server)) {
+        m_waiting[server].push_back({decisions, &gameServer, std::move(done)});
+        return;
+    }
+    start(server, {decisions, &gameServer, std::move(done)});
+}
+
+void PlayerRuleRunner::start(const std::string &server, Round round)
+{
     std::vector<ActionRecord> recorded;
     std::vector<PlayerRuleDecision> toSend;
-    for (const PlayerRuleDecision &decision : decisions) {
+    for (const PlayerRuleDecision &decision : round.decisions) {
         if (decision.dryRun)
             recorded.push_back(recordOf(server, decision, "dry run"));
         else if (!actsOnPlayer(decision)) {
@@ -67,13 +76,14 @@ void PlayerRuleRunner::run(const std::string &server, const std::vector<PlayerRu
         } else if (isKnownPerson(decision.player))
             toSend.push_back(decision);
     }
+    GameServer &gameServer = *round.gameServer;
+    Done done = std::move(round.done);
+    m_busy.insert(server);
     if (toSend.empty() || !gameServer.isConnected()) {
-        if (done)
-            done(recorded);
+        finish(server, recorded, done);
         return;
     }
 
-    m_busy.insert(server);
     std::weak_ptr<bool> alive = m_alive;
     gameServer.sendCommandInBackground("teamstatus", [this, alive, server, toSend, &gameServer, recorded,
                                                       done](const RConReply &status) mutable {
@@ -119,6 +129,14 @@ void PlayerRuleRunner::finish(const std::string &server, const std::vector<Actio
     m_busy.erase(server);
     if (done)
         done(recorded);
+    const auto waiting = m_waiting.find(server);
+    if (waiting == m_waiting.end() || busy(server))
+        return;
+    Round next = std::move(waiting->second.front());
+    waiting->second.pop_front();
+    if (waiting->second.empty())
+        m_waiting.erase(waiting);
+    start(server, std::move(next));
 }
 
 } // namespace vx

@@ -3,7 +3,9 @@
 #include "records/RecordTypes.h"
 #include "triggers/PlayerRule.h"
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,7 +38,9 @@ public:
 
     // `gameServer` talks to `server` and stays until `done` has run, which
     // hears what was recorded. While one round for a server runs, the next
-    // one for it is dropped (the rules decide again on the next read).
+    // ones for it wait their turn: the rules counted them as done, so a
+    // tell dropped here would never be sent (its slots are checked when
+    // its turn comes).
     using Done = std::function<void(const std::vector<ActionRecord> &)>;
     void run(const std::string &server, const std::vector<PlayerRuleDecision> &decisions, GameServer &gameServer,
              Done done = {});
@@ -44,6 +48,12 @@ public:
     bool busy(const std::string &server) const { return m_busy.count(server) != 0; }
 
 private:
+    struct Round {
+        std::vector<PlayerRuleDecision> decisions;
+        GameServer *gameServer;
+        Done done;
+    };
+    void start(const std::string &server, Round round);
     void sendChecked(const std::string &server, const std::vector<PlayerRuleDecision> &decisions,
                      const std::vector<PlayerInst> &current, GameServer &gameServer,
                      std::vector<ActionRecord> recorded, Done done);
@@ -55,6 +65,7 @@ private:
     RecordClock m_clock;
     Switcher m_switcher;
     std::set<std::string> m_busy;
+    std::map<std::string, std::deque<Round>> m_waiting;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -1,5 +1,6 @@
 // The rules' decisions carried out on a server in miniature: slots checked
 // just before, kicks recorded with the rule's name, dry runs only recorded.
+#include "fakes/FakeServer.h"
 #include "records/RecordsRig.h"
 #include "triggers/PlayerRuleRunner.h"
 
@@ -98,6 +99,22 @@ TEST_F(PlayerRuleRunnerTest, ASwitchIsHandedToTheCallerAndBotsAreNeverSentAnythi
     ASSERT_EQ(switched.size(), 1u);
     EXPECT_EQ(switched[0].first, kServerName);
     EXPECT_EQ(switched[0].second, toBig);
+}
+
+// A read whose round comes while the last one is still out waits its turn:
+// the rules counted its tell as sent, so dropping it would lose it.
+TEST_F(PlayerRuleRunnerTest, ARoundForABusyServerWaitsItsTurn)
+{
+    FakeServer held;
+    held.replyFor["teamstatus"] = {RConResultSuccess, server.teamstatus()};
+    held.holdBackground = true;
+    runner.run(kServerName, {decision(Kind::Tell, "3", "3333", "Ann")}, held);
+    EXPECT_TRUE(runner.busy(kServerName));
+    runner.run(kServerName, {decision(Kind::Tell, "4", "4444", "Bob")}, held);
+    while (held.releaseBackground())
+        settle();
+    EXPECT_FALSE(runner.busy(kServerName));
+    EXPECT_EQ(held.sent, (Strings{"teamstatus", "tell 3 \"Ping above 200\"", "teamstatus", "tell 4 \"Ping above 200\""}));
 }
 
 } // namespace
