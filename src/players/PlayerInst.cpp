@@ -65,4 +65,9 @@ bool playerValueLess(PlayerColumn column, const std::string &a, const std::strin
     return a < b;
 }
 
+bool isKnownPerson(const PlayerInst &player)
+{
+    return !player.guid.empty() && player.guid != "0" && player.name != "democlient";
+}
+
 } // namespace vx

@@ -32,6 +32,10 @@ struct PlayerInst {
     bool operator==(const PlayerInst &) const = default;
 };
 
+// A player the console can act on by itself and know again: bots and the
+// democlient (GUID 0) and those still connecting (no GUID yet) are nobody.
+bool isKnownPerson(const PlayerInst &player);
+
 // The column headings of the table and the export: "ID", "Name", "GUID", "IP",
 // "Team", "Score", "Ping".
 const char *playerColumnTitle(PlayerColumn column);

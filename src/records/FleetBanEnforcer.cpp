@@ -11,17 +11,6 @@
 
 namespace vx {
 
-namespace {
-
-// A player the console can know again: bots and the democlient (GUID 0)
-// and those still connecting (no GUID yet) are nobody's ban.
-bool banCandidate(const PlayerInst &player)
-{
-    return !player.guid.empty() && player.guid != "0" && player.name != "democlient";
-}
-
-} // namespace
-
 FleetBanEnforcer::FleetBanEnforcer(AsyncRecords &records, std::string login, RecordClock clock)
     : m_records(records), m_login(std::move(login)), m_clock(std::move(clock))
 {
@@ -37,7 +26,7 @@ void FleetBanEnforcer::enforce(const std::string &server, const std::vector<Play
 {
     std::vector<PlayerInst> candidates;
     for (const PlayerInst &player : players)
-        if (banCandidate(player))
+        if (isKnownPerson(player))
             candidates.push_back(player);
     if (candidates.empty() || busy(server)) {
         if (done)

@@ -190,6 +190,11 @@ std::optional<std::int64_t> MessageRotationPlayer::durationSeconds(std::string_v
 
 std::string MessageRotationPlayer::sayCommand(std::string_view message) { return "say " + quotedArgument(message); }
 
+std::string MessageRotationPlayer::tellCommand(std::string_view identifier, std::string_view message)
+{
+    return "tell " + std::string(identifier) + " " + quotedArgument(message);
+}
+
 std::string MessageRotationPlayer::textAsBroadcast(std::string_view message)
 {
     const std::string quoted = quotedArgument(message);

@@ -68,6 +68,8 @@ public:
     static std::optional<std::int64_t> durationSeconds(std::string_view text);
     // The broadcast of one message: nothing in it can leave its quotes.
     static std::string sayCommand(std::string_view message);
+    // The same message to one player only: "tell <client number> "<message>"".
+    static std::string tellCommand(std::string_view identifier, std::string_view message);
     // The text as it reaches the players: what the quotes of sayCommand hold.
     static std::string textAsBroadcast(std::string_view message);
 

@@ -198,6 +198,24 @@ TEST(SimDvars, SetAdminDvarTexts)
     EXPECT_EQ(state.value("sv_maxclients"), "12");
 }
 
+// The simulator's own controls change a player while it runs.
+TEST(SimPlayers, PingAndNameControls)
+{
+    SimState state = SimState::makeDefault("pw"); // bots in 1-10
+    const std::pair<const char *, const char *> steps[] = {
+        {"sim_setping 3 420", ""},
+        {"sim_setname 4 ^1New ^7Name", ""},
+        {"sim_setping 3 fast", "Bad ping: fast\n"},
+        {"sim_setping 40 100", "Client 40 is not active\n"},
+        {"sim_setname 4", "Usage: sim_setname <client number> <value>\n"},
+        {"sim_setping x 100", "Usage: sim_setping <client number> <value>\n"},
+    };
+    for (const auto &[command, expected] : steps)
+        EXPECT_EQ(run(state, command), expected) << command;
+    EXPECT_EQ(state.players().at(3).ping, 420);
+    EXPECT_EQ(state.players().at(4).name, "^1New ^7Name");
+}
+
 TEST(SimPlayers, ClientCommandTexts)
 {
     SimState state = SimState::makeDefault("pw"); // bots in 1-10, guids in 11 and 12

@@ -67,6 +67,10 @@ void SimConsole::executeOne(const Args &args, SimOutput &out)
         return kick(args, out);
     if (named(word, "tell"))
         return tell(args);
+    if (named(word, "sim_setping"))
+        return setPlayerPing(args, out);
+    if (named(word, "sim_setname"))
+        return setPlayerName(args, out);
     if (named(word, "say")) {
         m_state.broadcasts().push_back({"say", {}, simJoinArgs(args, 1)});
         return; // prints nothing
@@ -243,6 +247,38 @@ void SimConsole::tell(const Args &args)
     const int slot = args[1].size() > 9 ? -1 : std::atoi(args[1].c_str());
     if (m_state.players().count(slot) != 0)
         m_state.broadcasts().push_back({"tell", std::to_string(slot), simJoinArgs(args, 2)});
+}
+
+SimPlayer *SimConsole::slotFromArgs(const Args &args, SimOutput &out)
+{
+    if (args.size() < 3 || !isDigits(args[1]) || args[1].size() > 9) {
+        out.print("Usage: " + args[0] + " <client number> <value>\n");
+        return nullptr;
+    }
+    const auto found = m_state.players().find(std::atoi(args[1].c_str()));
+    if (found == m_state.players().end()) {
+        out.print("Client " + args[1] + " is not active\n");
+        return nullptr;
+    }
+    return &found->second;
+}
+
+void SimConsole::setPlayerPing(const Args &args, SimOutput &out)
+{
+    SimPlayer *player = slotFromArgs(args, out);
+    if (!player)
+        return;
+    if (!isDigits(args[2]) || args[2].size() > 4) {
+        out.print("Bad ping: " + args[2] + "\n");
+        return;
+    }
+    player->ping = std::atoi(args[2].c_str());
+}
+
+void SimConsole::setPlayerName(const Args &args, SimOutput &out)
+{
+    if (SimPlayer *player = slotFromArgs(args, out))
+        player->name = simJoinArgs(args, 2);
 }
 
 void SimConsole::kick(const Args &args, SimOutput &out)

@@ -34,6 +34,10 @@ private:
     void banClient(const Args &args, SimOutput &out);
     void tempBanClient(const Args &args, SimOutput &out);
     void tell(const Args &args);
+    // The simulator's own controls: a player's ping and name changed while it runs.
+    void setPlayerPing(const Args &args, SimOutput &out);
+    void setPlayerName(const Args &args, SimOutput &out);
+    SimPlayer *slotFromArgs(const Args &args, SimOutput &out);
     void kick(const Args &args, SimOutput &out);
     void loadMap(const std::string &map);
     void mapCommand(const Args &args, SimOutput &out);
