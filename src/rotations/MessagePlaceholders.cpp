@@ -87,6 +87,14 @@ std::vector<PlaceholderMention> placeholderMentions(std::string_view message)
     return found;
 }
 
+std::vector<std::string> knownPlaceholders()
+{
+    std::vector<std::string> names;
+    for (const KnownPlaceholder &placeholder : kKnown)
+        names.push_back(std::string("{") + placeholder.name + "}");
+    return names;
+}
+
 std::vector<std::string> unknownPlaceholders(std::string_view message)
 {
     std::vector<std::string> names;

@@ -52,6 +52,8 @@ struct PlaceholderMention {
 };
 
 std::vector<PlaceholderMention> placeholderMentions(std::string_view message);
+// The names the console knows, braces included, in the order the editor lists them.
+std::vector<std::string> knownPlaceholders();
 // The names in braces the console does not know, "{mpa}", each once, in the
 // order they first appear: they are sent as written.
 std::vector<std::string> unknownPlaceholders(std::string_view message);

@@ -224,7 +224,8 @@ private slots:
                  qPrintable(preview->text()));
         QTest::mouseClick(tab.view.sendButton(), Qt::LeftButton);
         QCOMPARE(tab.said(), Texts{"On ^1Red 'Base': Nuketown {mpa}"});
-        QVERIFY(field->toolTip().isEmpty());
+        QCOMPARE(field->toolTip(), QStringLiteral("Replaced when sent: {map} {nextmap} {gametype} {players} "
+                                                  "{maxplayers} {hostname} {time} {date}"));
         QVERIFY(field->styleSheet().isEmpty());
 
         // The table marks a row that names an unknown placeholder, as typed.

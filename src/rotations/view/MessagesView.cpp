@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -168,6 +169,20 @@ QString MessagesView::colourPreviewHtml(const QString &message, const MessageFac
     return colouredTextHtml(shown);
 }
 
+namespace {
+
+QString placeholderList()
+{
+    QStringList names;
+    // {minutes} belongs to a scheduled task's warnings: a quick message has none.
+    for (const std::string &name : knownPlaceholders())
+        if (name != "{minutes}")
+            names << QString::fromStdString(name);
+    return MessagesView::tr("Replaced when sent: %1").arg(names.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
 void MessagesView::refreshPreview()
 {
     m_preview->setText(colourPreviewHtml(m_quickMessage->text(), m_facts ? m_facts() : MessageFacts{}));
@@ -177,7 +192,7 @@ void MessagesView::quickMessageChanged()
 {
     refreshPreview();
     const QString note = unknownPlaceholderNote(m_quickMessage->text());
-    m_quickMessage->setToolTip(note);
+    m_quickMessage->setToolTip(note.isEmpty() ? placeholderList() : note);
     m_quickMessage->setStyleSheet(note.isEmpty() ? QString()
                                                  : QStringLiteral("QLineEdit { border: 2px solid #c62828; }"));
 }
