@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 namespace vx {
 
@@ -23,8 +24,10 @@ constexpr std::int64_t kLongestStepSeconds = std::numeric_limits<int>::max() / 1
 } // namespace
 
 MessageRotationPlayer::MessageRotationPlayer(GameServer &server, Alerts &alerts, Scheduler &scheduler,
-                                             Preferences &preferences, MessageEditingList &list)
-    : m_server(server), m_alerts(alerts), m_scheduler(scheduler), m_preferences(preferences), m_list(list)
+                                             Preferences &preferences, MessageEditingList &list,
+                                             MessageFactsSource facts)
+    : m_server(server), m_alerts(alerts), m_scheduler(scheduler), m_preferences(preferences), m_list(list),
+      m_facts(std::move(facts))
 {
     m_listSubscription = m_list.subscribeChanges([this] { updateTransportButtons(); });
 }
@@ -106,7 +109,9 @@ void MessageRotationPlayer::sendQuickMessage(const std::string &text) { broadcas
 
 bool MessageRotationPlayer::broadcast(const std::string &message)
 {
-    const RConReply reply = m_server.sendCommand(sayCommand(message));
+    // The exchange refuses a request past the server's limit before it
+    // goes out, so a message that grew too long by its facts is not sent.
+    const RConReply reply = m_server.sendCommand(sayCommandWithFacts(message, m_facts ? m_facts() : MessageFacts{}));
     if (reply.ok())
         return true;
     showCommandFailure(m_alerts, "'Say' returned an error: " + reply.text);

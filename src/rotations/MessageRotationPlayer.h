@@ -2,6 +2,7 @@
 
 #include "base/Observers.h"
 #include "platform/Scheduler.h"
+#include "rotations/MessagePlaceholders.h"
 
 #include <chrono>
 #include <cstdint>
@@ -20,12 +21,14 @@ class Preferences;
 // each staying current for its duration; at the end it stops or, with the
 // loop preference on, starts over. Also sends one-off quick messages. The
 // list is read as shown at every step, so it may change while playing.
+// Every message goes out with its placeholders replaced from the facts of
+// the moment it is sent; the message file keeps them as typed.
 class MessageRotationPlayer final {
 public:
     static constexpr const char *kLoopPreference = "checkBoxLoopMessages";
 
     MessageRotationPlayer(GameServer &server, Alerts &alerts, Scheduler &scheduler, Preferences &preferences,
-                          MessageEditingList &list);
+                          MessageEditingList &list, MessageFactsSource facts = {});
     ~MessageRotationPlayer();
     MessageRotationPlayer(const MessageRotationPlayer &) = delete;
     MessageRotationPlayer &operator=(const MessageRotationPlayer &) = delete;
@@ -66,7 +69,8 @@ public:
     // below 0 counting as 0. None for any other text: the rotation then
     // stays on that message until stopped.
     static std::optional<std::int64_t> durationSeconds(std::string_view text);
-    // The broadcast of one message: nothing in it can leave its quotes.
+    // The broadcast of one message as written: nothing in it can leave its
+    // quotes. The player sends sayCommandWithFacts, which ends here.
     static std::string sayCommand(std::string_view message);
     // The same message to one player only: "tell <client number> "<message>"".
     static std::string tellCommand(std::string_view identifier, std::string_view message);
@@ -91,6 +95,7 @@ private:
     Scheduler &m_scheduler;
     Preferences &m_preferences;
     MessageEditingList &m_list;
+    MessageFactsSource m_facts;
     SubscriptionId m_listSubscription = 0;
 
     bool m_playing = false;

@@ -115,6 +115,20 @@ struct StoreTab : Connected {
     MessageRotationMenu menu{rotation, view};
 };
 
+// The tab with the facts of the moment in a variable the test changes.
+struct FactsTab : Connected {
+    FactsTab()
+    {
+        view.resize(640, 420);
+        view.show();
+    }
+
+    MessageFacts facts;
+    MemoryMessageEditingList list;
+    MessageRotationPlayer player{server, alerts, scheduler, prefs, list, [this] { return facts; }};
+    MessagesView view{list, player, prefs, [this] { return facts; }};
+};
+
 using Texts = std::vector<std::string>;
 
 } // namespace
@@ -189,6 +203,40 @@ private slots:
         QCOMPARE(t->said(), Texts{"Hello ^1there'; 100. quit; '"});
         QVERIFY(field->text().isEmpty());
         QVERIFY(t->alerts.shown.empty());
+    }
+
+    // Before any fact is known the preview shows the names; with them it
+    // shows what the players will read, and the send carries the same.
+    void thePreviewShowsTheQuickMessageAsSentAndAnUnknownNameIsMarked()
+    {
+        FactsTab tab;
+        QuickMessageField *field = tab.view.quickMessageField();
+        QLabel *preview = tab.view.colourPreview();
+        field->setText(QStringLiteral("On {hostname}: {map} {mpa}"));
+        QVERIFY(preview->text().contains(QStringLiteral("On {hostname}: {map} {mpa}")));
+        QCOMPARE(field->toolTip(), QStringLiteral("Unknown placeholder {mpa}: sent as written."));
+        QVERIFY(field->styleSheet().contains(QStringLiteral("border")));
+
+        tab.facts.hostname = "^1Red \"Base\"";
+        tab.facts.map = "Nuketown";
+        tab.view.refreshPreview();
+        QVERIFY2(preview->text().contains(QStringLiteral("color:#ff3333\">Red 'Base': Nuketown {mpa}")),
+                 qPrintable(preview->text()));
+        QTest::mouseClick(tab.view.sendButton(), Qt::LeftButton);
+        QCOMPARE(tab.said(), Texts{"On ^1Red 'Base': Nuketown {mpa}"});
+        QCOMPARE(field->toolTip(), QStringLiteral("Replaced when sent: {map} {nextmap} {gametype} {players} "
+                                                  "{maxplayers} {hostname} {time} {date}"));
+        QVERIFY(field->styleSheet().isEmpty());
+
+        // The table marks a row that names an unknown placeholder, as typed.
+        tab.list.replaceRows({{"Next: {nextmap}", "5"}, {"Bye {nam}", "5"}});
+        MessageTableModel *model = tab.view.messageModel();
+        QCOMPARE(model->index(0, int(MessageColumn::Message)).data(Qt::ToolTipRole), QVariant());
+        const QModelIndex marked = model->index(1, int(MessageColumn::Message));
+        QCOMPARE(marked.data(Qt::DisplayRole).toString(), QStringLiteral("Bye {nam}"));
+        QCOMPARE(marked.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(marked.data(Qt::ToolTipRole).toString(), QStringLiteral("Unknown placeholder {nam}: sent as written."));
+        QVERIFY(tab.alerts.shown.empty());
     }
 
     void rowsAreEditedInPlaceAndReorderedByKeyboardAndByDragging()

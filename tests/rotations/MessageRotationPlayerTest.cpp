@@ -347,5 +347,23 @@ TEST_F(MessageRotationPlayerTest, TheIndexIsKeptWithinTheList)
     EXPECT_EQ(player.currentMessageIndex(), 0);
 }
 
+// The facts are read when each message goes out, not when the rotation
+// starts; the list keeps the text as typed.
+TEST_F(MessageRotationPlayerTest, EachMessageGoesOutWithTheFactsOfItsMoment)
+{
+    MessageFacts facts;
+    facts.map = "Nuketown";
+    MessageRotationPlayer withFacts{server, alerts, scheduler, prefs, list, [&facts] { return facts; }};
+    list.replaceRows({{"Now {map}, then {nextmap}", "10"}, {"Still {map}", "10"}});
+    withFacts.startRotation();
+    facts.map = "Havana";
+    scheduler.advance(10s);
+    withFacts.sendQuickMessage("\"{hostname}\" on {map}");
+
+    EXPECT_EQ(sent(), (Strings{"say \"Now Nuketown, then {nextmap}\"", "say \"Still Havana\"",
+                               "say \"'{hostname}' on Havana\""}));
+    EXPECT_EQ(list.row(0).message, "Now {map}, then {nextmap}");
+}
+
 } // namespace
 } // namespace vx::test

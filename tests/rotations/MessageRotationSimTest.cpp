@@ -73,5 +73,24 @@ TEST_F(MessageRotationSimTest, ABackslashBeforeAQuoteWouldNotKeepTheMessageToget
     EXPECT_EQ(broadcasts().back(), say("He said '; say injected; '"));
 }
 
+// What a fact brings in is held to the same rules as what was typed: the
+// safe form, and the server's request limit before anything goes out.
+TEST_F(MessageRotationSimTest, AFactIsSentInsideTheSayAndCountsAgainstTheRequestLimit)
+{
+    MessageFacts facts;
+    facts.hostname = "x\"; say injected; \"";
+    MessageRotationPlayer withFacts{server, alerts, scheduler, prefs, list, [&facts] { return facts; }};
+    withFacts.sendQuickMessage("On {hostname}");
+    EXPECT_EQ(broadcasts(), (std::vector<SimBroadcast>{say("On x'; say injected; '")}));
+
+    // Fits as typed; too long once the host name is in.
+    const std::string typed = std::string(990, 'a') + "{hostname}";
+    facts.hostname = std::string(40, 'h');
+    withFacts.sendQuickMessage(typed);
+    EXPECT_EQ(broadcasts().size(), 1u);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown.front().text.find("too long"), std::string::npos) << alerts.shown.front().text;
+}
+
 } // namespace
 } // namespace vx::test

@@ -123,7 +123,8 @@ struct ServerSession::Parts {
                                             [this] { return server.host() + ":" + std::to_string(server.port()); }));
         playlists = add(std::make_unique<PlaylistsModule>(services, catalogs, moduleWindow));
         add(std::make_unique<SettingsModule>(services, catalogs, moduleWindow));
-        messages = add(std::make_unique<MessagesModule>(services, shared.messageRotation, moduleWindow));
+        messages = add(std::make_unique<MessagesModule>(services, catalogs, shared.messageRotation, players->list(),
+                                                        moduleWindow));
         maps = add(std::make_unique<MapsModule>(services, catalogs, shared.mapRotation, moduleWindow));
         configBuilder = add(std::make_unique<ConfigBuilderModule>(services, catalogs, moduleWindow, [this] {
             for (const auto &module : modules)

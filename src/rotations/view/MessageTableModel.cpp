@@ -2,6 +2,7 @@
 
 #include "rotations/MessageEditingList.h"
 #include "rotations/MessageRotationPlayer.h"
+#include "rotations/view/PlaceholderNote.h"
 
 #include <QColor>
 #include <QFont>
@@ -64,6 +65,11 @@ bool MessageTableModel::durationCounts(int row) const
     return MessageRotationPlayer::durationSeconds(m_list.row(static_cast<std::size_t>(row)).duration).has_value();
 }
 
+QString MessageTableModel::placeholderNote(int row) const
+{
+    return unknownPlaceholderNote(QString::fromStdString(m_list.row(static_cast<std::size_t>(row)).message));
+}
+
 int MessageTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_list.count());
@@ -95,10 +101,15 @@ QVariant MessageTableModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         if (index.column() == int(MessageColumn::Duration) && !durationCounts(index.row()))
             return QColor(Qt::red);
+        if (index.column() == int(MessageColumn::Message) && !placeholderNote(index.row()).isEmpty())
+            return QColor(Qt::red);
         return broadcasting ? QVariant(QColor(Qt::black)) : QVariant();
     case Qt::ToolTipRole:
         if (index.column() == int(MessageColumn::Duration) && !durationCounts(index.row()))
             return tr("Not a number of seconds: the rotation stays on this message until it is stopped.");
+        if (index.column() == int(MessageColumn::Message))
+            if (const QString note = placeholderNote(index.row()); !note.isEmpty())
+                return note;
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() == int(MessageColumn::Duration))

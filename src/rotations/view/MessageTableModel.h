@@ -44,6 +44,8 @@ public:
 private:
     void listChanged();
     bool durationCounts(int row) const;
+    // The note on the row's unknown placeholders; empty when it has none.
+    QString placeholderNote(int row) const;
 
     MessageEditingList &m_list;
     SubscriptionId m_subscription = 0;

@@ -1,13 +1,22 @@
 #pragma once
 
+#include "base/Observers.h"
+#include "maps/CatalogMapNames.h"
 #include "modules/WindowModule.h"
+#include "players/PlayerInst.h"
 #include "rotations/CoDMessageRotation.h"
 #include "rotations/MessageRotationPlayer.h"
 
+#include <optional>
+#include <vector>
+
 namespace vx {
 
+class GameServer;
 class MessageRotationMenu;
 class MessagesView;
+class PlayerListController;
+struct Catalogs;
 struct ModuleServices;
 
 // The Messages tab over the program's one message rotation store (every
@@ -18,7 +27,8 @@ struct ModuleServices;
 // the broadcasts.
 class MessagesModule final : public WindowModule {
 public:
-    MessagesModule(const ModuleServices &services, CoDMessageRotation &rotation, ModuleWindow &window);
+    MessagesModule(const ModuleServices &services, Catalogs &catalogs, CoDMessageRotation &rotation,
+                   PlayerListController &players, ModuleWindow &window);
     ~MessagesModule() override;
     MessagesModule(const MessagesModule &) = delete;
     MessagesModule &operator=(const MessagesModule &) = delete;
@@ -27,11 +37,22 @@ public:
     void addCommands() override;
     // The loop switch: the player reads it at every step; the page follows.
     void preferenceChanged(const std::string &key) override;
+    // A config load or a set changed the cache: the preview follows.
+    void serverValuesChanged() override;
 
     CoDMessageRotation &rotation() { return m_rotation; }
 
 private:
+    // The facts of this moment; none of the server's while not connected.
+    MessageFacts currentFacts() const;
+
     ModuleWindow &m_window;
+    GameServer &m_server;
+    CatalogMapNames m_names;
+    PlayerListController &m_players;
+    SubscriptionId m_playersRead = 0;
+    SubscriptionId m_tabShown = 0;
+    std::optional<std::vector<PlayerInst>> m_lastPlayers;
     CoDMessageRotation &m_rotation;
     MessageRotationPlayer m_player;
     MessagesView *m_view;

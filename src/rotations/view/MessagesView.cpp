@@ -5,6 +5,7 @@
 #include "rotations/MessageRotationPlayer.h"
 #include "rotations/view/ColouredText.h"
 #include "rotations/view/MessageTableModel.h"
+#include "rotations/view/PlaceholderNote.h"
 #include "rotations/view/QuickMessageField.h"
 #include "widgets/KeyHandlingTableView.h"
 
@@ -15,15 +16,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vx {
 
 MessagesView::MessagesView(MessageEditingList &list, MessageRotationPlayer &player, Preferences &preferences,
-                           QWidget *parent)
-    : QWidget(parent), m_list(list), m_player(player), m_preferences(preferences), m_commands(new QHBoxLayout),
+                           MessageFactsSource facts, QWidget *parent)
+    : QWidget(parent), m_list(list), m_player(player), m_preferences(preferences), m_facts(std::move(facts)),
+      m_commands(new QHBoxLayout),
       m_rotationLabel(new QLabel(tr("Rotation: Unnamed"), this)),
       m_model(new MessageTableModel(list, this)), m_table(new KeyHandlingTableView(this)),
       m_start(new QPushButton(tr("Start"), this)), m_stop(new QPushButton(tr("Stop"), this)),
@@ -109,10 +113,9 @@ MessagesView::MessagesView(MessageEditingList &list, MessageRotationPlayer &play
             [this](bool on) { m_preferences.setBool(MessageRotationPlayer::kLoopPreference, on); });
     connect(m_send, &QPushButton::clicked, this, &MessagesView::sendQuickMessage);
     connect(m_quickMessage, &QLineEdit::returnPressed, this, &MessagesView::sendQuickMessage);
-    connect(m_quickMessage, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_preview->setText(colourPreviewHtml(text)); });
+    connect(m_quickMessage, &QLineEdit::textChanged, this, &MessagesView::quickMessageChanged);
 
-    m_preview->setText(colourPreviewHtml({}));
+    quickMessageChanged();
     m_playerSubscription = m_player.subscribe([this] { playerChanged(); });
     playerChanged();
 }
@@ -153,15 +156,45 @@ void MessagesView::lookAsColourPreview(QLabel &label)
     label.setMinimumHeight(label.fontMetrics().height() + 10);
 }
 
-QString MessagesView::colourPreviewHtml(const QString &message)
+QString MessagesView::colourPreviewHtml(const QString &message, const MessageFacts &facts)
 {
     if (message.isEmpty())
         return QStringLiteral("<i style=\"color:#a0a0a0\">%1</i>").arg(tr("The quick message as players will see it"));
-    // What arrives, not what was typed: double quotes reach the game as
-    // apostrophes, and the server reads every percent sign as a full stop.
-    std::string shown = MessageRotationPlayer::textAsBroadcast(message.toStdString());
+    // What arrives, not what was typed: the placeholders replaced, double
+    // quotes reach the game as apostrophes, and the server reads every
+    // percent sign as a full stop.
+    std::string shown =
+        MessageRotationPlayer::textAsBroadcast(replacePlaceholders(message.toStdString(), facts));
     std::replace(shown.begin(), shown.end(), '%', '.');
     return colouredTextHtml(shown);
+}
+
+namespace {
+
+QString placeholderList()
+{
+    QStringList names;
+    // {minutes} belongs to a scheduled task's warnings: a quick message has none.
+    for (const std::string &name : knownPlaceholders())
+        if (name != "{minutes}")
+            names << QString::fromStdString(name);
+    return MessagesView::tr("Replaced when sent: %1").arg(names.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
+void MessagesView::refreshPreview()
+{
+    m_preview->setText(colourPreviewHtml(m_quickMessage->text(), m_facts ? m_facts() : MessageFacts{}));
+}
+
+void MessagesView::quickMessageChanged()
+{
+    refreshPreview();
+    const QString note = unknownPlaceholderNote(m_quickMessage->text());
+    m_quickMessage->setToolTip(note.isEmpty() ? placeholderList() : note);
+    m_quickMessage->setStyleSheet(note.isEmpty() ? QString()
+                                                 : QStringLiteral("QLineEdit { border: 2px solid #c62828; }"));
 }
 
 void MessagesView::sendQuickMessage()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Observers.h"
+#include "rotations/MessagePlaceholders.h"
 #include "widgets/KeyHandlingTableViewDelegate.h"
 
 #include <QWidget>
@@ -23,12 +24,16 @@ class QuickMessageField;
 // The Messages tab page: the message table of the editing list, Start,
 // Stop, the loop check box, the status of the rotation, and the quick
 // message field with Send and a preview of its colours. Every control only
-// calls the player or the list; the page follows their change notices.
+// calls the player or the list; the page follows their change notices. The
+// preview shows the quick message as it will be sent, its placeholders
+// replaced from the facts of the moment (the names themselves while the
+// console knows none); an unknown "{name}" turns the field's frame red and
+// its tooltip names it.
 class MessagesView final : public QWidget, public KeyHandlingTableViewDelegate {
     Q_OBJECT
 public:
     MessagesView(MessageEditingList &list, MessageRotationPlayer &player, Preferences &preferences,
-                 QWidget *parent = nullptr);
+                 MessageFactsSource facts = {}, QWidget *parent = nullptr);
     ~MessagesView() override;
 
     // The rotation commands (New, Open, Save, Add Message and so on) go in a
@@ -42,8 +47,9 @@ public:
     // Moves the selected row one place up (-1) or down (+1), keeping it selected.
     void moveSelectedRow(int by);
 
-    // The preview's rich text for a message as the game would colour it.
-    static QString colourPreviewHtml(const QString &message);
+    // The preview's rich text for a message as the game would colour it,
+    // its placeholders replaced from `facts`.
+    static QString colourPreviewHtml(const QString &message, const MessageFacts &facts = {});
     // The preview's look: the game's dark background behind the colours.
     static void lookAsColourPreview(QLabel &label);
 
@@ -52,6 +58,9 @@ public:
     QPushButton *startButton() const { return m_start; }
     QPushButton *stopButton() const { return m_stop; }
     QCheckBox *loopCheckBox() const { return m_loop; }
+    // The facts changed (a connect, a map read, a player list, the minute):
+    // the preview shows the quick message with them.
+    void refreshPreview();
     // The Loop switch shows the preference again.
     void syncLoopControl();
     QLabel *statusLabel() const { return m_status; }
@@ -63,10 +72,12 @@ public:
 private:
     void sendQuickMessage();
     void playerChanged();
+    void quickMessageChanged();
 
     MessageEditingList &m_list;
     MessageRotationPlayer &m_player;
     Preferences &m_preferences;
+    MessageFactsSource m_facts;
     SubscriptionId m_playerSubscription = 0;
 
     QHBoxLayout *m_commands;
