@@ -85,7 +85,10 @@ ServerHistoryChart::ServerHistoryChart(MapDisplayName mapDisplayName, QWidget *p
     // below names each kind once instead of the chart's legend.
     m_chart->legend()->hide();
     m_chart->setMargins(QMargins(4, 24, 4, 4)); // room for the map names above the plot
+    // The view gives up the chart it was made with without deleting it.
+    QChart *initial = m_view->chart();
     m_view->setChart(m_chart);
+    delete initial;
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setMinimumHeight(180);
     connect(m_chart, &QChart::plotAreaChanged, this, [this] { placeMapLabels(); });
