@@ -25,6 +25,7 @@
 #include "records/view/ServerHistoryChart.h"
 #include "servers/ConnectionController.h"
 #include "servers/SavedServerStore.h"
+#include "triggers/TaskServers.h"
 #include "widgets/KeyHandlingTableView.h"
 
 #include <QApplication>
@@ -237,6 +238,44 @@ private slots:
         QCOMPARE(enforced.size(), std::size_t(1));
         QCOMPARE(enforced[0].guid, std::string(kWolfGuid));
         QCOMPARE(enforced[0].reason, std::string("wallhack"));
+    }
+
+    // The map a read finds changes: the task that runs at each map change
+    // runs, through a connection of the program's own, and is recorded.
+    void aTaskOnASavedServerRunsWithNoWindowOnIt()
+    {
+        auto sim = std::make_unique<SimThread>(SimConfig{}, SimState::makeDefault(kPassword));
+        const std::uint16_t port = sim->port();
+        FleetProgram p;
+        p.save({{"Sim", savedAt(port)}});
+        QVERIFY(p.readAll());
+        TaskServers &tasks = p.program->overview().tasks();
+        QVERIFY(tasks.store(addressOf(port)));
+        Task greet;
+        greet.name = "Greet";
+        greet.when = TaskWhen::MapChange;
+        greet.action = TaskAction::Message;
+        greet.argument = "Welcome";
+        QVERIFY(tasks.save(addressOf(port), {greet}));
+
+        // The same server again, on another map.
+        SimConfig samePort;
+        samePort.port = port;
+        SimState moved = SimState::makeDefault(kPassword);
+        moved.setValue("mapname", "mp_array");
+        sim.reset();
+        sim = std::make_unique<SimThread>(samePort, std::move(moved));
+        QVERIFY2(sim->ok(), sim->error().c_str());
+        QVERIFY(p.readAll());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!tasks.runner(addressOf(port))->states().at(0).lastResult.empty(), 20000);
+        QVERIFY2(tasks.runner(addressOf(port))->states()[0].lastOk,
+                 tasks.runner(addressOf(port))->states()[0].lastResult.c_str());
+        std::vector<ActionRecord> recorded;
+        QTRY_VERIFY_WITH_TIMEOUT(!(recorded = p.actions()).empty(), 10000);
+        QCOMPARE(recorded.back().server, addressOf(port));
+        QCOMPARE(recorded.back().reason, std::string("task: Greet"));
+        QVERIFY(!p.program->server().isConnected());
     }
 
     void aServerAWindowIsConnectedToIsLeftToItsBanKeeper()

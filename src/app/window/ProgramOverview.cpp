@@ -17,6 +17,8 @@
 #include "records/FleetBanEnforcer.h"
 #include "records/RecordsWrite.h"
 #include "records/view/ServerHistoryChart.h"
+#include "maps/MapRotationText.h"
+#include "triggers/TaskServers.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <mutex>
 
 namespace vx {
 
@@ -64,12 +67,15 @@ struct ProgramOverview::Parts {
             shared.store.passwordsRead().subscribe([follow](const std::string &, const std::string &) { follow(); });
         if (shared.store.loaded())
             follow();
+        taskRowsSubscription = overview.rowsChanged.subscribe([this] { followTaskServers(); });
+        followTaskServers();
     }
 
     ~Parts()
     {
         shared.store.listChanged().unsubscribe(listSubscription);
         shared.store.passwordsRead().unsubscribe(passwordSubscription);
+        overview.rowsChanged.unsubscribe(taskRowsSubscription);
         if (window)
             overview.rowsChanged.unsubscribe(rowsSubscription);
         commands.reset();
@@ -262,6 +268,99 @@ struct ProgramOverview::Parts {
         return headless;
     }
 
+    // A saved server's tasks run on a connection of their own, attached on
+    // the worker the first time a run needs it, again after its password
+    // changed. The target is set on the main thread, read on the worker.
+    struct TaskConnection {
+        std::mutex lock;
+        SavedServer target;
+        std::unique_ptr<CoDServer> server;
+        std::string attachedPassword; // the worker's
+        bool attached = false;        // the worker's
+    };
+
+    // Tasks are kept by the server's resolved address, so a server is named
+    // to them once a read has resolved it (at once for an IPv4 address).
+    void followTaskServers()
+    {
+        std::vector<std::string> identities;
+        for (const OverviewRow &row : overview.rows()) {
+            const bool resolved = row.lastRead || row.address != row.host + ":" + row.port;
+            const auto saved = shared.store.latest().find(row.label);
+            if (!resolved || saved == shared.store.latest().end())
+                continue;
+            identities.push_back(row.address);
+            TaskConnection &connection = taskConnectionFor(row.address);
+            std::lock_guard lock(connection.lock);
+            connection.target = saved->second;
+        }
+        tasks.setServers(identities);
+        for (const OverviewRow &row : overview.rows())
+            if (row.facts && !row.facts->map.empty())
+                tasks.noteMap(row.address, row.facts->map);
+    }
+
+    TaskConnection &taskConnectionFor(const std::string &identity)
+    {
+        std::unique_ptr<TaskConnection> &connection = taskConnections[identity];
+        if (!connection) {
+            connection = std::make_unique<TaskConnection>();
+            connection->server = std::make_unique<CoDServer>(shared.alerts, shared.scheduler,
+                                                             shared.queues.exchange(shared.exchangeOptions()),
+                                                             &headlessWorker);
+        }
+        return *connection;
+    }
+
+    // On the worker: the server's connection, attached with its saved password.
+    static GameServer *attachedServer(TaskConnection &connection, std::string &error)
+    {
+        SavedServer target;
+        {
+            std::lock_guard lock(connection.lock);
+            target = connection.target;
+        }
+        if (!target.password) {
+            error = "The server's password could not be read. Nothing was sent.";
+            return nullptr;
+        }
+        if (!isDigitString(target.port) || target.port.size() > 5) {
+            error = "\"" + target.port + "\" is no port number. Nothing was sent.";
+            return nullptr;
+        }
+        if (connection.attached && connection.attachedPassword == *target.password)
+            return connection.server.get();
+        const RConReply attached = connection.server->attach(target.host, std::stoll(target.port), *target.password);
+        connection.attached = attached.ok();
+        connection.attachedPassword = attached.ok() ? *target.password : std::string();
+        if (!attached.ok()) {
+            error = attached.text.empty() ? "The server could not be reached. Nothing was sent." : attached.text;
+            return nullptr;
+        }
+        return connection.server.get();
+    }
+
+    TaskRunParts taskRunParts(const std::string &identity)
+    {
+        TaskConnection *connection = &taskConnectionFor(identity);
+        auto access = workerServerAccess(headlessWorker, shared.scheduler, [connection](std::string &error) {
+            return attachedServer(*connection, error);
+        });
+        // The rotation's text names maps and gametypes as the catalogs do.
+        auto rotation = [this](const std::string &name, std::string &) -> std::optional<BuiltRotation> {
+            const auto found = shared.mapRotation.rotationList().find(name);
+            if (found == shared.mapRotation.rotationList().end())
+                return std::nullopt;
+            catalogs.maps.loadMapList();
+            catalogs.gametypes.loadGametypeList();
+            return buildRotationText(found->second.rotationList, mapNames);
+        };
+        TaskRunParts parts{shared.scheduler, [] { return std::chrono::system_clock::now(); }, std::move(access),
+                           identity, shared.records.get(), shared.paths.loginName(), nowSeconds, withMinutes,
+                           std::move(rotation)};
+        return parts;
+    }
+
     SharedParts &shared;
     Hooks hooks;
     ServerOverview overview;
@@ -275,7 +374,11 @@ struct ProgramOverview::Parts {
     // The connections the bans are kept through, and the thread they are
     // made and used on, which goes first.
     std::map<std::string, Headless> headlessServers;
+    std::map<std::string, std::unique_ptr<TaskConnection>> taskConnections;
     QtBackgroundWorker headlessWorker;
+    // Every saved server's tasks; they go before the connections they run on.
+    TaskServers tasks{shared.paths.dataFolder(), shared.writer, shared.alerts,
+                      [this](const std::string &identity) { return taskRunParts(identity); }};
     std::shared_ptr<int> alive = std::make_shared<int>(0);
     QObject context; // what the window's deferred showing runs in
     std::unique_ptr<ServerOverviewWindow> window;
@@ -286,6 +389,7 @@ struct ProgramOverview::Parts {
     SubscriptionId listSubscription = 0;
     SubscriptionId passwordSubscription = 0;
     SubscriptionId rowsSubscription = 0;
+    SubscriptionId taskRowsSubscription = 0;
 };
 
 ProgramOverview::ProgramOverview(SharedParts &shared, DesktopNotifier &notifier, Hooks hooks)
@@ -330,5 +434,6 @@ ServerOverview &ProgramOverview::overview() { return m_parts->overview; }
 ServerOverviewWindow *ProgramOverview::window() { return m_parts->window.get(); }
 ServerHistoryChart *ProgramOverview::chart() { return m_parts->chart; }
 FleetCommands *ProgramOverview::commands() { return m_parts->commands.get(); }
+TaskServers &ProgramOverview::tasks() { return m_parts->tasks; }
 
 } // namespace vx

@@ -15,13 +15,15 @@ class MainWindow;
 class ServerHistoryChart;
 class ServerOverview;
 class ServerOverviewWindow;
+class TaskServers;
 struct SharedParts;
 
 // The Server Overview as the program builds it, once for every window: the
 // reads of every saved server (each kept in the records, the players of
 // each handed to the console's bans for every server), the notices on the
 // desktop, the window with the chart of the selected server's day and the
-// commands to the selected servers.
+// commands to the selected servers; and every saved server's scheduled
+// tasks, named to them from the reads.
 class ProgramOverview final {
 public:
     struct Hooks {
@@ -51,6 +53,9 @@ public:
     ServerOverviewWindow *window();
     ServerHistoryChart *chart();
     FleetCommands *commands();
+    // Every saved server's scheduled tasks, run whether a window is open on
+    // the server or not.
+    TaskServers &tasks();
 
 private:
     struct Parts;
