@@ -12,6 +12,8 @@
 #include "connection/CoDServer.h"
 #include "connection/TabSetFollower.h"
 #include "console/view/ConsoleModule.h"
+#include "maps/CatalogMapNames.h"
+#include "maps/MessageFactsReading.h"
 #include "maps/view/MapsModule.h"
 #include "modules/ModuleServices.h"
 #include "modules/WindowModule.h"
@@ -123,8 +125,13 @@ struct ServerSession::Parts {
                                             [this] { return server.host() + ":" + std::to_string(server.port()); }));
         playlists = add(std::make_unique<PlaylistsModule>(services, catalogs, moduleWindow));
         add(std::make_unique<SettingsModule>(services, catalogs, moduleWindow));
-        messages = add(std::make_unique<MessagesModule>(services, catalogs, shared.messageRotation, players->list(),
-                                                        moduleWindow));
+        messages = add(std::make_unique<MessagesModule>(
+            services,
+            [this](const std::optional<std::vector<PlayerInst>> &lastPlayers) {
+                return messageFacts([this](const std::string &name) { return server.dvarValue(name); }, mapNames,
+                                    lastPlayers, std::nullopt);
+            },
+            shared.messageRotation, players->list(), moduleWindow));
         maps = add(std::make_unique<MapsModule>(services, catalogs, shared.mapRotation, moduleWindow));
         configBuilder = add(std::make_unique<ConfigBuilderModule>(services, catalogs, moduleWindow, [this] {
             for (const auto &module : modules)
@@ -254,6 +261,8 @@ struct ServerSession::Parts {
     CoDServer server;
     ModuleServices services;
     Catalogs catalogs;
+    // The display names the Messages tab's placeholders say maps and gametypes by.
+    CatalogMapNames mapNames{catalogs.gametypes, catalogs.maps};
     std::vector<std::unique_ptr<WindowModule>> modules;
     ConsoleModule *console = nullptr;
     PlayersModule *players = nullptr;

@@ -1,8 +1,6 @@
 #include "rotations/view/MessagesModule.h"
 
-#include "catalogs/Catalogs.h"
 #include "connection/GameServer.h"
-#include "maps/MessageFactsReading.h"
 #include "modules/ModuleServices.h"
 #include "players/PlayerListController.h"
 #include "rotations/view/MessageRotationMenu.h"
@@ -12,9 +10,9 @@
 
 namespace vx {
 
-MessagesModule::MessagesModule(const ModuleServices &services, Catalogs &catalogs, CoDMessageRotation &rotation,
+MessagesModule::MessagesModule(const ModuleServices &services, ServerFacts serverFacts, CoDMessageRotation &rotation,
                                PlayerListController &players, ModuleWindow &window)
-    : m_window(window), m_server(services.server), m_names(catalogs.gametypes, catalogs.maps), m_players(players),
+    : m_window(window), m_server(services.server), m_serverFacts(std::move(serverFacts)), m_players(players),
       m_rotation(rotation),
       m_player(services.server, services.alerts, services.scheduler, services.preferences, m_rotation,
                [this] { return currentFacts(); }),
@@ -62,13 +60,14 @@ void MessagesModule::serverValuesChanged() { m_view->refreshPreview(); }
 MessageFacts MessagesModule::currentFacts() const
 {
     const auto now = localDateTime(std::chrono::system_clock::now());
-    if (!m_server.isConnected()) {
+    if (!m_server.isConnected() || !m_serverFacts) {
         MessageFacts facts;
         facts.now = now;
         return facts;
     }
-    return messageFacts([this](const std::string &name) { return m_server.dvarValue(name); }, m_names, m_lastPlayers,
-                        now);
+    MessageFacts facts = m_serverFacts(m_lastPlayers);
+    facts.now = now;
+    return facts;
 }
 
 } // namespace vx

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "base/Observers.h"
-#include "maps/CatalogMapNames.h"
 #include "modules/WindowModule.h"
 #include "players/PlayerInst.h"
 #include "rotations/CoDMessageRotation.h"
 #include "rotations/MessageRotationPlayer.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,7 +16,6 @@ class GameServer;
 class MessageRotationMenu;
 class MessagesView;
 class PlayerListController;
-struct Catalogs;
 struct ModuleServices;
 
 // The Messages tab over the program's one message rotation store (every
@@ -27,7 +26,11 @@ struct ModuleServices;
 // the broadcasts.
 class MessagesModule final : public WindowModule {
 public:
-    MessagesModule(const ModuleServices &services, Catalogs &catalogs, CoDMessageRotation &rotation,
+    // The facts of the connected server (its dvars, by the catalogs' display
+    // names) with the last player list this window read.
+    using ServerFacts = std::function<MessageFacts(const std::optional<std::vector<PlayerInst>> &lastPlayers)>;
+
+    MessagesModule(const ModuleServices &services, ServerFacts serverFacts, CoDMessageRotation &rotation,
                    PlayerListController &players, ModuleWindow &window);
     ~MessagesModule() override;
     MessagesModule(const MessagesModule &) = delete;
@@ -48,7 +51,7 @@ private:
 
     ModuleWindow &m_window;
     GameServer &m_server;
-    CatalogMapNames m_names;
+    ServerFacts m_serverFacts;
     PlayerListController &m_players;
     SubscriptionId m_playersRead = 0;
     SubscriptionId m_tabShown = 0;
