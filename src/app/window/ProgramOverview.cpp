@@ -191,7 +191,7 @@ struct ProgramOverview::Parts {
     }
 
     // The console's bans on a server no window is connected to: when one of
-    // the players seen is banned there, through a connection of its own made
+    // the players seen is banned there, through the overview's connection to it, made
     // the first time it is needed (the enforcer reads the slots again first).
     void enforce(const std::string &server, const std::vector<PlayerInst> &players)
     {
@@ -222,61 +222,41 @@ struct ProgramOverview::Parts {
             if (each.address == server)
                 row = &each;
         const auto saved = row ? shared.store.latest().find(row->label) : shared.store.latest().end();
-        if (!row || saved == shared.store.latest().end() || !saved->second.password)
+        if (!row || saved == shared.store.latest().end())
             return;
-        Headless &headless = headlessFor(server);
-        if (headless.attaching || enforcer.busy(server))
+        ServerConnection &connection = connectionFor(server);
+        if (connection.banRoundAsked || enforcer.busy(server))
             return;
-        const SavedServer target = saved->second;
-        // The overview read it, so the port is a number; a text that is none is left alone.
-        if (!isDigitString(target.port) || target.port.size() > 5)
-            return;
-        if (headless.attached && headless.password == *target.password) {
-            enforcer.enforce(server, players, *headless.server);
-            return;
+        {
+            std::lock_guard lock(connection.lock);
+            connection.target = saved->second;
         }
-        headless.attaching = true;
+        connection.banRoundAsked = true;
         std::weak_ptr<int> alive = this->alive;
-        headlessWorker.runInBackground([this, alive, server, players, target, handle = headless.server.get()] {
-            const RConReply attached = handle->attach(target.host, std::stoll(target.port), *target.password);
-            this->shared.scheduler.postDelayed(std::chrono::milliseconds(0), [this, alive, server, players, target,
-                                                                          ok = attached.ok()] {
+        headlessWorker.runInBackground([this, alive, server, players, handle = &connection] {
+            std::string error;
+            const bool ok = attachedServer(*handle, error) != nullptr;
+            this->shared.scheduler.postDelayed(std::chrono::milliseconds(0), [this, alive, server, players, handle, ok] {
                 if (alive.expired())
                     return;
-                Headless &done = headlessFor(server);
-                done.attaching = false;
-                done.attached = ok;
-                done.password = ok ? *target.password : std::string();
+                handle->banRoundAsked = false;
                 if (ok && !enforcer.busy(server))
-                    enforcer.enforce(server, players, *done.server);
+                    enforcer.enforce(server, players, *handle->server);
             });
         });
     }
 
-    struct Headless {
-        std::unique_ptr<CoDServer> server;
-        bool attaching = false;
-        bool attached = false;
-        std::string password;
-    };
-    Headless &headlessFor(const std::string &server)
-    {
-        Headless &headless = headlessServers[server];
-        if (!headless.server)
-            headless.server = std::make_unique<CoDServer>(shared.alerts, shared.scheduler,
-                                                          shared.queues.exchange(shared.exchangeOptions()), &headlessWorker);
-        return headless;
-    }
-
-    // A saved server's tasks run on a connection of their own, attached on
-    // the worker the first time a run needs it, again after its password
+    // A saved server no window shows is reached through one connection of
+    // the overview's, for its bans and its tasks alike: attached on the
+    // worker the first time either needs it, again after its password
     // changed. The target is set on the main thread, read on the worker.
-    struct TaskConnection {
+    struct ServerConnection {
         std::mutex lock;
         SavedServer target;
         std::unique_ptr<CoDServer> server;
         std::string attachedPassword; // the worker's
         bool attached = false;        // the worker's
+        bool banRoundAsked = false;   // the main thread's
     };
 
     // Tasks are kept by the server's resolved address, so a server is named
@@ -290,7 +270,7 @@ struct ProgramOverview::Parts {
             if (!resolved || saved == shared.store.latest().end())
                 continue;
             identities.push_back(row.address);
-            TaskConnection &connection = taskConnectionFor(row.address);
+            ServerConnection &connection = connectionFor(row.address);
             std::lock_guard lock(connection.lock);
             connection.target = saved->second;
         }
@@ -300,11 +280,11 @@ struct ProgramOverview::Parts {
                 tasks.noteMap(row.address, row.facts->map);
     }
 
-    TaskConnection &taskConnectionFor(const std::string &identity)
+    ServerConnection &connectionFor(const std::string &identity)
     {
-        std::unique_ptr<TaskConnection> &connection = taskConnections[identity];
+        std::unique_ptr<ServerConnection> &connection = connections[identity];
         if (!connection) {
-            connection = std::make_unique<TaskConnection>();
+            connection = std::make_unique<ServerConnection>();
             connection->server = std::make_unique<CoDServer>(shared.alerts, shared.scheduler,
                                                              shared.queues.exchange(shared.exchangeOptions()),
                                                              &headlessWorker);
@@ -313,7 +293,7 @@ struct ProgramOverview::Parts {
     }
 
     // On the worker: the server's connection, attached with its saved password.
-    static GameServer *attachedServer(TaskConnection &connection, std::string &error)
+    static GameServer *attachedServer(ServerConnection &connection, std::string &error)
     {
         SavedServer target;
         {
@@ -342,7 +322,7 @@ struct ProgramOverview::Parts {
 
     TaskRunParts taskRunParts(const std::string &identity)
     {
-        TaskConnection *connection = &taskConnectionFor(identity);
+        ServerConnection *connection = &connectionFor(identity);
         auto access = workerServerAccess(headlessWorker, shared.scheduler, [connection](std::string &error) {
             return attachedServer(*connection, error);
         });
@@ -371,10 +351,9 @@ struct ProgramOverview::Parts {
     CatalogMapNames mapNames;
     FleetParts fleet;
     FleetBanEnforcer enforcer;
-    // The connections the bans are kept through, and the thread they are
-    // made and used on, which goes first.
-    std::map<std::string, Headless> headlessServers;
-    std::map<std::string, std::unique_ptr<TaskConnection>> taskConnections;
+    // The connections of the servers no window shows, and the thread they
+    // are made and used on, which goes first.
+    std::map<std::string, std::unique_ptr<ServerConnection>> connections;
     QtBackgroundWorker headlessWorker;
     // Every saved server's tasks; they go before the connections they run on.
     TaskServers tasks{shared.paths.dataFolder(), shared.writer, shared.alerts,
