@@ -24,6 +24,12 @@ FleetBanEnforcer::~FleetBanEnforcer()
 void FleetBanEnforcer::enforce(const std::string &server, const std::vector<PlayerInst> &players,
                                GameServer &gameServer, Done done)
 {
+    enforce(server, players, [&gameServer](const ServerReady &ready) { ready(&gameServer); }, std::move(done));
+}
+
+void FleetBanEnforcer::enforce(const std::string &server, const std::vector<PlayerInst> &players, Connect connect,
+                               Done done)
+{
     std::vector<PlayerInst> candidates;
     for (const PlayerInst &player : players)
         if (isKnownPerson(player))
@@ -36,15 +42,15 @@ void FleetBanEnforcer::enforce(const std::string &server, const std::vector<Play
     m_busy.insert(server);
     std::weak_ptr<bool> alive = m_alive;
     m_records.activeBans(server, m_clock(),
-                         [this, alive, server, candidates, &gameServer, done](std::vector<ConsoleBan> bans,
-                                                                              RecordsResult) mutable {
+                         [this, alive, server, candidates, connect = std::move(connect),
+                          done](std::vector<ConsoleBan> bans, RecordsResult) mutable {
                              if (alive.lock())
-                                 kickBanned(server, candidates, bans, gameServer, std::move(done));
+                                 kickBanned(server, candidates, bans, connect, std::move(done));
                          });
 }
 
 void FleetBanEnforcer::kickBanned(const std::string &server, const std::vector<PlayerInst> &players,
-                                  const std::vector<ConsoleBan> &bans, GameServer &gameServer, Done done)
+                                  const std::vector<ConsoleBan> &bans, const Connect &connect, Done done)
 {
     std::map<std::string, ConsoleBan> banned;
     for (const ConsoleBan &ban : bans)
@@ -54,11 +60,26 @@ void FleetBanEnforcer::kickBanned(const std::string &server, const std::vector<P
     for (const PlayerInst &player : players)
         if (banned.count(player.guid))
             chosen.push_back(player);
-    if (chosen.empty() || !gameServer.isConnected()) {
+    if (chosen.empty()) {
         finish(server, {}, done);
         return;
     }
+    std::weak_ptr<bool> alive = m_alive;
+    connect([this, alive, server, chosen, banned, done](GameServer *gameServer) {
+        if (!alive.lock())
+            return;
+        if (!gameServer || !gameServer->isConnected()) {
+            finish(server, {}, done);
+            return;
+        }
+        kickStillThere(server, chosen, banned, *gameServer, done);
+    });
+}
 
+void FleetBanEnforcer::kickStillThere(const std::string &server, const std::vector<PlayerInst> &chosen,
+                                      const std::map<std::string, ConsoleBan> &banned, GameServer &gameServer,
+                                      Done done)
+{
     std::weak_ptr<bool> alive = m_alive;
     gameServer.sendCommandInBackground("teamstatus", [this, alive, server, chosen, banned, &gameServer,
                                                       done](const RConReply &status) {

@@ -4,6 +4,7 @@
 #include "records/RecordTypes.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,13 +40,23 @@ public:
     using Done = std::function<void(const std::vector<ActionRecord> &)>;
     void enforce(const std::string &server, const std::vector<PlayerInst> &players, GameServer &gameServer,
                  Done done = {});
+    // The same where the connection to the server is made only when needed:
+    // `connect` is asked only once someone banned there was seen, and hands
+    // `ready` the server (which stays until `done` has run), or none when it
+    // could not be reached; `ready` runs on the main thread.
+    using ServerReady = std::function<void(GameServer *)>;
+    using Connect = std::function<void(ServerReady ready)>;
+    void enforce(const std::string &server, const std::vector<PlayerInst> &players, Connect connect,
+                 Done done = {});
 
     // Whether a round for `server` is under way.
     bool busy(const std::string &server) const { return m_busy.count(server) != 0; }
 
 private:
     void kickBanned(const std::string &server, const std::vector<PlayerInst> &players,
-                    const std::vector<ConsoleBan> &bans, GameServer &gameServer, Done done);
+                    const std::vector<ConsoleBan> &bans, const Connect &connect, Done done);
+    void kickStillThere(const std::string &server, const std::vector<PlayerInst> &chosen,
+                        const std::map<std::string, ConsoleBan> &banned, GameServer &gameServer, Done done);
     void finish(const std::string &server, const std::vector<ActionRecord> &recorded, const Done &done);
 
     AsyncRecords &m_records;

@@ -190,33 +190,13 @@ struct ProgramOverview::Parts {
             });
     }
 
-    // The console's bans on a server no window is connected to: when one of
-    // the players seen is banned there, through the overview's connection to it, made
-    // the first time it is needed (the enforcer reads the slots again first).
+    // The console's bans on a server no window is connected to, through the
+    // overview's connection to it, made only once one of the players seen is
+    // banned there (the enforcer reads the slots again first).
     void enforce(const std::string &server, const std::vector<PlayerInst> &players)
     {
         if (hooks.connectedServers && hooks.connectedServers().contains(server))
             return;
-        std::weak_ptr<int> alive = this->alive;
-        shared.records->activeBans(server, nowSeconds(),
-                                   [this, alive, server, players](std::vector<ConsoleBan> bans, RecordsResult) {
-                                       if (alive.expired())
-                                           return;
-                                       const bool anyBanned = std::any_of(
-                                           players.begin(), players.end(), [&bans](const PlayerInst &player) {
-                                               return player.guid != "0" &&
-                                                      std::any_of(bans.begin(), bans.end(),
-                                                                  [&player](const ConsoleBan &ban) {
-                                                                      return ban.guid == player.guid;
-                                                                  });
-                                           });
-                                       if (anyBanned)
-                                           enforceThrough(server, players);
-                                   });
-    }
-
-    void enforceThrough(const std::string &server, const std::vector<PlayerInst> &players)
-    {
         const OverviewRow *row = nullptr;
         for (const OverviewRow &each : overview.rows())
             if (each.address == server)
@@ -225,23 +205,19 @@ struct ProgramOverview::Parts {
         if (!row || saved == shared.store.latest().end())
             return;
         ServerConnection &connection = connectionFor(server);
-        if (connection.banRoundAsked || enforcer.busy(server))
-            return;
         {
             std::lock_guard lock(connection.lock);
             connection.target = saved->second;
         }
-        connection.banRoundAsked = true;
         std::weak_ptr<int> alive = this->alive;
-        headlessWorker.runInBackground([this, alive, server, players, handle = &connection] {
-            std::string error;
-            const bool ok = attachedServer(*handle, error) != nullptr;
-            this->shared.scheduler.postDelayed(std::chrono::milliseconds(0), [this, alive, server, players, handle, ok] {
-                if (alive.expired())
-                    return;
-                handle->banRoundAsked = false;
-                if (ok && !enforcer.busy(server))
-                    enforcer.enforce(server, players, *handle->server);
+        enforcer.enforce(server, players, [this, alive, handle = &connection](FleetBanEnforcer::ServerReady ready) {
+            headlessWorker.runInBackground([this, alive, handle, ready = std::move(ready)] {
+                std::string error;
+                GameServer *attached = attachedServer(*handle, error);
+                this->shared.scheduler.postDelayed(std::chrono::milliseconds(0), [alive, attached, ready] {
+                    if (!alive.expired())
+                        ready(attached);
+                });
             });
         });
     }
@@ -256,7 +232,6 @@ struct ProgramOverview::Parts {
         std::unique_ptr<CoDServer> server;
         std::string attachedPassword; // the worker's
         bool attached = false;        // the worker's
-        bool banRoundAsked = false;   // the main thread's
     };
 
     // Tasks are kept by the server's resolved address, so a server is named
